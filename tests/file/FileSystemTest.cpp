@@ -186,6 +186,11 @@ TEST(FileSystemCrc, MatchesZlib)
         {"two chunks", NoiseBytes(131072, 2)},
         {"chunk and a bit", NoiseBytes(65537, 3)},
         {"odd", NoiseBytes(200000, 4)},
+        // Large files are read ahead on a second thread.
+        {"just below 4 MiB", NoiseBytes((4u << 20) - 1, 5)},
+        {"4 MiB", NoiseBytes(4u << 20, 6)},
+        {"past 4 MiB", NoiseBytes((4u << 20) + 12345, 7)},
+        {"9 MiB and a byte", NoiseBytes((9u << 20) + 1, 8)},
     };
     for (const Case& c : cases) {
         const std::string path = temp.Write(c.name, c.bytes);
