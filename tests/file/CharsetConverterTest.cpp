@@ -228,4 +228,22 @@ TEST(CharsetConvManager, OneConverterPerPair)
     EXPECT_EQ(memcmp(out, "\xEA\xB0\x80\xEB\x82\x98", 6), 0);
 }
 
+TEST(CharsetConvManager, ThreadsAskingForOnePairGetOneConverter)
+{
+    KS_CharsetConvManager* manager = KS_CharsetConvManager::GetInstance();
+    ASSERT_NE(manager, nullptr);
+    const size_t before = manager->m_Live.size();
+    KS_CharsetConverter* seen[2][200] = {};
+    auto ask = [manager, &seen](int t) {
+        for (int i = 0; i < 200; ++i)
+            seen[t][i] = manager->GetConverter(CHARSET_CP932, 100 + i % 10);
+    };
+    std::thread a(ask, 0), b(ask, 1);
+    a.join();
+    b.join();
+    for (int i = 0; i < 200; ++i)
+        EXPECT_EQ(seen[0][i], seen[1][i]) << i;
+    EXPECT_EQ(manager->m_Live.size(), before + 10);
+}
+
 }  // namespace
