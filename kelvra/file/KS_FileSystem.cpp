@@ -216,7 +216,7 @@ bool CrcPipelined(HANDLE file, uint32_t& result)
     bool ok = false;
     if (pipeline.Ready() && pipeline.Run(ok, result))
         return ok;
-    // No thread or no memory for it: the plain loop from wherever the file stands.
+    // No thread or no memory for it: the plain loop, from the start of the file.
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     return CrcInChunks(file, result);
 }
