@@ -253,6 +253,25 @@ TEST(LuaChunks, BinaryChunksAreRefused)
     EXPECT_EQ(lua.Compile(std::string("\x1bLua\x51\x00", 6), "raw"), "raw : binary chunks are not accepted");
 }
 
+// A vararg function with many fixed parameters needs stack room for them
+// twice; called with few arguments near the end of the stack, it must not
+// write past it.
+TEST(LuaCalls, VarargFunctionWithManyFixedParameters)
+{
+    std::string params;
+    for (int i = 1; i <= 199; ++i)
+        params += "a" + std::to_string(i) + ",";
+    LuaRunner lua;
+    EXPECT_EQ(lua.Run("local function f(" + params + " ...) return a1, a199, select('#', ...) end\n"
+                      "local function h(...) local x, y, n = f() return tostring(x) .. tostring(y) .. n end\n"
+                      "local t, r = {}, {}\n"
+                      "for k = 1, 1500 do t[k] = k r[h(unpack(t))] = true end\n"
+                      "local a, b, n = f(1, 2, 3)\n"
+                      "local c, d, m = f(unpack(t, 1, 201))\n"
+                      "return next(r) .. ' ' .. a .. tostring(b) .. n .. ' ' .. c .. d .. m"),
+              "nilnil0 1nil0 11992");
+}
+
 TEST(LuaDebug, ArityOption)
 {
     LuaRunner lua;
