@@ -67,11 +67,23 @@ void AddQuoted(lua_State* L, luaL_Buffer* b, int arg)
     luaL_addchar(b, '"');
 }
 
-// Formats argument arg by form (flags, width and precision) and conversion.
-void AddConversion(lua_State* L, luaL_Buffer* b, char* form, char conversion, int arg)
+// The argument error for a value past the last one. The buffer may keep
+// pieces on the stack above the arguments, so those slots are not looked at.
+void MissingValue(lua_State* L, int arg, char conversion)
+{
+    const char* type = conversion == 's' || conversion == 'q' ? "string" : "number";
+    luaL_argerror(L, arg, lua_pushfstring(L, "%s expected, got no value", type));
+}
+
+// Formats argument arg (of the top values) by form (flags, width and
+// precision) and conversion.
+void AddConversion(lua_State* L, luaL_Buffer* b, char* form, char conversion, int arg, int top)
 {
     char item[kMaxItem];
     size_t n = std::strlen(form);
+    // an unknown conversion is reported as such, even without a value
+    if (arg > top && conversion != '\0' && std::strchr("cdiouxXeEfgGqs", conversion) != nullptr)
+        MissingValue(L, arg, conversion);
     switch (conversion) {
     case 'c':
         form[n] = conversion;
@@ -142,7 +154,7 @@ int IndexedArgument(const char* p)
 }
 
 // One "%{...}" at open (after the brace); returns the position after "}".
-const char* AddBraced(lua_State* L, luaL_Buffer* b, const char* open, int* arg)
+const char* AddBraced(lua_State* L, luaL_Buffer* b, const char* open, int* arg, int top)
 {
     const char* close = std::strchr(open, '}');
     if (close == nullptr)
@@ -154,15 +166,15 @@ const char* AddBraced(lua_State* L, luaL_Buffer* b, const char* open, int* arg)
     char form[kMaxForm];
     if (allDigits) {
         std::strcpy(form, "%");
-        AddConversion(L, b, form, 's', IndexedArgument(open));
+        AddConversion(L, b, form, 's', IndexedArgument(open), top);
     } else if (colon != nullptr || close == open) {
         if (!IsDigit(*open))
             luaL_error(L, "invalid format (invalid character in arguments-order format)");
         const char* conversion = ScanSpec(L, colon + 1, form);
-        AddConversion(L, b, form, *conversion, IndexedArgument(open));
+        AddConversion(L, b, form, *conversion, IndexedArgument(open), top);
     } else {
         const char* conversion = ScanSpec(L, open, form);
-        AddConversion(L, b, form, *conversion, ++*arg);
+        AddConversion(L, b, form, *conversion, ++*arg, top);
     }
     return close + 1;
 }
@@ -172,6 +184,7 @@ int FormatEx(lua_State* L)
     size_t len = 0;
     const char* format = luaL_checklstring(L, 1, &len);
     const char* end = format + len;
+    int top = lua_gettop(L);
     int arg = 1;
     luaL_Buffer b;
     luaL_buffinit(L, &b);
@@ -181,11 +194,11 @@ int FormatEx(lua_State* L)
         } else if (*++format == '%') {
             luaL_addchar(&b, *format++);
         } else if (*format == '{') {
-            format = AddBraced(L, &b, format + 1, &arg);
+            format = AddBraced(L, &b, format + 1, &arg, top);
         } else {
             char form[kMaxForm];
             const char* conversion = ScanSpec(L, format, form);
-            AddConversion(L, &b, form, *conversion, ++arg);
+            AddConversion(L, &b, form, *conversion, ++arg, top);
             format = conversion + 1;
         }
     }

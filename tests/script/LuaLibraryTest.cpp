@@ -67,6 +67,10 @@ TEST(LuaFormatEx, Formats)
          "error: t(1): bad argument #2 to 'format_ex' (string expected, got table)"},
         {"string.format_ex('%{0:d}', 'x')",
          "error: t(1): bad argument #2 to 'format_ex' (number expected, got string)"},
+        {"string.format_ex(('x'):rep(9000) .. '%d')",
+         "error: t(1): bad argument #2 to 'format_ex' (number expected, got no value)"},
+        {"string.format_ex(('x'):rep(9000) .. '%{3:s}', 1)",
+         "error: t(1): bad argument #5 to 'format_ex' (string expected, got no value)"},
         {"string.format_ex('%{99999999999999}', 1)",
          "error: t(1): bad argument #2147483647 to 'format_ex' (string expected, got no value)"},
     };
