@@ -265,6 +265,12 @@ TEST_F(LuaResumeDebug, RefusesWhatCannotBeResumed)
                       "b = coroutine.create(function() return coroutine.resume_debug(a) end)\n"
                       "local ok, ok2, ok3, m = coroutine.resume(a) return tostring(ok3) .. ' ' .. m"),
               "false cannot resume normal coroutine");
+    EXPECT_EQ(lua.Run("local function nest()\n"
+                      "  local ok, m = coroutine.resume_debug(coroutine.create(nest))\n"
+                      "  return m\n"
+                      "end\n"
+                      "return nest()"),
+              "C stack overflow");
     std::string error = lua.Run("coroutine.resume_debug(print)");
     EXPECT_EQ(error.substr(0, error.find('\n')),
               "t(1): bad argument #1 to 'resume_debug' (coroutine expected)");
