@@ -1,6 +1,8 @@
 // Win32File shell operations: shortcuts, web links, folder-tree removal, free disk space.
 #include "win32/Win32File.h"
 
+#include "win32/PathConversion.h"
+
 #include <windows.h>
 #include <objbase.h>
 #include <shlobj.h>

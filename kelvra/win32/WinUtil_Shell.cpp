@@ -1,6 +1,7 @@
 // WinUtil_* shell functions: known folders, free space, programs, processes, system queries.
 #include "win32/WinUtil.h"
 
+#include "win32/PathConversion.h"
 #include "win32/Win32File.h"
 
 #include <windows.h>
