@@ -116,14 +116,86 @@ TEST(RemoveDirectoryTree, NotAPlainFolderRemovesNothing)
     }
 }
 
-// A symbolic link, or else a junction, at `link` pointing at `target`; false when
-// the system makes neither.
-bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
+// Unix path of a folder under Wine; empty elsewhere.
+std::string UnixPath(const std::wstring& folder)
 {
+    using Fn = char*(CDECL*)(const WCHAR*);
+    auto toUnix = reinterpret_cast<Fn>(reinterpret_cast<void*>(
+        GetProcAddress(GetModuleHandleA("kernel32"), "wine_get_unix_file_name")));
+    if (!toUnix)
+        return std::string();
+    char* name = toUnix(folder.c_str());
+    const std::string out = name ? name : "";
+    HeapFree(GetProcessHeap(), 0, name);
+    return out;
+}
+
+bool RunUnix(const wchar_t* program, std::wstring command)
+{
+    STARTUPINFOW startup = {};
+    startup.cb = sizeof(startup);
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessW(program, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process))
+        return false;
+    WaitForSingleObject(process.hProcess, 10000);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+    return true;
+}
+
+std::wstring Quoted(const std::string& unixPath)
+{
+    return L"\"" + std::wstring(unixPath.begin(), unixPath.end()) + L"\"";
+}
+
+// Wine 8 makes neither symbolic links nor junctions, but it shows a Unix symbolic
+// link as a folder with the reparse-point attribute: make one with ln.
+bool MakeUnixLink(const std::wstring& parent, const std::wstring& name, const std::wstring& target)
+{
+    const std::string from = UnixPath(target);
+    const std::string at = UnixPath(parent);
+    if (from.empty() || at.empty() ||
+        !RunUnix(L"Z:\\bin\\ln", L"/bin/ln -s " + Quoted(from) + L" " + Quoted(at) + L"/" + name))
+        return false;
+    const std::wstring link = parent + L"\\" + name;
+    for (int i = 0; i < 50; ++i) {
+        const DWORD attributes = GetFileAttributesW(link.c_str());
+        if (attributes != INVALID_FILE_ATTRIBUTES)
+            return (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+        Sleep(20);
+    }
+    return false;
+}
+
+// Wine's RemoveDirectoryW leaves a Unix link in place.
+struct LinkRemover {
+    std::wstring link;
+    ~LinkRemover()
+    {
+        if (kelvra_test::UnderWine()) {
+            const std::wstring parent = link.substr(0, link.rfind(L'\\'));
+            const std::string at = UnixPath(parent);
+            if (!at.empty())
+                RunUnix(L"Z:\\bin\\rm", L"/bin/rm -f " + Quoted(at + "/" +
+                        std::string(link.begin() + parent.size() + 1, link.end())));
+        } else {
+            RemoveDirectoryW(link.c_str());
+        }
+    }
+};
+
+// A symbolic link, or else a junction, at parent\name pointing at `target`; false
+// when the system makes neither.
+bool MakeFolderLink(const std::wstring& parent, const std::wstring& name, const std::wstring& target)
+{
+    const std::wstring link = parent + L"\\" + name;
+    if (kelvra_test::UnderWine())
+        return MakeUnixLink(parent, name, target);
     if (CreateSymbolicLinkW(link.c_str(), target.c_str(),
                             SYMBOLIC_LINK_FLAG_DIRECTORY | 0x2 /* unprivileged */) &&
-        (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT) &&
-        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES)
+        GetFileAttributesW(link.c_str()) != INVALID_FILE_ATTRIBUTES &&
+        (GetFileAttributesW(link.c_str()) & FILE_ATTRIBUTE_REPARSE_POINT))
         return true;
     RemoveDirectoryW(link.c_str());
     if (!CreateDirectoryW(link.c_str(), nullptr))
@@ -132,6 +204,8 @@ bool MakeFolderLink(const std::wstring& link, const std::wstring& target)
                            FILE_FLAG_OPEN_REPARSE_POINT | FILE_FLAG_BACKUP_SEMANTICS, nullptr);
     if (h == INVALID_HANDLE_VALUE)
         return false;
+    // A mount-point reparse buffer: tag, data length, reserved, then the substitute
+    // and print names with their offsets and lengths.
     const std::wstring substitute = L"\\??\\" + target;
     std::vector<BYTE> buffer(1024, 0);
     const WORD subBytes = static_cast<WORD>(substitute.size() * 2);
@@ -162,12 +236,9 @@ TEST(RemoveDirectoryTree, NeverFollowsALinkOutOfTheTree)
     const std::wstring root = dir / L"t";
     CreateDirectoryW(root.c_str(), nullptr);
     WriteFile(root + L"\\mine.txt");
-    if (!MakeFolderLink(root + L"\\link", outside.Wide())) {
-        if (kelvra_test::UnderWine())
-            GTEST_SKIP() << "Wine 8 makes neither symbolic links nor junctions "
-                            "(CreateSymbolicLinkW reports success and creates nothing)";
-        GTEST_SKIP() << "no privilege to create a symbolic link or junction";
-    }
+    if (!MakeFolderLink(root, L"link", outside.Wide()))
+        GTEST_SKIP() << "no symbolic link or junction could be made here";
+    const LinkRemover remover{root + L"\\link"};
     // The tree's own entry with a link among them.
     EXPECT_FALSE(Win32File::RemoveDirectoryTree(dir.Narrow() + "\\t"));
     EXPECT_TRUE(Exists(outside / L"precious.txt"));

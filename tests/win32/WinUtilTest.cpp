@@ -162,6 +162,12 @@ TEST(Programs, ExecuteRunsTheFileWithItsParameters)
     }
     EXPECT_EQ(ran.substr(0, 5), "shell");
     EXPECT_EQ(ranEx.substr(0, 7), "shellex");
+    // Let the programs close their files before the folder goes.
+    for (int i = 0; i < 100 && (Exists(out) || Exists(outEx)); ++i) {
+        DeleteFileA(out.c_str());
+        DeleteFileA(outEx.c_str());
+        Sleep(50);
+    }
     w::WinUtil_Execute(nullptr, nullptr);  // nothing to start
 }
 
