@@ -29,6 +29,27 @@ bool SetText(HKEY key, const char* name, const std::string& text)
                           static_cast<DWORD>(text.size() + 1)) == ERROR_SUCCESS;
 }
 
+// An existing key; null without root or path, or when it does not open.
+HKEY OpenExisting(HKEY root, const std::string& path)
+{
+    if (!root || path.empty())
+        return nullptr;
+    HKEY key = nullptr;
+    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | KS_Registry_Win32::kView, &key) !=
+        ERROR_SUCCESS)
+        return nullptr;
+    return key;
+}
+
+bool Opens(HKEY root, const std::string& path)
+{
+    HKEY key = OpenExisting(root, path);
+    if (!key)
+        return false;
+    RegCloseKey(key);
+    return true;
+}
+
 HKEY CreateKey(HKEY root, const std::string& path)
 {
     HKEY key = nullptr;
@@ -217,12 +238,7 @@ KSS_Registry_Data* KS_Registry_Win32::Get_Value_Data(const char* name) const
 
 HKEY KS_Registry_Win32::OpenKey()
 {
-    if (m_Key.empty() || !m_hRoot)
-        return nullptr;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(m_hRoot, m_Key.c_str(), 0, KEY_ALL_ACCESS | kView, &key) != ERROR_SUCCESS)
-        return nullptr;
-    return key;
+    return OpenExisting(m_hRoot, m_Key);
 }
 
 bool KS_Registry_Win32::Read_Reg()
@@ -261,11 +277,7 @@ bool KS_Registry_Win32::Read_Reg()
 
 bool KS_Registry_Win32::Is_Reg()
 {
-    HKEY key = OpenKey();
-    if (!key)
-        return false;
-    RegCloseKey(key);
-    return true;
+    return Opens(m_hRoot, m_Key);
 }
 
 bool KS_Registry_Win32::Write_Reg()
@@ -340,14 +352,7 @@ bool KS_Registry_Win32::Reg_DelValue(const char* name)
 
 bool KS_Registry_Win32::Is_Scheme()
 {
-    if (m_SchemeKey.empty() || !m_hSchemeRoot)
-        return false;
-    HKEY key = nullptr;
-    if (RegOpenKeyExA(m_hSchemeRoot, m_SchemeKey.c_str(), 0, KEY_ALL_ACCESS | kView, &key) !=
-        ERROR_SUCCESS)
-        return false;
-    RegCloseKey(key);
-    return true;
+    return Opens(m_hSchemeRoot, m_SchemeKey);
 }
 
 bool KS_Registry_Win32::Write_Scheme(const char* exe)

@@ -15,8 +15,22 @@ using ks::win32::KSS_Registry_Data;
 namespace {
 
 constexpr REGSAM kView = KS_Registry_Win32::kView;
-const char* const kTestRoot = "SOFTWARE\\KelvraTest";  // HKLM and HKCU alike
-const char* const kScheme = "kelvratest-scheme";
+
+// Keys of this process only, so that two runs in one prefix do not meet.
+std::string Own()
+{
+    return "KelvraTest\\" + std::to_string(GetCurrentProcessId());
+}
+
+std::string Sub(const char* rest)
+{
+    return Own() + "\\" + rest;
+}
+
+std::string Scheme()
+{
+    return "kelvratest-" + std::to_string(GetCurrentProcessId());
+}
 
 void DeleteTree(HKEY root, const std::string& path)
 {
@@ -97,10 +111,14 @@ protected:
     void TearDown() override { Clean(); }
     static void Clean()
     {
-        DeleteTree(HKEY_LOCAL_MACHINE, kTestRoot);
-        DeleteTree(HKEY_CURRENT_USER, kTestRoot);
-        DeleteTree(HKEY_CURRENT_USER, "Software\\Wow6432Node\\KelvraTest");
-        DeleteTree(HKEY_CLASSES_ROOT, kScheme);
+        DeleteTree(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Own());
+        DeleteTree(HKEY_CURRENT_USER, "Software\\" + Own());
+        DeleteTree(HKEY_CURRENT_USER, "Software\\Wow6432Node\\" + Own());
+        DeleteTree(HKEY_CLASSES_ROOT, Scheme());
+        // The shared parents go once no run holds keys below them.
+        RegDeleteKeyExA(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest", kView, 0);
+        RegDeleteKeyExA(HKEY_CURRENT_USER, "Software\\KelvraTest", kView, 0);
+        RegDeleteKeyExA(HKEY_CURRENT_USER, "Software\\Wow6432Node\\KelvraTest", kView, 0);
     }
 };
 
@@ -187,7 +205,7 @@ TEST(RegistryQueue, KeyIsChosenOnce)
     EXPECT_FALSE(r.Create_Install(""));
     EXPECT_FALSE(r.Create_AppInfo(true, "", false));
     EXPECT_TRUE(r.Create_Install("DORVA Launcher"));
-    EXPECT_FALSE(r.Create_AppInfo(false, "KelvraTest\\Other", false));
+    EXPECT_FALSE(r.Create_AppInfo(false, Sub("Other"), false));
     EXPECT_FALSE(r.Create_Install("Other"));
     EXPECT_FALSE(r.Set_Install_Info("a", nullptr, "c"));
     EXPECT_TRUE(r.Set_Install_Info("DORVA Launcher", "", "\"C:\\u.exe\""));
@@ -203,17 +221,17 @@ TEST_F(Registry, KeyPrefixes)
     const struct {
         bool machine, win64;
         HKEY root;
-        const char* path;
+        std::string path;
     } cases[] = {
-        {true, false, HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\P"},
-        {true, true, HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\KelvraTest\\P"},
-        {false, false, HKEY_CURRENT_USER, "Software\\KelvraTest\\P"},
-        {false, true, HKEY_CURRENT_USER, "Software\\Wow6432Node\\KelvraTest\\P"},
+        {true, false, HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("P")},
+        {true, true, HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\" + Sub("P")},
+        {false, false, HKEY_CURRENT_USER, "Software\\" + Sub("P")},
+        {false, true, HKEY_CURRENT_USER, "Software\\Wow6432Node\\" + Sub("P")},
     };
     const bool hadUserWow = KeyExists(HKEY_CURRENT_USER, "Software\\Wow6432Node");
     for (const auto& c : cases) {
         KS_Registry_Win32 r;
-        ASSERT_TRUE(r.Create_AppInfo(c.machine, "KelvraTest\\P", c.win64));
+        ASSERT_TRUE(r.Create_AppInfo(c.machine, Sub("P"), c.win64));
         r.Add_Value_Int(7, "Version");
         EXPECT_TRUE(r.Write_Reg()) << c.path;
         EXPECT_TRUE(r.Is_Reg()) << c.path;
@@ -222,6 +240,7 @@ TEST_F(Registry, KeyPrefixes)
         EXPECT_TRUE(r.Del_Reg()) << c.path;
         EXPECT_FALSE(KeyExists(c.root, c.path)) << c.path;
     }
+    Clean();
     if (!hadUserWow)
         RegDeleteKeyExA(HKEY_CURRENT_USER, "Software\\Wow6432Node", kView, 0);
 }
@@ -231,24 +250,24 @@ TEST_F(Registry, ThirtyTwoBitView)
     // With or without the explicit prefix, the machine key lands in the 32-bit
     // area, where the 32-bit product's key is on 64-bit Windows.
     KS_Registry_Win32 withPrefix;
-    withPrefix.Create_AppInfo(true, "KelvraTest\\View", true);
+    withPrefix.Create_AppInfo(true, Sub("View"), true);
     withPrefix.Add_Value_String("Directory", "C:\\Games");
     ASSERT_TRUE(withPrefix.Write_Reg());
 
     KS_Registry_Win32 plain;
-    plain.Create_AppInfo(true, "KelvraTest\\View", false);
+    plain.Create_AppInfo(true, Sub("View"), false);
     ASSERT_TRUE(plain.Read_Reg());
     EXPECT_STREQ(plain.Get_Value_DataString("Directory"), "C:\\Games");
-    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\KelvraTest\\View",
+    EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\" + Sub("View"),
                           KEY_WOW64_64KEY));
 }
 
 TEST_F(Registry, UninstallEntryWrittenReadReplacedDeleted)
 {
-    const std::string path = "SOFTWARE\\KelvraTest\\Uninstall\\DORVA Launcher";
+    const std::string path = "SOFTWARE\\" + Sub("Uninstall\\DORVA Launcher");
     {
         KS_Registry_Win32 r;
-        ASSERT_TRUE(r.Create_AppInfo(true, "KelvraTest\\Uninstall\\DORVA Launcher",
+        ASSERT_TRUE(r.Create_AppInfo(true, Sub("Uninstall\\DORVA Launcher"),
                                      ks::win32::WinUtil_Is_Win64()));
         ASSERT_TRUE(r.Set_Install_Info("DORVA Launcher", "C:\\Quor Games\\Launcher\\DorvaPatcher.exe",
                                        "\"C:\\Quor Games\\Launcher\\VAVADAdozarodUnInstaller.exe\""));
@@ -282,7 +301,7 @@ TEST_F(Registry, UninstallEntryWrittenReadReplacedDeleted)
 
     // Read back into a fresh queue, as the scripts read the install.
     KS_Registry_Win32 read;
-    read.Create_AppInfo(true, "KelvraTest\\Uninstall\\DORVA Launcher", false);
+    read.Create_AppInfo(true, Sub("Uninstall\\DORVA Launcher"), false);
     ASSERT_TRUE(read.Read_Reg());
     EXPECT_EQ(read.Get_Count(), 10);
     EXPECT_STREQ(read.Get_Value_DataString("Directory"), "C:\\Quor Games");
@@ -310,7 +329,7 @@ TEST_F(Registry, UninstallEntryWrittenReadReplacedDeleted)
 
 TEST_F(Registry, ReadSkipsOtherTypesAndOversizedValues)
 {
-    const std::string path = "SOFTWARE\\KelvraTest\\Kinds";
+    const std::string path = "SOFTWARE\\" + Sub("Kinds");
     const char expand[] = "%TEMP%\\x";
     const char multi[] = "a\0b\0";
     const unsigned char blob[] = {9, 0, 7};
@@ -324,7 +343,7 @@ TEST_F(Registry, ReadSkipsOtherTypesAndOversizedValues)
     WriteRaw(HKEY_LOCAL_MACHINE, path, "Unterminated", REG_SZ, "xyz", 3);
 
     KS_Registry_Win32 r;
-    r.Create_AppInfo(true, "KelvraTest\\Kinds", false);
+    r.Create_AppInfo(true, Sub("Kinds"), false);
     r.Add_Value_String("Text", "queued before");
     ASSERT_TRUE(r.Read_Reg());
     EXPECT_EQ(r.Get_Value_Type("Expand"), -1);
@@ -343,19 +362,19 @@ TEST_F(Registry, ReadSkipsOtherTypesAndOversizedValues)
 TEST_F(Registry, DirectValues)
 {
     KS_Registry_Win32 missing;
-    missing.Create_AppInfo(true, "KelvraTest\\Run", false);
+    missing.Create_AppInfo(true, Sub("Run"), false);
     // The key is not created by a single value.
     EXPECT_FALSE(missing.Reg_SetValue_String("DORVA", "x"));
-    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\Run"));
+    EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("Run")));
     EXPECT_FALSE(missing.Reg_DelValue("DORVA"));
     EXPECT_STREQ(missing.Reg_GetValue_String("DORVA"), "");
 
-    WriteRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\Run", "Other", REG_DWORD, "\1\0\0\0", 4);
+    WriteRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("Run"), "Other", REG_DWORD, "\1\0\0\0", 4);
     KS_Registry_Win32 run;
-    run.Create_AppInfo(true, "KelvraTest\\Run", false);
+    run.Create_AppInfo(true, Sub("Run"), false);
     const char* startUp = "\"C:\\Quor Games\\Launcher\\DorvaPatcher.exe\" StartUp";
     EXPECT_TRUE(run.Reg_SetValue_String("DORVA", startUp));
-    EXPECT_EQ(Text(ReadRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\Run", "DORVA")), startUp);
+    EXPECT_EQ(Text(ReadRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("Run"), "DORVA")), startUp);
     EXPECT_STREQ(run.Reg_GetValue_String("DORVA"), startUp);
     EXPECT_STREQ(run.Reg_GetValue_String("Other"), "");  // not REG_SZ
     EXPECT_STREQ(run.Reg_GetValue_String(nullptr), "");
@@ -363,18 +382,18 @@ TEST_F(Registry, DirectValues)
     EXPECT_FALSE(run.Reg_SetValue_String(nullptr, "x"));
 
     EXPECT_TRUE(run.Reg_DelValue("DORVA"));
-    EXPECT_FALSE(ReadRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\Run", "DORVA").found);
+    EXPECT_FALSE(ReadRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("Run"), "DORVA").found);
     EXPECT_TRUE(run.Reg_DelValue("DORVA"));  // already gone
-    EXPECT_TRUE(ReadRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\Run", "Other").found);
+    EXPECT_TRUE(ReadRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("Run"), "Other").found);
 }
 
 TEST_F(Registry, KeyWithSubkeysIsNotDeleted)
 {
     KS_Registry_Win32 r;
-    r.Create_AppInfo(true, "KelvraTest\\Parent", false);
+    r.Create_AppInfo(true, Sub("Parent"), false);
     r.Add_Value_Int(1, "Version");
     ASSERT_TRUE(r.Write_Reg());
-    WriteRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\KelvraTest\\Parent\\Child", "x", REG_DWORD, "\0\0\0\0", 4);
+    WriteRaw(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + Sub("Parent\\Child"), "x", REG_DWORD, "\0\0\0\0", 4);
     EXPECT_FALSE(r.Del_Reg());
     EXPECT_TRUE(r.Is_Reg());
 }
@@ -399,15 +418,15 @@ TEST_F(Registry, SchemeWrittenAndDeleted)
 {
     const std::string exe = "C:\\Quor Games\\Launcher\\DorvaPatcher.exe";
     KS_Registry_Win32 r;
-    ASSERT_TRUE(r.Create_Scheme(kScheme));
+    ASSERT_TRUE(r.Create_Scheme(Scheme()));
     EXPECT_FALSE(r.Is_Scheme());
     EXPECT_TRUE(r.Del_Scheme());  // never written: nothing left to delete
     EXPECT_FALSE(r.Write_Scheme(nullptr));
     ASSERT_TRUE(r.Write_Scheme(exe.c_str()));
     EXPECT_TRUE(r.Is_Scheme());
 
-    const std::string key = kScheme;
-    EXPECT_EQ(Text(ReadRaw(HKEY_CLASSES_ROOT, key, nullptr)), "URL:kelvratest-scheme Protocol");
+    const std::string key = Scheme();
+    EXPECT_EQ(Text(ReadRaw(HKEY_CLASSES_ROOT, key, nullptr)), "URL:" + Scheme() + " Protocol");
     const RawValue marker = ReadRaw(HKEY_CLASSES_ROOT, key, "URL Protocol");
     EXPECT_TRUE(marker.found);
     EXPECT_EQ(marker.bytes.size(), 1u);
@@ -423,12 +442,12 @@ TEST_F(Registry, SchemeWrittenAndDeleted)
 TEST_F(Registry, SchemeWithForeignSubkeyStays)
 {
     KS_Registry_Win32 r;
-    r.Create_Scheme(kScheme);
+    r.Create_Scheme(Scheme());
     ASSERT_TRUE(r.Write_Scheme("C:\\a.exe"));
-    WriteRaw(HKEY_CLASSES_ROOT, std::string(kScheme) + "\\shell\\edit", "x", REG_DWORD, "\0\0\0\0", 4);
+    WriteRaw(HKEY_CLASSES_ROOT, Scheme() + "\\shell\\edit", "x", REG_DWORD, "\0\0\0\0", 4);
     EXPECT_FALSE(r.Del_Scheme());
     EXPECT_TRUE(r.Is_Scheme());
-    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, std::string(kScheme) + "\\DefaultIcon"));
+    EXPECT_FALSE(KeyExists(HKEY_CLASSES_ROOT, Scheme() + "\\DefaultIcon"));
 }
 
 TEST(RegistryGlobals, MakeAndDelete)
