@@ -5,6 +5,14 @@
 
 namespace ks::win32 {
 
+// Script forms of Win32File::CreateShellLink, CreateUrlShortcut and RemoveDirectoryTree;
+// a null text counts as empty.
+bool WinUtil_Create_Link(const char* folder, const char* exeName, const char* linkFolder,
+                         const char* linkName, const char* description, const char* arguments);
+bool WinUtil_Create_Url(const char* url, const char* folder, const char* fileName,
+                        const char* iconFile, int32_t iconIndex);
+bool WinUtil_Remove_Dir(const char* path);
+
 // Free bytes of the drive of `path` (its first three characters), in millions of bytes.
 int32_t WinUtil_DiskFreeSpace_MB(const char* path);
 

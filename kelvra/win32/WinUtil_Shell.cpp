@@ -40,7 +40,31 @@ bool BothGiven(const char* a, const char* b)
     return a && *a && b && *b;
 }
 
+std::string Text(const char* text)
+{
+    return text ? text : "";
+}
+
 }  // namespace
+
+bool WinUtil_Create_Link(const char* folder, const char* exeName, const char* linkFolder,
+                         const char* linkName, const char* description, const char* arguments)
+{
+    return Win32File::CreateShellLink(Text(folder), Text(exeName), Text(linkFolder), Text(linkName),
+                                      Text(description), Text(arguments));
+}
+
+bool WinUtil_Create_Url(const char* url, const char* folder, const char* fileName,
+                        const char* iconFile, int32_t iconIndex)
+{
+    return Win32File::CreateUrlShortcut(Text(url), Text(folder), Text(fileName), Text(iconFile),
+                                        iconIndex);
+}
+
+bool WinUtil_Remove_Dir(const char* path)
+{
+    return Win32File::RemoveDirectoryTree(Text(path));
+}
 
 int32_t WinUtil_DiskFreeSpace_MB(const char* path)
 {

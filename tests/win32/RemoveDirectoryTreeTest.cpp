@@ -1,6 +1,7 @@
 // Folder-tree removal: what goes, what stays, and the folders it refuses.
 #include "TestSupport.h"
 #include "win32/Win32File.h"
+#include "win32/WinUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -53,7 +54,7 @@ TEST(RemoveDirectoryTree, RemovesNestedTree)
     CreateDirectoryW((root + L"\\\u0434\u0430\u043d\u043d\u044b\u0435").c_str(), nullptr);
     WriteFile(root + L"\\\u0434\u0430\u043d\u043d\u044b\u0435\\\u0444\u0430\u0439\u043b.txt");
 
-    EXPECT_TRUE(Win32File::RemoveDirectoryTree(dir.Narrow() + "/Launcher"));
+    EXPECT_TRUE(ks::win32::WinUtil_Remove_Dir((dir.Narrow() + "/Launcher").c_str()));
     EXPECT_FALSE(Exists(root));
     EXPECT_TRUE(Exists(dir.Wide()));
 }
@@ -92,6 +93,7 @@ TEST(RemoveDirectoryTree, NotAPlainFolderRemovesNothing)
         {"missing", d + "\\nothing", L""},
         {"empty text", "", L""},
     };
+    EXPECT_FALSE(ks::win32::WinUtil_Remove_Dir(nullptr));
     // A folder that carries another attribute besides the directory bit. Wine
     // keeps no read-only bit on folders, so that row only runs where it sticks.
     const struct {

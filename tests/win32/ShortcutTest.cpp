@@ -120,6 +120,7 @@ TEST(ShellLink, RefusalsWriteNothing)
         EXPECT_FALSE(Win32File::CreateShellLink(c.folder, c.exe, c.linkFolder, c.linkName, "D", ""))
             << c.name;
     }
+    EXPECT_FALSE(ks::win32::WinUtil_Create_Link(d.c_str(), "a.exe", d.c_str(), nullptr, "D", ""));
     EXPECT_FALSE(Exists(dir / L"x.lnk"));
     EXPECT_FALSE(Exists(missing));
 }
@@ -200,6 +201,7 @@ TEST(UrlShortcut, EveryTextIsRequired)
     };
     for (const Case& c : cases)
         EXPECT_FALSE(Win32File::CreateUrlShortcut(c.url, c.folder, c.file, c.icon, 0)) << c.name;
+    EXPECT_FALSE(ks::win32::WinUtil_Create_Url("https://e/", d.c_str(), "x.url", nullptr, 0));
     EXPECT_FALSE(Exists(dir / L"x.url"));
 }
 
