@@ -1,6 +1,5 @@
 // Win32File shell operations: shortcuts, web links, folder-tree removal, free disk space.
 #include "win32/Win32File.h"
-
 #include "win32/PathConversion.h"
 
 #include <windows.h>
@@ -20,6 +19,9 @@ namespace {
 template <typename T>
 struct ComRef {
     T* p = nullptr;
+    ComRef() = default;
+    ComRef(const ComRef&) = delete;
+    ComRef& operator=(const ComRef&) = delete;
     ~ComRef()
     {
         if (p)
