@@ -1,0 +1,31 @@
+// Scratch folders and whole-file helpers for the writer tests.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace writer_test {
+
+using Bytes = std::vector<uint8_t>;
+
+// A fresh, empty folder under the test's working directory, named after the test.
+std::string FreshFolder(const std::string& name);
+void RemoveTree(const std::string& path);
+bool MakeFolder(const std::string& path);
+bool Exists(const std::string& path);
+bool ReadAll(const std::string& path, Bytes& out);
+std::string ReadText(const std::string& path);
+bool WriteAll(const std::string& path, const Bytes& data);
+bool WriteText(const std::string& path, const std::string& text);
+// Names (without folder) of the files in a folder.
+std::vector<std::string> List(const std::string& folder);
+Bytes ToBytes(const std::string& text);
+// The inflated content of an MKZ container, or false when `data` is not a whole one.
+bool InflateContainer(const Bytes& data, Bytes& out);
+// Bytes that zlib cannot shrink.
+Bytes NoiseBytes(size_t size, uint32_t seed);
+// The folder of the running test executable.
+std::string ExeFolder();
+
+} // namespace writer_test
