@@ -45,6 +45,8 @@ public:
     bool DirectFileClose();
 
     const std::string& GetPath() const { return m_Path; }
+    // The direct stream, for callers that fwrite to it themselves; they close
+    // it with DirectFileClose, never fclose, so the field cannot dangle.
     FILE* GetDirectFile() const { return m_DirectFile; }
     const uint8_t* GetBuffer() const { return m_pBuffer; }
     int32_t GetCapacity() const { return m_Capacity; }
