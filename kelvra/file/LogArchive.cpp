@@ -5,9 +5,6 @@
 #include "file/KS_FileReaderManager.h"
 #include "file/KS_FileSystem.h"
 #include "file/KS_FileWriterManager.h"
-#include "win32/PathConversion.h"
-
-#include <windows.h>
 
 #include <ctime>
 #include <string>
@@ -17,7 +14,6 @@ namespace ks::base {
 void Logger::ArchiveLog()
 {
     using namespace ks::file;
-    using ks::win32::ToWidePath;
 
     std::string dir;
     GetProgramDirectory(dir);
@@ -32,8 +28,7 @@ void Logger::ArchiveLog()
     const std::string target = logFolder + "/log-" + stamp;
 
     // A folder that cannot be made shows up as a failed write of the target.
-    if (GetFileAttributesW(ToWidePath(logFolder)) != FILE_ATTRIBUTE_DIRECTORY)
-        CreateDirectoryW(ToWidePath(logFolder), nullptr);
+    KS_FileSystem::MakeDirectory(logFolder);
 
     KS_FileReaderManager* readers = KS_FileReaderManager::GetInstance();
     KS_FileWriterManager* writers = KS_FileWriterManager::GetInstance();

@@ -78,6 +78,16 @@ TEST_F(LogArchiveTest, ExistingFolderGainsOneFile)
     EXPECT_EQ(ReadText(m_Log + "/earlier.txt"), "kept");
 }
 
+// "Log" taken by a plain file: the archive cannot be written and the file stays as it was.
+TEST_F(LogArchiveTest, FolderThatCannotBeMadeLosesOnlyTheArchive)
+{
+    ASSERT_TRUE(WriteText(m_Log, "not a folder"));
+    ASSERT_TRUE(WriteText(m_Source, "error text"));
+    Logger::ArchiveLog();
+    EXPECT_EQ(ReadText(m_Log), "not a folder");
+    std::remove(m_Log.c_str());
+}
+
 TEST_F(LogArchiveTest, NoLogFileArchivesNothing)
 {
     Logger::ArchiveLog();
