@@ -3,6 +3,7 @@
 
 #include "base/K_MemoryManager.h"
 
+#include "TempFolder.h"
 #include "WriterTestFiles.h"
 
 #include <windows.h>
@@ -12,6 +13,7 @@
 using ks::base::K_MemoryManager;
 using ks::file::KS_BufferedFileWriter;
 using ks::file::KS_FileWriter;
+using ks::test::NoiseBytes;
 using namespace writer_test;
 
 namespace {
@@ -23,14 +25,10 @@ uint8_t* Block(uint32_t size)
 
 class BufferedFileWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Folder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
-    void TearDown() override { RemoveTree(m_Folder); }
     std::string Path(const std::string& name) const { return m_Folder + "/" + name; }
 
-    std::string m_Folder;
+    ks::test::TempFolder m_Temp;
+    std::string m_Folder = m_Temp.Path();
 };
 
 TEST_F(BufferedFileWriterTest, StagingGrowsToTwiceItsSizeOrTheNeed)

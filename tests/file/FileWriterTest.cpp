@@ -2,6 +2,7 @@
 #include "file/KS_FileWriter.h"
 #include "file/KS_FileWriterManager.h"
 
+#include "TempFolder.h"
 #include "WriterTestFiles.h"
 
 #include <windows.h>
@@ -14,21 +15,17 @@
 using ks::base::K_Lock;
 using ks::file::KS_FileWriter;
 using ks::file::KS_FileWriterManager;
+using ks::test::NoiseBytes;
 using namespace writer_test;
 
 namespace {
 
 class FileWriterTest : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        m_Folder = FreshFolder(::testing::UnitTest::GetInstance()->current_test_info()->name());
-    }
     void TearDown() override
     {
-        for (KS_FileWriter* w : m_Taken)
-            Give(w);
-        RemoveTree(m_Folder);
+        while (!m_Taken.empty())
+            Give(m_Taken.back());
     }
 
     KS_FileWriter* Take()
@@ -40,16 +37,17 @@ protected:
     // Back to the pool under its lock, as every caller does.
     void Give(KS_FileWriter* w)
     {
+        m_Taken.erase(std::remove(m_Taken.begin(), m_Taken.end(), w), m_Taken.end());
         if (!w)
             return;
         KS_FileWriterManager* pool = KS_FileWriterManager::GetInstance();
         K_Lock::Scope hold(pool->m_PoolLock);
         pool->Release(w);
-        m_Taken.erase(std::remove(m_Taken.begin(), m_Taken.end(), w), m_Taken.end());
     }
     std::string Path(const std::string& name) const { return m_Folder + "/" + name; }
 
-    std::string m_Folder;
+    ks::test::TempFolder m_Temp;
+    std::string m_Folder = m_Temp.Path();
     std::vector<KS_FileWriter*> m_Taken;
 };
 

@@ -1,4 +1,4 @@
-// Scratch folders and whole-file helpers for the writer tests.
+// Whole-file and folder helpers for the writer tests.
 #include "WriterTestFiles.h"
 
 #include <windows.h>
@@ -10,15 +10,6 @@
 namespace fs = std::filesystem;
 
 namespace writer_test {
-
-std::string FreshFolder(const std::string& name)
-{
-    const std::string path = "writer_scratch/" + name;
-    RemoveTree(path);
-    std::error_code ec;
-    fs::create_directories(path, ec);
-    return path;
-}
 
 void RemoveTree(const std::string& path)
 {
@@ -103,16 +94,6 @@ bool InflateContainer(const Bytes& data, Bytes& out)
     if (uncompress(out.data(), &size, data.data() + 8, uLong(data.size() - 8)) != Z_OK)
         return false;
     return size == announced;
-}
-
-Bytes NoiseBytes(size_t size, uint32_t seed)
-{
-    Bytes bytes(size);
-    for (auto& b : bytes) {
-        seed = seed * 1664525u + 1013904223u;
-        b = uint8_t(seed >> 24);
-    }
-    return bytes;
 }
 
 std::string ExeFolder()

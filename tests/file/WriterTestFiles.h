@@ -1,4 +1,4 @@
-// Scratch folders and whole-file helpers for the writer tests.
+// Whole-file and folder helpers for the writer tests.
 #pragma once
 
 #include <cstdint>
@@ -9,8 +9,6 @@ namespace writer_test {
 
 using Bytes = std::vector<uint8_t>;
 
-// A fresh, empty folder under the test's working directory, named after the test.
-std::string FreshFolder(const std::string& name);
 void RemoveTree(const std::string& path);
 bool MakeFolder(const std::string& path);
 bool Exists(const std::string& path);
@@ -23,8 +21,6 @@ std::vector<std::string> List(const std::string& folder);
 Bytes ToBytes(const std::string& text);
 // The inflated content of an MKZ container, or false when `data` is not a whole one.
 bool InflateContainer(const Bytes& data, Bytes& out);
-// Bytes that zlib cannot shrink.
-Bytes NoiseBytes(size_t size, uint32_t seed);
 // The folder of the running test executable.
 std::string ExeFolder();
 
