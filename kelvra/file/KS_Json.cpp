@@ -26,18 +26,51 @@ std::string PositionName(int32_t number)
     return text;
 }
 
-bool IsNullText(const std::string& text) { return text == "null"; }
+bool IsNullText(std::string_view text) { return text == "null"; }
+
+// Index of the latest member of that name, or -1. The result is always a real index.
+int32_t IndexOf(const KSS_Branch* b, std::string_view name)
+{
+    if (b->m_ListMap.empty()) {
+        for (size_t i = b->m_list.size(); i-- > 0;) {
+            if (b->m_list[i].m_Key == name)
+                return static_cast<int32_t>(i);
+        }
+        return -1;
+    }
+    const auto it = b->m_ListMap.find(name);
+    if (it == b->m_ListMap.end() || it->second < 0 || static_cast<size_t>(it->second) >= b->m_list.size())
+        return -1;
+    return it->second;
+}
+
+// Records the member just appended at `position` under its name.
+void Remember(KSS_Branch* b, std::string_view name, int32_t position)
+{
+    std::pmr::memory_resource* pool = b->Pool();
+    if (!b->m_ListMap.empty()) {
+        b->m_ListMap.insert_or_assign(std::pmr::string(name, pool), position);
+        return;
+    }
+    if (b->m_list.size() <= KSS_Branch::kIndexFrom)
+        return;
+    for (size_t i = 0; i < b->m_list.size(); ++i)
+        b->m_ListMap.insert_or_assign(std::pmr::string(b->m_list[i].m_Key, pool), static_cast<int32_t>(i));
+}
 
 }  // namespace
 
-KS_Json::~KS_Json() { FreeBranch(m_Root); }
+KS_Json::~KS_Json() { FreeTree(); }
 
-void KS_Json::Init()
+// The pool holds nothing but the tree, so releasing it frees every branch at once.
+void KS_Json::FreeTree()
 {
-    FreeBranch(m_Root);
     m_Root = nullptr;
     m_CurrentBranch = nullptr;
+    m_Pool.release();
 }
+
+void KS_Json::Init() { FreeTree(); }
 
 bool KS_Json::Create()
 {
@@ -47,12 +80,16 @@ bool KS_Json::Create()
 
 void KS_Json::ReplaceRoot()
 {
-    FreeBranch(m_Root);
+    FreeTree();
     m_Root = NewBranch();
     m_CurrentBranch = m_Root;
 }
 
-KSS_Branch* KS_Json::NewBranch() { return new KSS_Branch(); }
+KSS_Branch* KS_Json::NewBranch()
+{
+    void* memory = m_Pool.allocate(sizeof(KSS_Branch), alignof(KSS_Branch));
+    return new (memory) KSS_Branch(&m_Pool);
+}
 
 void KS_Json::FreeBranch(KSS_Branch* branch)
 {
@@ -60,7 +97,9 @@ void KS_Json::FreeBranch(KSS_Branch* branch)
         return;
     for (KSS_Member& member : branch->m_list)
         FreeBranch(member.m_Child);
-    delete branch;
+    std::pmr::memory_resource* pool = branch->Pool();
+    branch->~KSS_Branch();
+    pool->deallocate(branch, sizeof(KSS_Branch), alignof(KSS_Branch));
 }
 
 // The member a name finds: the latest appended under it. The stored index is a real index into
@@ -70,16 +109,14 @@ const KSS_Member* KS_Json::FindMember(const char* name, KSS_Branch* branch) cons
     KSS_Branch* b = Target(branch);
     if (!b || !name)
         return nullptr;
-    const auto it = b->m_ListMap.find(name);
-    if (it == b->m_ListMap.end() || it->second < 0 || static_cast<size_t>(it->second) >= b->m_list.size())
-        return nullptr;
-    return &b->m_list[static_cast<size_t>(it->second)];
+    const int32_t position = IndexOf(b, name);
+    return position < 0 ? nullptr : &b->m_list[static_cast<size_t>(position)];
 }
 
 bool KS_Json::IsExist(const char* name, KSS_Branch* branch) const
 {
     KSS_Branch* b = Target(branch);
-    return b && name && b->m_ListMap.count(name) != 0;
+    return b && name && IndexOf(b, name) >= 0;
 }
 
 bool KS_Json::IsExistValue(const char* text) const
@@ -102,17 +139,12 @@ const char* KS_Json::FindValue(const char* name, KSS_Branch* branch) const
         Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  No Target : %s", name);
         return nullptr;
     }
-    const auto it = b->m_ListMap.find(name);
-    if (it == b->m_ListMap.end()) {
+    const int32_t position = IndexOf(b, name);
+    if (position < 0) {
         Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  m_ListMap No Data : %s", name);
         return nullptr;
     }
-    if (it->second < 0 || static_cast<size_t>(it->second) >= b->m_list.size()) {
-        Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  m_ValueCount + m_BranchCount  Over: %d, %d, %d",
-                       it->second, b->m_ValueCount, b->m_BranchCount);
-        return nullptr;
-    }
-    const KSS_Member& member = b->m_list[static_cast<size_t>(it->second)];
+    const KSS_Member& member = b->m_list[static_cast<size_t>(position)];
     if (member.m_Child) {
         Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  m_list No Data : %s", name);
         return nullptr;
@@ -225,37 +257,33 @@ KSS_Branch* KS_Json::CreateBranch(const char* name, KSS_Branch* branch)
     KSS_Branch* b = Target(branch);
     if (!b || !name)
         return nullptr;
-    const std::string key(name);
     // Inside a list every call makes a new branch.
     if (!b->m_IsList) {
-        if (KSS_Branch* found = ChildBranch(b, key))
+        if (KSS_Branch* found = ChildBranch(b, name))
             return found;
     }
-    return AppendBranch(b, key);
+    return AppendBranch(b, name);
 }
 
 // SetValue for the parser, without building C strings: replaces the text of a value member of
 // that name (its type stays) or appends a new value member.
-bool KS_Json::StoreValue(KSS_Branch* b, const std::string& name, int32_t type, const std::string& text)
+bool KS_Json::StoreValue(KSS_Branch* b, std::string_view name, int32_t type, std::string_view text)
 {
-    auto it = b->m_ListMap.lower_bound(name);
-    const bool known = it != b->m_ListMap.end() && it->first == name;
-    if (known && it->second >= 0 && static_cast<size_t>(it->second) < b->m_list.size()) {
-        KSS_Member& member = b->m_list[static_cast<size_t>(it->second)];
+    const int32_t found = IndexOf(b, name);
+    if (found >= 0) {
+        KSS_Member& member = b->m_list[static_cast<size_t>(found)];
         if (!member.m_Child) {
             member.m_Value = text;
             return true;
         }
         // As FindValue reports it: the name names a branch, so a value member is appended.
-        Logger::Report(nullptr, "ks::file::KS_Json::FindValue", "# KS_Json::FindValue  m_list No Data : %s",
-                       name.c_str());
+        Logger::Report(nullptr, "ks::file::KS_Json::FindValue", "# KS_Json::FindValue  m_list No Data : %.*s",
+                       static_cast<int>(name.size()), name.data());
     }
     const int32_t position = static_cast<int32_t>(b->m_list.size());
-    b->m_list.push_back(KSS_Member{name, text, nullptr, type});
-    if (known)
-        it->second = position;
-    else
-        b->m_ListMap.emplace_hint(it, name, position);
+    std::pmr::memory_resource* pool = b->Pool();
+    b->m_list.push_back(KSS_Member{std::pmr::string(name, pool), std::pmr::string(text, pool), nullptr, type});
+    Remember(b, name, position);
     ++b->m_ValueCount;
     return true;
 }
@@ -275,8 +303,9 @@ bool KS_Json::AddListValue(KSS_Branch* branch, int32_t type, const char* text)
         return false;
     const std::string key = PositionName(b->m_BranchCount + b->m_ValueCount);
     const int32_t position = static_cast<int32_t>(b->m_list.size());
-    b->m_list.push_back(KSS_Member{key, text, nullptr, type});
-    b->m_ListMap[key] = position;
+    std::pmr::memory_resource* pool = b->Pool();
+    b->m_list.push_back(KSS_Member{std::pmr::string(key, pool), std::pmr::string(text, pool), nullptr, type});
+    Remember(b, key, position);
     ++b->m_ValueCount;
     return true;
 }
@@ -603,6 +632,9 @@ struct KS_Json::ParseState {
     // Key and value text of each open scope; kept between scopes so their capacity is reused.
     std::vector<std::string> m_Keys;
     std::vector<std::string> m_Values;
+    // Member lists being filled, one per open scope; a finished scope's members move into an
+    // exactly sized list, so a parsed branch costs one list allocation instead of one per growth.
+    std::vector<std::pmr::vector<KSS_Member>> m_Lists;
 };
 
 namespace {
@@ -759,6 +791,9 @@ bool KS_Json::ParseRoot(const char* text, Rules rules, JsonEscapes escapes)
     }
     state.m_Keys.resize(kMaxDepth + 1);
     state.m_Values.resize(kMaxDepth + 1);
+    state.m_Lists.reserve(kMaxDepth + 1);
+    for (int32_t i = 0; i <= kMaxDepth; ++i)
+        state.m_Lists.emplace_back(&m_Pool);
     ParseScope(state, m_Root, position);
     if (state.m_TooDeep) {
         // Deeper text is refused whole rather than half read.
@@ -770,24 +805,23 @@ bool KS_Json::ParseRoot(const char* text, Rules rules, JsonEscapes escapes)
     return true;
 }
 
-KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, const std::string& name)
+KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, std::string_view name)
 {
     KSS_Branch* child = NewBranch();
     child->m_Name = name;
     child->m_Parent = branch;
     const int32_t position = static_cast<int32_t>(branch->m_list.size());
-    branch->m_list.push_back(KSS_Member{name, std::string(), child, JSON_BRANCH});
-    branch->m_ListMap[name] = position;
+    std::pmr::memory_resource* pool = branch->Pool();
+    branch->m_list.push_back(KSS_Member{std::pmr::string(name, pool), std::pmr::string(pool), child, JSON_BRANCH});
+    Remember(branch, name, position);
     ++branch->m_BranchCount;
     return child;
 }
 
-KSS_Branch* KS_Json::ChildBranch(KSS_Branch* branch, const std::string& name)
+KSS_Branch* KS_Json::ChildBranch(KSS_Branch* branch, std::string_view name)
 {
-    const auto it = branch->m_ListMap.find(name);
-    if (it == branch->m_ListMap.end() || it->second < 0 || static_cast<size_t>(it->second) >= branch->m_list.size())
-        return nullptr;
-    return branch->m_list[static_cast<size_t>(it->second)].m_Child;
+    const int32_t position = IndexOf(branch, name);
+    return position < 0 ? nullptr : branch->m_list[static_cast<size_t>(position)].m_Child;
 }
 
 // One object or list: the machine reads bytes until its closing bracket and returns the position
@@ -803,6 +837,29 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
         explicit DepthGuard(int32_t& depth) : m_Depth(depth) { ++m_Depth; }
         ~DepthGuard() { --m_Depth; }
     } guard(state.m_Depth);
+
+    // While the scope is read the branch works on the roomy list of its depth; on every way out
+    // its members move into a list of their own size and the roomy list goes back for reuse.
+    struct ListSwap {
+        KSS_Branch* m_Branch;
+        std::pmr::vector<KSS_Member>& m_Work;
+        ListSwap(KSS_Branch* branch, std::pmr::vector<KSS_Member>& work) : m_Branch(branch), m_Work(work)
+        {
+            m_Work.clear();
+            for (KSS_Member& member : m_Branch->m_list)  // a branch reopened by name keeps its members
+                m_Work.push_back(std::move(member));
+            m_Branch->m_list.clear();
+            m_Branch->m_list.swap(m_Work);
+        }
+        ~ListSwap()
+        {
+            m_Branch->m_list.swap(m_Work);
+            m_Branch->m_list.reserve(m_Work.size());
+            for (KSS_Member& member : m_Work)
+                m_Branch->m_list.push_back(std::move(member));
+            m_Work.clear();
+        }
+    } lists(branch, state.m_Lists[static_cast<size_t>(state.m_Depth)]);
 
     std::string& key = state.m_Keys[static_cast<size_t>(state.m_Depth)];
     std::string& value = state.m_Values[static_cast<size_t>(state.m_Depth)];
@@ -939,10 +996,10 @@ namespace {
 // Texts are written as they are, except that a double quote always ends up escaped and the
 // closing quote never does: the run of backslashes before each quote is made odd, and the run at
 // the end even. Reading back then keeps the document's structure, and a second save changes nothing.
-void AppendQuotedText(std::string& out, const std::string& text)
+void AppendQuotedText(std::string& out, std::string_view text)
 {
     out += '"';
-    if (text.find('"') == std::string::npos && (text.empty() || text.back() != '\\')) {
+    if (text.find('"') == std::string_view::npos && (text.empty() || text.back() != '\\')) {
         out += text;
     } else {
         size_t run = 0;

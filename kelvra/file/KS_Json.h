@@ -4,7 +4,9 @@
 #include <cstdint>
 #include <functional>
 #include <map>
+#include <memory_resource>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace ks::file {
@@ -27,23 +29,30 @@ enum class JsonEscapes {
 
 struct KSS_Branch;
 
-// One element of a branch's member list.
+// One element of a branch's member list. Texts live in the document's pool.
 struct KSS_Member {
-    std::string m_Key;
-    std::string m_Value;  // empty for a branch member
+    std::pmr::string m_Key;
+    std::pmr::string m_Value;  // empty for a branch member
     KSS_Branch* m_Child = nullptr;
     int32_t m_Type = JSON_STRING;
 };
 
-// One object or list of the tree; made only by KS_Json::NewBranch.
+// One object or list of the tree; made only by KS_Json::NewBranch, in the document's pool.
 struct KSS_Branch {
-    std::string m_Name;
-    std::vector<KSS_Member> m_list;           // insertion order; never reordered or shortened
-    std::map<std::string, int32_t, std::less<>> m_ListMap;  // name -> index in m_list of the latest member of that name
-    int32_t m_ValueCount = 0;                  // scripts may write this; lookups never trust it
+    explicit KSS_Branch(std::pmr::memory_resource* pool) : m_Name(pool), m_list(pool), m_ListMap(pool) {}
+
+    std::pmr::string m_Name;
+    std::pmr::vector<KSS_Member> m_list;  // insertion order; never reordered or shortened
+    // Name -> index in m_list of the latest member of that name. Kept once the branch has more
+    // than kIndexFrom members; smaller branches are searched from their last member back.
+    static constexpr size_t kIndexFrom = 16;
+    std::pmr::map<std::pmr::string, int32_t, std::less<>> m_ListMap;
+    int32_t m_ValueCount = 0;  // scripts may write this; lookups never trust it
     int32_t m_BranchCount = 0;
     KSS_Branch* m_Parent = nullptr;
     bool m_IsList = false;
+
+    std::pmr::memory_resource* Pool() const { return m_list.get_allocator().resource(); }
 };
 
 class KS_Json {
@@ -59,7 +68,7 @@ public:
     // Document
     void Init();
     bool Create();
-    static KSS_Branch* NewBranch();
+    KSS_Branch* NewBranch();
     static void FreeBranch(KSS_Branch* branch);
 
     // Lookup; a null branch means the current one.
@@ -147,14 +156,18 @@ private:
     bool ParseRoot(const char* text, Rules rules, JsonEscapes escapes);
     // Both parsers ("ParseScope" for LoadFile, "ParseScopeNew" for ParseText) run this one machine.
     size_t ParseScope(ParseState& state, KSS_Branch* branch, size_t position);
-    static bool StoreValue(KSS_Branch* branch, const std::string& name, int32_t type, const std::string& text);
-    static KSS_Branch* AppendBranch(KSS_Branch* branch, const std::string& name);
-    static KSS_Branch* ChildBranch(KSS_Branch* branch, const std::string& name);
+    static bool StoreValue(KSS_Branch* branch, std::string_view name, int32_t type, std::string_view text);
+    KSS_Branch* AppendBranch(KSS_Branch* branch, std::string_view name);
+    static KSS_Branch* ChildBranch(KSS_Branch* branch, std::string_view name);
     // The file seam: whole-file read and write.
     static bool ReadFileText(const char* path, std::string& text);
     static bool WriteFileText(const char* path, const std::string& text);
     void ReplaceRoot();
+    void FreeTree();
 
+    // Every branch, member and text of the tree comes from this pool, so a whole tree is
+    // freed at once and a parse does not pay one heap call per member.
+    std::pmr::unsynchronized_pool_resource m_Pool;
     KSS_Branch* m_CurrentBranch = nullptr;
     KSS_Branch* m_Root = nullptr;
     std::string m_Text;
