@@ -8,6 +8,10 @@
 #include <system_error>
 
 #include "base/Logger.h"
+#include "file/KS_FileReader.h"
+#include "file/KS_FileReaderManager.h"
+#include "file/KS_FileWriter.h"
+#include "file/KS_FileWriterManager.h"
 
 namespace ks::file {
 
@@ -1117,29 +1121,35 @@ bool KS_Json::LoadFileName(const char* path)
     return ParseText(m_Text.c_str());
 }
 
-// Until the pack front and the pooled writers are in, files are read and written whole here.
+// The whole file through a pooled reader: pack front first, MKZ containers inflated.
 bool KS_Json::ReadFileText(const char* path, std::string& text)
 {
-    std::FILE* file = std::fopen(path, "rb");
-    if (!file)
+    KS_FileReaderManager* readers = KS_FileReaderManager::GetInstance();
+    KS_FileReader* reader = readers ? readers->New() : nullptr;
+    if (!reader)
         return false;
+    const bool read = reader->Create(path);
     text.clear();
-    char block[65536];
-    size_t count;
-    while ((count = std::fread(block, 1, sizeof(block), file)) > 0)
-        text.append(block, count);
-    const bool ok = !std::ferror(file);
-    std::fclose(file);
-    return ok;
+    if (read && reader->GetSize() > 0)
+        text.assign(reinterpret_cast<const char*>(reader->GetBuffer()), reader->GetSize());
+    readers->Release(reader);
+    return read;
 }
 
+// A pooled writer with a fresh buffer, closed here so that its result is known.
 bool KS_Json::WriteFileText(const char* path, const std::string& text)
 {
-    std::FILE* file = std::fopen(path, "wb");
-    if (!file)
+    KS_FileWriterManager* writers = KS_FileWriterManager::GetInstance();
+    KS_FileWriter* writer = writers ? writers->New() : nullptr;
+    if (!writer)
         return false;
-    const bool written = std::fwrite(text.data(), 1, text.size(), file) == text.size();
-    return std::fclose(file) == 0 && written;
+    bool written = writer->Create(path);
+    if (written) {
+        writer->WriteString(text.c_str());
+        written = writer->MakeBackup();
+    }
+    writers->Release(writer);
+    return written;
 }
 
 bool KS_Json::SaveFileName(const char* path)

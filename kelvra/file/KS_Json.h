@@ -159,7 +159,6 @@ private:
     static bool StoreValue(KSS_Branch* branch, std::string_view name, int32_t type, std::string_view text);
     KSS_Branch* AppendBranch(KSS_Branch* branch, std::string_view name);
     static KSS_Branch* ChildBranch(KSS_Branch* branch, std::string_view name);
-    // The file seam: whole-file read and write.
     static bool ReadFileText(const char* path, std::string& text);
     static bool WriteFileText(const char* path, const std::string& text);
     void ReplaceRoot();

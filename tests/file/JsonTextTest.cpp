@@ -1,11 +1,13 @@
 // The JSON text: both parsers, the writer, the number scanner, escapes, depth and files.
 #include "file/KS_Json.h"
+#include "file/MkzContainer.h"
+#include "base/K_MemoryManager.h"
+#include "TempFolder.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
 #include <cstdint>
-#include <cstdio>
 #include <fstream>
 #include <initializer_list>
 #include <iterator>
@@ -42,12 +44,7 @@ std::string Reparsed(const std::string& input, JsonEscapes escapes = JsonEscapes
     return Written(json);
 }
 
-void WriteFile(const char* path, const std::string& bytes)
-{
-    std::ofstream(path, std::ios::binary) << bytes;
-}
-
-std::string ReadFile(const char* path)
+std::string ReadFile(const std::string& path)
 {
     std::ifstream in(path, std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
@@ -204,23 +201,22 @@ TEST(JsonText, LoadFileUsesTheFileParser)
          Lines({"{", "\t\"l\":[\"a\",", "\t\t\"00001\":[1],", "\t\t\"00002\":[2]]", "}"})},
         {"no object: empty root", "[1,2]", "{\r\n\r\n}"},
     };
-    const char* path = "json_loadfile_case.json";
+    ks::test::TempFolder folder;
     for (const Case& c : cases) {
-        WriteFile(path, c.input);
+        const std::string path = folder.Write("case.json", c.input);
         KS_Json json;
-        ASSERT_TRUE(json.LoadFile(path)) << c.name;
+        ASSERT_TRUE(json.LoadFile(path.c_str())) << c.name;
         EXPECT_EQ(Written(json), c.written) << c.name;
         EXPECT_FALSE(json.Is_List(json.GetRoot())) << c.name;
     }
     // The escaped quote: the file parser keeps the quote alone, the text parser both bytes.
-    WriteFile(path, R"({"a":"x\"y"})");
+    const std::string path = folder.Write("quote.json", R"({"a":"x\"y"})");
     KS_Json file;
-    ASSERT_TRUE(file.LoadFile(path));
+    ASSERT_TRUE(file.LoadFile(path.c_str()));
     EXPECT_STREQ(file.Get_char("a"), "x\"y");
     KS_Json text;
-    ASSERT_TRUE(text.LoadFileName(path));
+    ASSERT_TRUE(text.LoadFileName(path.c_str()));
     EXPECT_STREQ(text.Get_char("a"), "x\\\"y");
-    std::remove(path);
 }
 
 TEST(JsonText, DuplicateObjectKeyEndsTheEnclosingObject)
@@ -331,12 +327,11 @@ TEST(JsonText, NestingLimit)
     EXPECT_EQ(levels, KS_Json::kMaxDepth);
     EXPECT_EQ(deepest.Get_int("a"), 1);
 
-    const char* path = "json_too_deep.json";
-    WriteFile(path, "{\"b\":" + objects + "}");
+    ks::test::TempFolder folder;
+    const std::string path = folder.Write("deep.json", "{\"b\":" + objects + "}");
     KS_Json file;
-    EXPECT_FALSE(file.LoadFile(path));
-    EXPECT_FALSE(file.LoadFileName(path));
-    std::remove(path);
+    EXPECT_FALSE(file.LoadFile(path.c_str()));
+    EXPECT_FALSE(file.LoadFileName(path.c_str()));
 }
 
 TEST(JsonText, DetectValueType)
@@ -434,29 +429,58 @@ TEST(JsonText, DecodeModeForWebAnswers)
 
 TEST(JsonText, SaveAndLoadFiles)
 {
-    const char* path = "json_save_case.json";
-    std::remove(path);
+    ks::test::TempFolder folder;
+    const std::string path = folder.File("save.json");
     KS_Json json;
-    EXPECT_FALSE(json.SaveFileName(path));  // no root: nothing written
+    EXPECT_FALSE(json.SaveFileName(path.c_str()));  // no root: nothing written
     EXPECT_TRUE(ReadFile(path).empty());
     EXPECT_FALSE(json.SaveFileName(nullptr));
 
     json.Create();
     json.Set_char("svcCd", "DORVA");
     json.Set_char("os", "windows");
-    ASSERT_TRUE(json.SaveFileName(path));
+    ASSERT_TRUE(json.SaveFileName(path.c_str()));
     EXPECT_EQ(ReadFile(path), Lines({"{", "\t\"svcCd\":\"DORVA\",", "\t\"os\":\"windows\"", "}"}));
-    EXPECT_FALSE(json.SaveFileName("no_such_folder/x.json"));
+    EXPECT_FALSE(json.SaveFileName(folder.File("no_such_folder/x.json").c_str()));
 
     KS_Json loaded;
-    ASSERT_TRUE(loaded.LoadFileName(path));
+    ASSERT_TRUE(loaded.LoadFileName(path.c_str()));
     EXPECT_STREQ(loaded.Get_char("os"), "windows");
     EXPECT_EQ(Written(loaded), ReadFile(path));
 
     // A failed load keeps the tree it had.
-    EXPECT_FALSE(loaded.LoadFileName("no_such_file.json"));
-    EXPECT_FALSE(loaded.LoadFile("no_such_file.json"));
+    const std::string missing = folder.File("no_such_file.json");
+    EXPECT_FALSE(loaded.LoadFileName(missing.c_str()));
+    EXPECT_FALSE(loaded.LoadFile(missing.c_str()));
     EXPECT_FALSE(loaded.LoadFileName(nullptr));
+    EXPECT_FALSE(loaded.LoadFile(nullptr));
     EXPECT_STREQ(loaded.Get_char("svcCd"), "DORVA");
-    std::remove(path);
+}
+
+TEST(JsonText, LoadsMkzContainersAndStopsAtNul)
+{
+    ks::test::TempFolder folder;
+    std::string text = "{\"list\":[";
+    for (int i = 0; i < 200; ++i)
+        text += std::to_string(i) + ",";
+    text += "200],\"name\":\"packed\"}";
+    uint8_t* block = nullptr;
+    uint32_t used = 0;
+    uint32_t capacity = 0;
+    ASSERT_TRUE(ks::file::CompressMKZ(reinterpret_cast<const uint8_t*>(text.data()),
+                                      static_cast<uint32_t>(text.size()), block, used, capacity));
+    const std::string path = folder.Write("packed.json", std::string(reinterpret_cast<char*>(block), used));
+    ks::base::K_MemoryManager::GetInstance()->Free(block);
+    for (const bool fileParser : {true, false}) {
+        KS_Json json;
+        ASSERT_TRUE(fileParser ? json.LoadFile(path.c_str()) : json.LoadFileName(path.c_str()));
+        EXPECT_STREQ(json.Get_char("name"), "packed") << fileParser;
+        EXPECT_EQ(json.Get_ListCount(json.FindBranch("list")), 201) << fileParser;
+    }
+
+    // The text ends at its first NUL byte.
+    const std::string nul = folder.Write("stops_at_zero.json", std::string("{\"a\":1}\0{\"b\":2", 14));
+    KS_Json json;
+    ASSERT_TRUE(json.LoadFileName(nul.c_str()));
+    EXPECT_EQ(Written(json), Lines({"{", "\t\"a\":1", "}"}));
 }
