@@ -71,7 +71,7 @@ void KS_Json::FreeTree()
 {
     m_Root = nullptr;
     m_CurrentBranch = nullptr;
-    m_Pool.release();
+    m_Pools[m_ActivePool].release();
 }
 
 void KS_Json::Init() { FreeTree(); }
@@ -91,8 +91,9 @@ void KS_Json::ReplaceRoot()
 
 KSS_Branch* KS_Json::NewBranch()
 {
-    void* memory = m_Pool.allocate(sizeof(KSS_Branch), alignof(KSS_Branch));
-    return new (memory) KSS_Branch(&m_Pool);
+    std::pmr::memory_resource* pool = &m_Pools[m_ActivePool];
+    void* memory = pool->allocate(sizeof(KSS_Branch), alignof(KSS_Branch));
+    return new (memory) KSS_Branch(pool);
 }
 
 void KS_Json::FreeBranch(KSS_Branch* branch)
@@ -785,21 +786,30 @@ bool KS_Json::ParseText(const char* text, JsonEscapes escapes)
 // LoadFile reads from the first "{" into an object root.
 bool KS_Json::ParseRoot(const char* text, Rules rules, JsonEscapes escapes)
 {
-    ReplaceRoot();
-    ParseState state{text, std::strlen(text), rules, escapes};
-    const char* open = rules == Rules::Scope ? std::strchr(text, '{') : std::strpbrk(text, "{[");
-    size_t position = state.m_Size;
-    if (open) {
-        position = static_cast<size_t>(open - text) + 1;
-        m_Root->m_IsList = *open == '[';
+    // The text may be a value of the tree being replaced: that tree goes only after the parse.
+    const int32_t oldPool = m_ActivePool;
+    m_ActivePool ^= 1;
+    m_Root = NewBranch();
+    m_CurrentBranch = m_Root;
+    bool refused = false;
+    {
+        ParseState state{text, std::strlen(text), rules, escapes};
+        const char* open = rules == Rules::Scope ? std::strchr(text, '{') : std::strpbrk(text, "{[");
+        size_t position = state.m_Size;
+        if (open) {
+            position = static_cast<size_t>(open - text) + 1;
+            m_Root->m_IsList = *open == '[';
+        }
+        state.m_Keys.resize(kMaxDepth + 1);
+        state.m_Values.resize(kMaxDepth + 1);
+        state.m_Lists.reserve(kMaxDepth + 1);
+        for (int32_t i = 0; i <= kMaxDepth; ++i)
+            state.m_Lists.emplace_back(&m_Pools[m_ActivePool]);
+        ParseScope(state, m_Root, position);
+        refused = state.m_TooDeep;
     }
-    state.m_Keys.resize(kMaxDepth + 1);
-    state.m_Values.resize(kMaxDepth + 1);
-    state.m_Lists.reserve(kMaxDepth + 1);
-    for (int32_t i = 0; i <= kMaxDepth; ++i)
-        state.m_Lists.emplace_back(&m_Pool);
-    ParseScope(state, m_Root, position);
-    if (state.m_TooDeep) {
+    m_Pools[oldPool].release();
+    if (refused) {
         // Deeper text is refused whole rather than half read.
         Logger::Report(nullptr, rules == Rules::Scope ? "ks::file::KS_Json::ParseScope" : "ks::file::KS_Json::ParseScopeNew",
                        "# Nesting deeper than %d levels", kMaxDepth);

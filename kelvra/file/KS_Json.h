@@ -164,9 +164,11 @@ private:
     void ReplaceRoot();
     void FreeTree();
 
-    // Every branch, member and text of the tree comes from this pool, so a whole tree is
-    // freed at once and a parse does not pay one heap call per member.
-    std::pmr::unsynchronized_pool_resource m_Pool;
+    // Every branch, member and text of the tree comes from the active pool, so a whole tree is
+    // freed at once and a parse does not pay one heap call per member. A parse builds its tree
+    // in the other pool, since the text it reads may belong to the tree it replaces.
+    std::pmr::unsynchronized_pool_resource m_Pools[2];
+    int32_t m_ActivePool = 0;
     KSS_Branch* m_CurrentBranch = nullptr;
     KSS_Branch* m_Root = nullptr;
     std::string m_Text;

@@ -484,3 +484,19 @@ TEST(JsonText, LoadsMkzContainersAndStopsAtNul)
     ASSERT_TRUE(json.LoadFileName(nul.c_str()));
     EXPECT_EQ(Written(json), Lines({"{", "\t\"a\":1", "}"}));
 }
+
+// The text handed to a parse may be a value of the very tree it replaces.
+TEST(JsonText, ParsesATextTakenFromItsOwnTree)
+{
+    std::string inner = "[";
+    for (int i = 0; i < 300000; ++i)
+        inner += "12,";
+    inner += "7]";
+    KS_Json json;
+    json.Create();
+    json.Set_char("inner", inner.c_str());
+    ASSERT_TRUE(json.ParseString(json.Get_char("inner")));
+    EXPECT_TRUE(json.Is_List());
+    EXPECT_EQ(json.Get_ListCount(), 300001);
+    EXPECT_EQ(json.GetList_int(300000), 7);
+}
