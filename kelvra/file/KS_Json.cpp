@@ -22,11 +22,43 @@ namespace {
 const char kEmpty[] = "";
 const char kGetValueString[] = "ks::file::KS_Json::GetValue_string";
 
-// "%05d": the name a list member gets from its position.
+// "%05d", the name a list member gets from its position, without the cost of a formatted
+// print on the common, non-negative path.
+void FormatPosition(std::string& out, int32_t number)
+{
+    if (number < 0 || number > 99999) {
+        char text[16];
+        std::snprintf(text, sizeof(text), "%05d", number);
+        out = text;
+        return;
+    }
+    char text[5];
+    for (int i = 4; i >= 0; --i) {
+        text[i] = static_cast<char>('0' + number % 10);
+        number /= 10;
+    }
+    out.assign(text, 5);
+}
+
 std::string PositionName(int32_t number)
 {
+    std::string name;
+    FormatPosition(name, number);
+    return name;
+}
+
+// The texts the number setters store: "%d" and "%f".
+std::string IntText(int32_t value)
+{
     char text[16];
-    std::snprintf(text, sizeof(text), "%05d", number);
+    std::snprintf(text, sizeof(text), "%d", value);
+    return text;
+}
+
+std::string FloatText(float value)
+{
+    char text[512];  // "%f" of FLT_MAX has 46 characters
+    std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
     return text;
 }
 
@@ -322,9 +354,7 @@ bool KS_Json::SetValue_bool(const char* name, bool value, KSS_Branch* branch)
 
 bool KS_Json::SetValue_float(const char* name, float value, KSS_Branch* branch)
 {
-    char text[512];  // "%f" of FLT_MAX has 46 characters
-    std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-    return SetValue(name, branch, JSON_FLOAT, text);
+    return SetValue(name, branch, JSON_FLOAT, FloatText(value).c_str());
 }
 
 bool KS_Json::AddListValue_bool(bool value, KSS_Branch* branch)
@@ -334,9 +364,7 @@ bool KS_Json::AddListValue_bool(bool value, KSS_Branch* branch)
 
 bool KS_Json::AddListValue_float(float value, KSS_Branch* branch)
 {
-    char text[512];
-    std::snprintf(text, sizeof(text), "%f", static_cast<double>(value));
-    return AddListValue(branch, JSON_FLOAT, text);
+    return AddListValue(branch, JSON_FLOAT, FloatText(value).c_str());
 }
 
 bool KS_Json::SetBranchName(const char* name, KSS_Branch* branch)
@@ -466,9 +494,7 @@ bool KS_Json::Set_char(const char* name, const char* text, KSS_Branch* branch)
 
 bool KS_Json::Set_int(const char* name, int32_t value, KSS_Branch* branch)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
-    return SetValue(name, branch, JSON_NUMBER, text);
+    return SetValue(name, branch, JSON_NUMBER, IntText(value).c_str());
 }
 
 bool KS_Json::Set_float(const char* name, float value, KSS_Branch* branch)
@@ -505,9 +531,7 @@ bool KS_Json::AddList_char(const char* text, KSS_Branch* branch)
 
 bool KS_Json::AddList_int(int32_t value, KSS_Branch* branch)
 {
-    char text[16];
-    std::snprintf(text, sizeof(text), "%d", value);
-    return AddListValue(branch, JSON_NUMBER, text);
+    return AddListValue(branch, JSON_NUMBER, IntText(value).c_str());
 }
 
 bool KS_Json::AddList_float(float value, KSS_Branch* branch) { return AddListValue_float(value, branch); }
@@ -526,17 +550,25 @@ bool IsHexDigit(char c)
     return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 
+// Past leading white space and an optional sign; every reader starts so.
+const char* SkipSpaceAndSign(const char* text, bool& negative)
+{
+    while (IsSpace(*text))
+        ++text;
+    negative = *text == '-';
+    if (*text == '+' || *text == '-')
+        ++text;
+    return text;
+}
+
 }  // namespace
 
 int32_t KS_Json::DetectValueType(const char* text)
 {
     if (!text)
         return JSON_STRING;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
-    if (*p == '+' || *p == '-')
-        ++p;
+    bool negative = false;
+    const char* p = SkipSpaceAndSign(text, negative);
     if (IsDigit(*p)) {
         if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && IsHexDigit(p[2]))
             return JSON_STRING;
@@ -553,12 +585,8 @@ int64_t KS_Json::ReadInt64(const char* text)
 {
     if (!text)
         return 0;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
+    bool negative = false;
+    const char* p = SkipSpaceAndSign(text, negative);
     const uint64_t limit = negative ? (uint64_t{1} << 63) : (uint64_t{1} << 63) - 1;
     uint64_t value = 0;
     for (; IsDigit(*p); ++p) {
@@ -584,13 +612,11 @@ double KS_Json::ReadDouble(const char* text)
 {
     if (!text)
         return 0.0;
-    const char* p = text;
-    while (IsSpace(*p))
-        ++p;
-    const char* start = p;
-    const bool negative = *p == '-';
-    if (*p == '+' || *p == '-')
-        ++p;
+    const char* start = text;
+    while (IsSpace(*start))
+        ++start;
+    bool negative = false;
+    const char* p = SkipSpaceAndSign(start, negative);
     const char* digits = p;
     while (IsDigit(*p))
         ++p;
@@ -695,32 +721,39 @@ bool ReadHex4(const char* t, size_t n, size_t pos, uint32_t& code)
     return true;
 }
 
+// The byte a one-letter escape stands for, or 0 when the letter is not one.
+char EscapedByte(char c)
+{
+    switch (c) {
+    case '"':
+    case '\\':
+    case '/':
+        return c;
+    case 'b':
+        return '\b';
+    case 'f':
+        return '\f';
+    case 'n':
+        return '\n';
+    case 'r':
+        return '\r';
+    case 't':
+        return '\t';
+    default:
+        return 0;
+    }
+}
+
 // A standard JSON escape whose letter is at t[pos]; returns the position after it. Escapes that
 // are not standard, malformed "\u" and "\u0000" (a NUL would cut the text) stay as written.
 size_t DecodeEscape(const char* t, size_t n, size_t pos, std::string& out)
 {
     const char c = t[pos];
+    if (const char byte = EscapedByte(c)) {
+        out += byte;
+        return pos + 1;
+    }
     switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-        out += c;
-        return pos + 1;
-    case 'b':
-        out += '\b';
-        return pos + 1;
-    case 'f':
-        out += '\f';
-        return pos + 1;
-    case 'n':
-        out += '\n';
-        return pos + 1;
-    case 'r':
-        out += '\r';
-        return pos + 1;
-    case 't':
-        out += '\t';
-        return pos + 1;
     case 'u': {
         uint32_t code = 0;
         if (!ReadHex4(t, n, pos + 1, code) || code == 0)
@@ -749,22 +782,6 @@ size_t DecodeEscape(const char* t, size_t n, size_t pos, std::string& out)
     return pos + 1;
 }
 
-// "%05d" without the cost of a formatted print on the common, non-negative path.
-void FormatPosition(std::string& out, int32_t number)
-{
-    if (number < 0 || number > 99999) {
-        char text[16];
-        std::snprintf(text, sizeof(text), "%05d", number);
-        out = text;
-        return;
-    }
-    char text[5];
-    for (int i = 4; i >= 0; --i) {
-        text[i] = static_cast<char>('0' + number % 10);
-        number /= 10;
-    }
-    out.assign(text, 5);
-}
 
 }  // namespace
 
@@ -879,7 +896,14 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
     std::string& value = state.m_Values[static_cast<size_t>(state.m_Depth)];
     key.clear();
     value.clear();
+    // A list item is gathered as key text (no ":" came) and stored under its position name.
     std::string name;
+    const auto storeListItem = [&] {
+        if (!branch->m_IsList || key.empty())
+            return;
+        FormatPosition(name, branch->m_BranchCount + branch->m_ValueCount);
+        StoreValue(branch, name, DetectValueType(key.c_str()), key);
+    };
     bool keyMode = true;
     bool valuePending = false;
     bool inQuotes = false;
@@ -934,12 +958,10 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
             break;
         }
         case ']':
-            if (!key.empty() && !value.empty()) {
+            if (!key.empty() && !value.empty())
                 StoreValue(branch, key, DetectValueType(value.c_str()), value);
-            } else if (branch->m_IsList && !key.empty()) {
-                FormatPosition(name, branch->m_BranchCount + branch->m_ValueCount);
-                StoreValue(branch, name, DetectValueType(key.c_str()), key);
-            }
+            else
+                storeListItem();
             return pos + 1;
         case '{': {
             if (branch->m_IsList)
@@ -963,12 +985,10 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
                 StoreValue(branch, key, DetectValueType(value.c_str()), value);
             return pos + 1;
         case ',':
-            if (valuePending && !key.empty()) {
+            if (valuePending && !key.empty())
                 StoreValue(branch, key, DetectValueType(value.c_str()), value);
-            } else if (branch->m_IsList && !key.empty()) {
-                FormatPosition(name, branch->m_BranchCount + branch->m_ValueCount);
-                StoreValue(branch, name, DetectValueType(key.c_str()), key);
-            }
+            else
+                storeListItem();
             key.clear();
             value.clear();
             keyMode = true;

@@ -37,6 +37,12 @@ protected:
     }
 };
 
+struct LogCase {
+    const char* name;
+    std::function<void()> action;
+    std::string line;  // what the action logs
+};
+
 const char kDocument[] = R"({"v":1,"b":{"x":2},"l":[{"o":1},7]})";
 
 }  // namespace
@@ -46,12 +52,7 @@ TEST_F(JsonLog, FailedLookups)
     KS_Json json;
     ASSERT_TRUE(json.ParseString(kDocument));
     KSS_Branch* list = json.FindBranch("l");
-    struct Case {
-        const char* name;
-        std::function<void()> action;
-        std::string line;
-    };
-    const Case cases[] = {
+    const LogCase cases[] = {
         {"value under a branch name", [&] { EXPECT_EQ(json.FindValue("b"), nullptr); },
          "[ks::file::KS_Json::FindValue] # KS_Json::FindValue  m_list No Data : b\n"},
         {"missing name", [&] { EXPECT_EQ(json.FindValue("zz"), nullptr); },
@@ -65,7 +66,7 @@ TEST_F(JsonLog, FailedLookups)
         {"typed read of a missing name", [&] { EXPECT_EQ(json.Get_int("none"), 0); },
          "[ks::file::KS_Json::FindValue] # KS_Json::FindValue  m_ListMap No Data : none\n"},
     };
-    for (const Case& c : cases)
+    for (const LogCase& c : cases)
         EXPECT_EQ(Captured(c.action), c.line) << c.name;
 }
 
@@ -76,12 +77,7 @@ TEST_F(JsonLog, NoTarget)
     json.GotoParent();  // from the root: no current branch
     ASSERT_EQ(json.GetCurrentBranch(), nullptr);
     const std::string noTarget = "[ks::file::KS_Json::GetValue_string] # KS_Json::GetValue_string  No Target : ";
-    struct Case {
-        const char* name;
-        std::function<void()> action;
-        std::string line;
-    };
-    const Case cases[] = {
+    const LogCase cases[] = {
         {"FindValue", [&] { EXPECT_EQ(json.FindValue("v"), nullptr); },
          "[ks::file::KS_Json::FindValue] # KS_Json::FindValue  No Target : v\n"},
         {"Get_char", [&] { EXPECT_STREQ(json.Get_char("v"), ""); }, noTarget + "v\n"},
@@ -92,7 +88,7 @@ TEST_F(JsonLog, NoTarget)
         {"GetList_int shows the position name", [&] { EXPECT_EQ(json.GetList_int(3), 0); }, noTarget + "00003\n"},
         {"FindBranch stays silent", [&] { EXPECT_EQ(json.FindBranch("b"), nullptr); }, ""},
     };
-    for (const Case& c : cases)
+    for (const LogCase& c : cases)
         EXPECT_EQ(Captured(c.action), c.line) << c.name;
 }
 
