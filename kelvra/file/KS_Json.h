@@ -128,11 +128,14 @@ public:
     bool AddList_int(int32_t value, KSS_Branch* branch = nullptr);
     bool AddList_float(float value, KSS_Branch* branch = nullptr);
 
-    // Text
+    // Text. A file that cannot be read leaves the tree as it was; text nested deeper than
+    // kMaxDepth is refused with a log line and leaves an empty root; both give false.
+    // LoadFile reads from the first "{" with the file parser, the others with the text parser.
     bool LoadFile(const char* path);
     bool LoadFileName(const char* path);
     bool ParseString(const char* text, JsonEscapes escapes = JsonEscapes::Keep);
     bool ParseText(const char* text, JsonEscapes escapes = JsonEscapes::Keep);
+    // True only when the whole text reached the file.
     bool SaveFileName(const char* path);
     const char* GetJSONString();
     const char* GetJSONString_Branch(KSS_Branch* branch);
