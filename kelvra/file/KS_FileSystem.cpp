@@ -22,6 +22,8 @@ constexpr uint32_t kCrcChunk = 65536;
 // Files from this size on are summed while a helper thread reads ahead.
 constexpr uint64_t kPipelineFrom = 4u << 20;
 constexpr uint32_t kPipelineChunk = 256u << 10;
+// Enough chunks in flight that a reader briefly off its core does not stall the sum.
+constexpr int kPipelineSlots = 4;
 
 std::map<std::string, uint16_t>& EmbeddedTable()
 {
@@ -126,18 +128,24 @@ class CrcPipeline {
 public:
     explicit CrcPipeline(HANDLE file) : m_File(file)
     {
-        for (int i = 0; i < 2; ++i)
-            m_Chunk[i] = K_MemoryManager::GetInstance()->Alloc(kPipelineChunk);
+        for (uint8_t*& chunk : m_Chunk)
+            chunk = K_MemoryManager::GetInstance()->Alloc(kPipelineChunk);
     }
     ~CrcPipeline()
     {
-        for (int i = 0; i < 2; ++i)
-            K_MemoryManager::GetInstance()->Free(m_Chunk[i]);
+        for (uint8_t* chunk : m_Chunk)
+            K_MemoryManager::GetInstance()->Free(chunk);
     }
     CrcPipeline(const CrcPipeline&) = delete;
     CrcPipeline& operator=(const CrcPipeline&) = delete;
 
-    bool Ready() const { return m_Chunk[0] && m_Chunk[1]; }
+    bool Ready() const
+    {
+        for (const uint8_t* chunk : m_Chunk)
+            if (!chunk)
+                return false;
+        return true;
+    }
 
     // False when the helper thread cannot start; ok and result are then unset.
     bool Run(bool& ok, uint32_t& result)
@@ -148,7 +156,7 @@ public:
             return false;
         uLong crc = crc32(0L, Z_NULL, 0);
         ok = true;
-        for (int slot = 0;; slot ^= 1) {
+        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
             WaitFor(m_Full[slot], true);
             if (m_Failed[slot]) {
                 ok = false;
@@ -181,7 +189,7 @@ private:
     static unsigned __stdcall ReaderMain(void* context)
     {
         CrcPipeline* self = static_cast<CrcPipeline*>(context);
-        for (int slot = 0;; slot ^= 1) {
+        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
             WaitFor(self->m_Full[slot], false);
             DWORD got = 0;
             const bool failed =
@@ -195,11 +203,11 @@ private:
     }
 
     HANDLE m_File;
-    uint8_t* m_Chunk[2] = {};
+    uint8_t* m_Chunk[kPipelineSlots] = {};
     // Written by the reader before it sets m_Full, read by the summer after it sees it.
-    DWORD m_Got[2] = {};
-    bool m_Failed[2] = {};
-    std::atomic<bool> m_Full[2] = {};
+    DWORD m_Got[kPipelineSlots] = {};
+    bool m_Failed[kPipelineSlots] = {};
+    std::atomic<bool> m_Full[kPipelineSlots] = {};
 };
 
 bool CrcPipelined(HANDLE file, uint32_t& result)
@@ -208,7 +216,7 @@ bool CrcPipelined(HANDLE file, uint32_t& result)
     bool ok = false;
     if (pipeline.Ready() && pipeline.Run(ok, result))
         return ok;
-    // No thread or no memory for it: the plain loop from wherever the file stands.
+    // No thread or no memory for it: the plain loop, from the start of the file.
     SetFilePointer(file, 0, nullptr, FILE_BEGIN);
     return CrcInChunks(file, result);
 }
