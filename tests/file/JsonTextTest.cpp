@@ -155,6 +155,8 @@ TEST(JsonText, ParseTextCases)
         {"unclosed text keeps what was complete", R"({"a":1,"b":{"c":2,"d")",
          Lines({"{", "\t\"a\":1,", "\t\"b\":{", "\t\t\"c\":2", "\t}", "}"})},
         {"utf-8 passes through", "{\"k\xC3\xA9\":\"\xE2\x82\xAC\"}", Lines({"{", "\t\"k\xC3\xA9\":\"\xE2\x82\xAC\"", "}"})},
+        {"a list reopens the branch of its name", R"({"a":{"x":1},"a":[2]})", Lines({"{", "\t\"a\":[1,2]", "}"})},
+        {"text ends inside an escape", "{\"a\":1,\"b\":\"x\\", Lines({"{", "\t\"a\":1", "}"})},
         {"escaped n stays backslash and n", R"({"a":"x\ny"})", Lines({"{", "\t\"a\":\"x\\ny\"", "}"})},
         {"escaped quote stays escaped", R"({"a":"x\"y"})", Lines({"{", "\t\"a\":\"x\\\"y\"", "}"})},
     };
