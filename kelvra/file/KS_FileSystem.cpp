@@ -6,8 +6,10 @@
 
 #include <windows.h>
 #include <io.h>
+#include <process.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <map>
 
 namespace ks::file {
@@ -17,6 +19,11 @@ using ks::base::K_MemoryManager;
 namespace {
 
 constexpr uint32_t kCrcChunk = 65536;
+// Files from this size on are summed while a helper thread reads ahead.
+constexpr uint64_t kPipelineFrom = 4u << 20;
+constexpr uint32_t kPipelineChunk = 256u << 10;
+// Enough chunks in flight that a reader briefly off its core does not stall the sum.
+constexpr int kPipelineSlots = 4;
 
 std::map<std::string, uint16_t>& EmbeddedTable()
 {
@@ -91,6 +98,129 @@ bool ReadBlock(const ReadHandle& file, uint32_t count, uint8_t*& data)
     return true;
 }
 
+// Reads in chunks until the first short one (possibly empty) and sums them.
+bool CrcInChunks(HANDLE file, uint32_t& result)
+{
+    uint8_t* chunk = K_MemoryManager::GetInstance()->Alloc(kCrcChunk);
+    if (!chunk)
+        return false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, chunk, kCrcChunk, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        crc = crc32(crc, chunk, got);
+        if (got < kCrcChunk)
+            break;
+    }
+    K_MemoryManager::GetInstance()->Free(chunk);
+    result = static_cast<uint32_t>(crc);
+    return ok;
+}
+
+// Large files: a helper thread reads the next chunk while this one sums the last, so
+// the copy out of the file cache costs no time of its own. The two hand chunks over
+// through atomics: waiting on kernel events costs more than a chunk takes to sum.
+class CrcPipeline {
+public:
+    explicit CrcPipeline(HANDLE file) : m_File(file)
+    {
+        for (uint8_t*& chunk : m_Chunk)
+            chunk = K_MemoryManager::GetInstance()->Alloc(kPipelineChunk);
+    }
+    ~CrcPipeline()
+    {
+        for (uint8_t* chunk : m_Chunk)
+            K_MemoryManager::GetInstance()->Free(chunk);
+    }
+    CrcPipeline(const CrcPipeline&) = delete;
+    CrcPipeline& operator=(const CrcPipeline&) = delete;
+
+    bool Ready() const
+    {
+        for (const uint8_t* chunk : m_Chunk)
+            if (!chunk)
+                return false;
+        return true;
+    }
+
+    // False when the helper thread cannot start; ok and result are then unset.
+    bool Run(bool& ok, uint32_t& result)
+    {
+        HANDLE reader = reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, &CrcPipeline::ReaderMain, this, 0, nullptr));
+        if (!reader)
+            return false;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        ok = true;
+        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
+            WaitFor(m_Full[slot], true);
+            if (m_Failed[slot]) {
+                ok = false;
+                break;
+            }
+            const DWORD got = m_Got[slot];
+            crc = crc32(crc, m_Chunk[slot], got);
+            m_Full[slot].store(false, std::memory_order_release);
+            if (got < kPipelineChunk)
+                break;
+        }
+        // The reader stops by itself after the short chunk or the failure seen here.
+        WaitForSingleObject(reader, INFINITE);
+        CloseHandle(reader);
+        result = static_cast<uint32_t>(crc);
+        return true;
+    }
+
+private:
+    static void WaitFor(const std::atomic<bool>& flag, bool value)
+    {
+        for (int spins = 0; flag.load(std::memory_order_acquire) != value; ++spins) {
+            if (spins < 4096)
+                YieldProcessor();
+            else
+                SwitchToThread();
+        }
+    }
+
+    static unsigned __stdcall ReaderMain(void* context)
+    {
+        CrcPipeline* self = static_cast<CrcPipeline*>(context);
+        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
+            WaitFor(self->m_Full[slot], false);
+            DWORD got = 0;
+            const bool failed =
+                !::ReadFile(self->m_File, self->m_Chunk[slot], kPipelineChunk, &got, nullptr);
+            self->m_Got[slot] = got;
+            self->m_Failed[slot] = failed;
+            self->m_Full[slot].store(true, std::memory_order_release);
+            if (failed || got < kPipelineChunk)
+                return 0;
+        }
+    }
+
+    HANDLE m_File;
+    uint8_t* m_Chunk[kPipelineSlots] = {};
+    // Written by the reader before it sets m_Full, read by the summer after it sees it.
+    DWORD m_Got[kPipelineSlots] = {};
+    bool m_Failed[kPipelineSlots] = {};
+    std::atomic<bool> m_Full[kPipelineSlots] = {};
+};
+
+bool CrcPipelined(HANDLE file, uint32_t& result)
+{
+    CrcPipeline pipeline(file);
+    bool ok = false;
+    if (pipeline.Ready() && pipeline.Run(ok, result))
+        return ok;
+    // No thread or no memory for it: the plain loop, from the start of the file.
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    return CrcInChunks(file, result);
+}
+
 bool IsDirectory(const std::string& path)
 {
     const DWORD attributes = GetFileAttributesW(Wide(path));
@@ -156,24 +286,9 @@ uint32_t KS_FileSystem::GetFileCRC(const char* path)
     uint64_t size = 0;
     if (!file.IsOpen() || !file.Size(size) || size == 0)
         return 0;
-
-    uint8_t* chunk = K_MemoryManager::GetInstance()->Alloc(kCrcChunk);
-    if (!chunk)
-        return 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    bool failed = false;
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.Get(), chunk, kCrcChunk, &got, nullptr)) {
-            failed = true;
-            break;
-        }
-        crc = crc32(crc, chunk, got);
-        if (got < kCrcChunk)
-            break;
-    }
-    K_MemoryManager::GetInstance()->Free(chunk);
-    return failed ? 0 : static_cast<uint32_t>(crc);
+    uint32_t crc = 0;
+    const bool ok = size >= kPipelineFrom ? CrcPipelined(file.Get(), crc) : CrcInChunks(file.Get(), crc);
+    return ok ? crc : 0;
 }
 
 uint64_t KS_FileSystem::GetFileSize(const char* path)

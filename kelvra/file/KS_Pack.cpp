@@ -38,7 +38,9 @@ bool KS_Pack::Init()
 {
     std::string folder;
     GetProgramDirectory(folder);
+    // Relative paths of the program's files are relative to its folder, wherever it was started.
     KS_FileSystem::SetWorkingDirectory(folder);
+    // The pack system's decoding tables are prepared here once it is part of the engine.
     return true;
 }
 

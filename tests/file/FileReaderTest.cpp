@@ -1,4 +1,5 @@
 #include "file/KS_FileBuffer.h"
+#include "file/KS_FileBufferManager.h"
 #include "file/KS_FileReader.h"
 #include "file/KS_FileReaderManager.h"
 #include "file/MkzContainer.h"
@@ -8,7 +9,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ks::base::K_MemoryManager;
@@ -189,6 +192,39 @@ TEST(FileReaderPool, NewAndReuse)
     ASSERT_TRUE(reused->Create(path.c_str()));
     EXPECT_EQ(reused->GetSize(), 4u);
     pool->Release(reused);
+}
+
+}  // namespace
+
+namespace {
+
+// Reused readers take buffers outside the reader lock while others give theirs back:
+// without the buffer pool's own lock this corrupts the pool now and then.
+TEST(FileReaderPool, ReadersAndTheirBuffersFromSeveralThreads)
+{
+    TempFolder temp;
+    const std::string path = temp.Write("shared.txt", "alpha\nbeta\n");
+    KS_FileReaderManager* pool = KS_FileReaderManager::GetInstance();
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < 8; ++t) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < 1000; ++i) {
+                KS_FileReader* reader = pool->New();
+                std::string first, second;
+                if (!reader || !reader->Create(path.c_str()) || !reader->ReadText(first) ||
+                    !reader->ReadText(second) || first != "alpha" || second != "beta")
+                    ++wrong;
+                pool->Release(reader);
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_EQ(wrong.load(), 0);
+    EXPECT_TRUE(pool->m_Live.empty());
+    EXPECT_TRUE(ks::file::KS_FileBufferManager::GetInstance()->m_Live.empty())
+        << "every buffer went back with its reader";
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 #include "file/KS_FileBuffer.h"
+#include "file/KS_FileBufferManager.h"
 #include "file/MkzContainer.h"
 
 #include "TempFolder.h"
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,10 +26,11 @@ Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // A container built by hand: magic, the announced size, then the given stream.
 Bytes Container(uint32_t announced, const Bytes& stream)
 {
-    Bytes out = {'M', 'K', 'Z', 0, static_cast<uint8_t>(announced),
-                 static_cast<uint8_t>(announced >> 8), static_cast<uint8_t>(announced >> 16),
-                 static_cast<uint8_t>(announced >> 24)};
-    out.insert(out.end(), stream.begin(), stream.end());
+    Bytes out = {'M', 'K', 'Z', 0};
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(announced >> shift));
+    out.resize(out.size() + stream.size());
+    std::copy(stream.begin(), stream.end(), out.begin() + 8);
     return out;
 }
 
@@ -254,6 +257,33 @@ TEST(FileBuffer, AssignAndResetFreeTheOwnedBlock)
     EXPECT_EQ(buffer.m_Data, nullptr);
     EXPECT_EQ(buffer.bufSize, 0u);
     EXPECT_FALSE(buffer.m_OwnsData);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FileBufferPool, ReleaseFreesTheDataAndReuseGivesAnEmptyBuffer)
+{
+    K_MemoryManager* memory = K_MemoryManager::GetInstance();
+    ks::file::KS_FileBufferManager* pool = ks::file::KS_FileBufferManager::GetInstance();
+    pool->FlushFreeList();
+    KS_FileBuffer* buffer = pool->New();
+    ASSERT_NE(buffer, nullptr);
+    EXPECT_EQ(buffer->m_RefCount, 1);
+    EXPECT_EQ(buffer->m_Data, nullptr);
+
+    uint8_t* block = memory->Alloc(64);
+    buffer->Assign(block, 64);
+    pool->Release(buffer);
+    EXPECT_EQ(memory->BlockClass(block), 0u) << "the owned block went back to the memory manager";
+
+    KS_FileBuffer* again = pool->New();
+    EXPECT_EQ(again, buffer) << "the released buffer is reused";
+    EXPECT_EQ(again->m_Data, nullptr);
+    EXPECT_EQ(again->bufSize, 0u);
+    EXPECT_FALSE(again->m_OwnsData);
+    pool->Release(again);
 }
 
 }  // namespace

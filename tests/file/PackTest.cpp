@@ -23,6 +23,18 @@ std::string Content(const KS_FileBuffer& b)
     return std::string(reinterpret_cast<const char*>(b.m_Data), b.bufSize);
 }
 
+TEST(PackFront, InitMakesTheProgramFolderCurrent)
+{
+    TempFolder temp;
+    const std::filesystem::path before = std::filesystem::current_path();
+    std::filesystem::current_path(temp.Path());
+    EXPECT_TRUE(KS_Pack::GetInstance()->Init());
+    std::string program;
+    ks::file::GetProgramDirectory(program);
+    EXPECT_EQ(std::filesystem::current_path(), std::filesystem::path(program));
+    std::filesystem::current_path(before);
+}
+
 TEST(PackFront, LoadFileFromDisk)
 {
     TempFolder temp;
