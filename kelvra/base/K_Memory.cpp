@@ -1,0 +1,66 @@
+// One size class: a stack of cached free blocks bounded by capacity and keep percent.
+#include "base/K_Memory.h"
+
+#include "base/K_MemoryManager.h"
+
+namespace ks::base {
+
+K_Memory::K_Memory(uint32_t blockSize, int32_t keepPercent, const KSS_HeapFunctions* heap)
+    : m_BlockSize(blockSize),
+      m_CachedCount(0),
+      m_Capacity(CapacityOf(blockSize)),
+      m_KeepPercent(keepPercent < 0 ? 0 : keepPercent),
+      m_Heap(heap)
+{
+    m_Cache.reserve(static_cast<size_t>(KeepLimit()));
+}
+
+K_Memory::~K_Memory() { TrimTo(0); }
+
+int32_t K_Memory::CapacityOf(uint32_t blockSize)
+{
+    if (blockSize <= 1048576u)
+        return 100;
+    if (blockSize < K_MemoryManager::kExactFrom)
+        return 10;
+    return 0;
+}
+
+int32_t K_Memory::KeepLimit() const
+{
+    // 64-bit so that a large keep percent cannot overflow.
+    return static_cast<int32_t>(static_cast<int64_t>(m_KeepPercent) * m_Capacity / 100);
+}
+
+void* K_Memory::Pop()
+{
+    if (m_CachedCount < 1)
+        return nullptr;
+    void* block = m_Cache.back();
+    m_Cache.pop_back();
+    --m_CachedCount;
+    return block;
+}
+
+bool K_Memory::Push(void* block)
+{
+    if (m_CachedCount >= KeepLimit())
+        return false;
+    m_Cache.push_back(block);
+    ++m_CachedCount;
+    return true;
+}
+
+void K_Memory::SetKeepPercent(int32_t percent)
+{
+    m_KeepPercent = percent < 0 ? 0 : percent;
+    TrimTo(KeepLimit());
+}
+
+void K_Memory::TrimTo(int32_t limit)
+{
+    while (m_CachedCount > limit)
+        m_Heap->m_Free(Pop());
+}
+
+}  // namespace ks::base

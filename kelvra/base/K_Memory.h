@@ -1,0 +1,39 @@
+// One size class of K_MemoryManager: its block size and its stack of cached free blocks.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+namespace ks::base {
+
+struct KSS_HeapFunctions;
+
+class K_Memory {
+public:
+    K_Memory(uint32_t blockSize, int32_t keepPercent, const KSS_HeapFunctions* heap);
+    // Frees every cached block.
+    virtual ~K_Memory();
+
+    // Capacity of a class: 100 up to 1 MiB, 10 below 32 MiB, none from 32 MiB.
+    static int32_t CapacityOf(uint32_t blockSize);
+
+    // How many free blocks the class may hold at its keep percent.
+    int32_t KeepLimit() const;
+    // Last cached block, or null when the cache is empty.
+    void* Pop();
+    // Caches the block when the keep limit allows; false when the caller must free it.
+    bool Push(void* block);
+    void SetKeepPercent(int32_t percent);
+    // Frees cached blocks until at most `limit` remain.
+    void TrimTo(int32_t limit);
+
+    std::vector<void*> m_Cache;
+    uint32_t m_BlockSize;
+    int32_t m_CachedCount;
+    int32_t m_Capacity;
+    int32_t m_KeepPercent;
+
+private:
+    const KSS_HeapFunctions* m_Heap;
+};
+
+}  // namespace ks::base
