@@ -1,9 +1,12 @@
 // Pack registration, lookup and entry decoding.
 #include "file/KS_PackSystem.h"
 
+#include "base/K_MemoryManager.h"
 #include "base/Logger.h"
 #include "base/PathKey.h"
-#include "file/KS_PackIO.h"
+#include "file/KS_FileBuffer.h"
+#include "file/KS_FileSystem.h"
+#include "file/KS_Pack.h"
 #include "file/KS_Yappy.h"
 
 #include <mbedtls/aes.h>
@@ -86,9 +89,26 @@ void ReportSize(const char* packPath, uint32_t decoded, uint32_t unpacked)
 
 uint8_t* NewBlock(uint64_t size)
 {
-    if (size == 0 || size > SIZE_MAX)
+    ks::base::K_MemoryManager* memory = ks::base::K_MemoryManager::GetInstance();
+    if (!memory || size == 0 || size > UINT32_MAX)
         return nullptr;
-    return PackIO::Alloc(static_cast<size_t>(size));
+    return memory->Alloc(static_cast<uint32_t>(size));
+}
+
+void FreeBlock(void* block)
+{
+    if (block)
+        if (ks::base::K_MemoryManager* memory = ks::base::K_MemoryManager::GetInstance())
+            memory->Free(block);
+}
+
+// Header and directory come through the pack front's partial read.
+bool ReadFront(KS_FileBuffer& buffer, uint32_t offset, uint64_t size, const char* path)
+{
+    if (size > UINT32_MAX)
+        return false;
+    KS_Pack* front = KS_Pack::GetInstance();
+    return front && front->LoadFilePartial(&buffer, offset, static_cast<uint32_t>(size), path);
 }
 
 }  // namespace
@@ -115,7 +135,7 @@ void KS_PackSystem::DestroyPack(KSS_PackInfo* pack)
     if (!pack)
         return;
     pack->~KSS_PackInfo();
-    PackIO::Free(pack);
+    FreeBlock(pack);
 }
 
 bool KS_PackSystem::ReloadPackByPath(const char* packPath, const char* prefix)
@@ -164,16 +184,14 @@ KSS_PackInfo* KS_PackSystem::_RegisterPack(const char* packPath)
 {
     if (!packPath)
         return nullptr;
-    uint8_t* header = nullptr;
-    if (!PackIO::ReadPartial(header, 0, kHeaderSize, packPath)) {
+    KS_FileBuffer header;
+    if (!ReadFront(header, 0, kHeaderSize, packPath)) {
         Logger::Report(nullptr, kRegister, "# Failed to read header [%s]", packPath);
         return nullptr;
     }
     float version = 0.0f;
     uint32_t count = 0;
-    const bool valid = ParseHeader(header, version, count);
-    PackIO::Free(header);
-    if (!valid) {
+    if (!ParseHeader(header.m_Data, version, count)) {
         Logger::Report(nullptr, kRegister, "# Invalid Header [%s]", packPath);
         return nullptr;
     }
@@ -181,26 +199,24 @@ KSS_PackInfo* KS_PackSystem::_RegisterPack(const char* packPath)
     // Sized in 64 bits: a huge count must not wrap to a small read.
     const uint32_t entrySize = version >= 0.2f ? kEntrySize : kEntrySizeV01;
     const uint64_t dirSize = static_cast<uint64_t>(count) * entrySize;
-    const uint64_t fileSize = PackIO::FileSize(packPath);
-    uint8_t* dir = nullptr;
-    if (count == 0 || kHeaderSize + dirSize > fileSize ||
-        !PackIO::ReadPartial(dir, kHeaderSize, static_cast<uint32_t>(dirSize), packPath)) {
+    const uint64_t fileSize = KS_FileSystem::GetFileSize(packPath);
+    KS_FileBuffer dir;
+    if (count == 0 || kHeaderSize + dirSize > fileSize || !ReadFront(dir, kHeaderSize, dirSize, packPath)) {
         Logger::Report(nullptr, kRegister, "# Failed to read header [%s]", packPath);
         return nullptr;
     }
 
-    void* memory = PackIO::Alloc(sizeof(KSS_PackInfo));
-    if (!memory) {
-        PackIO::Free(dir);
+    void* memory = NewBlock(sizeof(KSS_PackInfo));
+    if (!memory)
         return nullptr;
-    }
     KSS_PackInfo* pack = new (memory) KSS_PackInfo;
     pack->m_Path = packPath;
     pack->m_Version = version;
 
-    const KSS_PackFileInfo* last = nullptr;
+    // The entry furthest into the file, as the directory lists it.
+    uint32_t lastOffset = 0, lastPacked = 0;
     for (uint32_t i = 0; i < count; ++i) {
-        const uint8_t* e = dir + static_cast<size_t>(i) * entrySize;
+        const uint8_t* e = dir.m_Data + static_cast<size_t>(i) * entrySize;
         const int64_t key = static_cast<int64_t>(static_cast<uint64_t>(ReadU32(e)) |
                                                  (static_cast<uint64_t>(ReadU32(e + 4)) << 32));
         // A later entry with the same key overwrites the earlier one.
@@ -212,13 +228,14 @@ KSS_PackInfo* KS_PackSystem::_RegisterPack(const char* packPath)
         info.m_PackedSize = ReadU32(e + 13);
         info.m_UnpackedSize = ReadU32(e + 17);
         info.m_Pad = entrySize == kEntrySize ? ReadU32(e + 21) : 0;
-        if (!last || info.m_Offset > last->m_Offset)
-            last = &info;
+        if (i == 0 || info.m_Offset > lastOffset) {
+            lastOffset = info.m_Offset;
+            lastPacked = info.m_PackedSize;
+        }
     }
-    PackIO::Free(dir);
 
     // A pack cut short shows in its furthest entry; refuse it as a whole.
-    if (static_cast<uint64_t>(last->m_Offset) + last->m_PackedSize > fileSize) {
+    if (static_cast<uint64_t>(lastOffset) + lastPacked > fileSize) {
         DestroyPack(pack);
         Logger::Report(nullptr, kRegister, "# _RegisterPack c_pLastFileInfo False");
         return nullptr;
@@ -286,7 +303,7 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
     }
 
     uint8_t* block = nullptr;
-    if (!PackIO::ReadPartial(block, entry->m_Offset, entry->m_PackedSize, packPath))
+    if (!KS_FileSystem::ReadFilePartial(block, entry->m_Offset, entry->m_PackedSize, packPath))
         return false;
     uint32_t n = entry->m_PackedSize;
 
@@ -296,11 +313,11 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
         if (!plain || !Decipher(block, static_cast<int32_t>(n), plain, static_cast<int32_t>(n),
                                 cipher == Cipher::Aes)) {
             Logger::Report(nullptr, kReadEntry, "# Invalid cipher length [pack : %s] [packed : %u]", packPath, n);
-            PackIO::Free(plain);
-            PackIO::Free(block);
+            FreeBlock(plain);
+            FreeBlock(block);
             return false;
         }
-        PackIO::Free(block);
+        FreeBlock(block);
         block = plain;
         n -= entry->m_Pad;
     }
@@ -310,7 +327,7 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
         // The block starts zeroed: short-offset matches read what lies ahead of them.
         if (unpacked > kYappyMaxRatio * n) {
             ReportSize(packPath, 0u, unpacked);
-            PackIO::Free(block);
+            FreeBlock(block);
             return false;
         }
         const uint64_t limit = static_cast<uint64_t>(unpacked) + 32;
@@ -321,19 +338,19 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
             std::memset(decoded, 0, static_cast<size_t>(limit));
             ok = KS_Yappy::UnCompressRevised(block, block + n, decoded, decoded + limit, &reached);
         }
-        PackIO::Free(block);
+        FreeBlock(block);
         block = decoded;
         if (ok && static_cast<uint64_t>(reached - decoded) != unpacked) {
             ReportSize(packPath, static_cast<unsigned>(reached - decoded), unpacked);
             ok = false;
         }
         if (!ok) {
-            PackIO::Free(block);
+            FreeBlock(block);
             return false;
         }
     } else if (unpacked > n) {
         ReportSize(packPath, n, unpacked);
-        PackIO::Free(block);
+        FreeBlock(block);
         return false;
     }
     data = block;
