@@ -43,10 +43,21 @@ bool K_ObjPool::Register(K_ObjectBase* object)
 {
     if (!object)
         return false;
+    return RegisterAs(object->m_ID != 0 ? object->m_ID
+                                        : static_cast<int64_t>(reinterpret_cast<intptr_t>(object)),
+                      object);
+}
+
+bool K_ObjPool::RegisterWithKey(int64_t key, K_ObjectBase* object)
+{
+    if (!object)
+        return false;
+    return RegisterAs(key, object);
+}
+
+bool K_ObjPool::RegisterAs(int64_t id, K_ObjectBase* object)
+{
     K_Lock::Scope hold(m_PoolLock);
-    const int64_t id = object->m_ID != 0
-                           ? object->m_ID
-                           : static_cast<int64_t>(reinterpret_cast<intptr_t>(object));
     auto found = m_Live.find(id);
     if (found != m_Live.end() && found->second != object) {
         // Two objects under one id would leave one of them unreachable and released twice.
@@ -60,22 +71,6 @@ bool K_ObjPool::Register(K_ObjectBase* object)
         m_Live.emplace(id, object);
     ++object->m_RefCount;
     return true;
-}
-
-bool K_ObjPool::RegisterWithKey(int64_t key, K_ObjectBase* object)
-{
-    if (!object)
-        return false;
-    K_Lock::Scope hold(m_PoolLock);
-    auto found = m_Live.find(key);
-    if (found != m_Live.end() && found->second != object) {
-        Logger::Report(nullptr, "ks::base::K_ObjPool::RegisterWithKey",
-                       "# K_ObjPool::RegisterWithKey() Failed. Id %lld is held by another object.",
-                       static_cast<long long>(key));
-        return false;
-    }
-    object->m_ID = key;
-    return Register(object);
 }
 
 void K_ObjPool::Release(K_ObjectBase* object)

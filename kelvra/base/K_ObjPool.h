@@ -90,6 +90,7 @@ public:
     K_Lock* m_PoolLock;
 
 private:
+    bool RegisterAs(int64_t id, K_ObjectBase* object);
     void CacheOrDestroy(K_ObjectBase* object);
 };
 

@@ -8,8 +8,10 @@
 
 #include <windows.h>
 #include <io.h>
+#include <process.h>
 #include <zlib.h>
 
+#include <atomic>
 #include <map>
 
 namespace ks::file {
@@ -19,6 +21,9 @@ using ks::base::K_MemoryManager;
 namespace {
 
 constexpr uint32_t kCrcChunk = 65536;
+// Files from this size on are summed while a helper thread reads ahead.
+constexpr uint64_t kPipelineFrom = 4u << 20;
+constexpr uint32_t kPipelineChunk = 256u << 10;
 
 std::map<std::string, uint16_t>& EmbeddedTable()
 {
@@ -91,6 +96,123 @@ bool ReadBlock(const ReadHandle& file, uint32_t count, uint8_t*& data)
     }
     data = block;
     return true;
+}
+
+// Reads in chunks until the first short one (possibly empty) and sums them.
+bool CrcInChunks(HANDLE file, uint32_t& result)
+{
+    uint8_t* chunk = K_MemoryManager::GetInstance()->Alloc(kCrcChunk);
+    if (!chunk)
+        return false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, chunk, kCrcChunk, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        crc = crc32(crc, chunk, got);
+        if (got < kCrcChunk)
+            break;
+    }
+    K_MemoryManager::GetInstance()->Free(chunk);
+    result = static_cast<uint32_t>(crc);
+    return ok;
+}
+
+// Large files: a helper thread reads the next chunk while this one sums the last, so
+// the copy out of the file cache costs no time of its own. The two hand chunks over
+// through atomics: waiting on kernel events costs more than a chunk takes to sum.
+class CrcPipeline {
+public:
+    explicit CrcPipeline(HANDLE file) : m_File(file)
+    {
+        for (int i = 0; i < 2; ++i)
+            m_Chunk[i] = K_MemoryManager::GetInstance()->Alloc(kPipelineChunk);
+    }
+    ~CrcPipeline()
+    {
+        for (int i = 0; i < 2; ++i)
+            K_MemoryManager::GetInstance()->Free(m_Chunk[i]);
+    }
+    CrcPipeline(const CrcPipeline&) = delete;
+    CrcPipeline& operator=(const CrcPipeline&) = delete;
+
+    bool Ready() const { return m_Chunk[0] && m_Chunk[1]; }
+
+    // False when the helper thread cannot start; ok and result are then unset.
+    bool Run(bool& ok, uint32_t& result)
+    {
+        HANDLE reader = reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, &CrcPipeline::ReaderMain, this, 0, nullptr));
+        if (!reader)
+            return false;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        ok = true;
+        for (int slot = 0;; slot ^= 1) {
+            WaitFor(m_Full[slot], true);
+            if (m_Failed[slot]) {
+                ok = false;
+                break;
+            }
+            const DWORD got = m_Got[slot];
+            crc = crc32(crc, m_Chunk[slot], got);
+            m_Full[slot].store(false, std::memory_order_release);
+            if (got < kPipelineChunk)
+                break;
+        }
+        // The reader stops by itself after the short chunk or the failure seen here.
+        WaitForSingleObject(reader, INFINITE);
+        CloseHandle(reader);
+        result = static_cast<uint32_t>(crc);
+        return true;
+    }
+
+private:
+    static void WaitFor(const std::atomic<bool>& flag, bool value)
+    {
+        for (int spins = 0; flag.load(std::memory_order_acquire) != value; ++spins) {
+            if (spins < 4096)
+                YieldProcessor();
+            else
+                SwitchToThread();
+        }
+    }
+
+    static unsigned __stdcall ReaderMain(void* context)
+    {
+        CrcPipeline* self = static_cast<CrcPipeline*>(context);
+        for (int slot = 0;; slot ^= 1) {
+            WaitFor(self->m_Full[slot], false);
+            DWORD got = 0;
+            const bool failed =
+                !::ReadFile(self->m_File, self->m_Chunk[slot], kPipelineChunk, &got, nullptr);
+            self->m_Got[slot] = got;
+            self->m_Failed[slot] = failed;
+            self->m_Full[slot].store(true, std::memory_order_release);
+            if (failed || got < kPipelineChunk)
+                return 0;
+        }
+    }
+
+    HANDLE m_File;
+    uint8_t* m_Chunk[2] = {};
+    // Written by the reader before it sets m_Full, read by the summer after it sees it.
+    DWORD m_Got[2] = {};
+    bool m_Failed[2] = {};
+    std::atomic<bool> m_Full[2] = {};
+};
+
+bool CrcPipelined(HANDLE file, uint32_t& result)
+{
+    CrcPipeline pipeline(file);
+    bool ok = false;
+    if (pipeline.Ready() && pipeline.Run(ok, result))
+        return ok;
+    // No thread or no memory for it: the plain loop from wherever the file stands.
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    return CrcInChunks(file, result);
 }
 
 bool IsDirectory(const std::string& path)
@@ -177,24 +299,9 @@ uint32_t KS_FileSystem::GetFileCRC(const char* path)
     uint64_t size = 0;
     if (!file.IsOpen() || !file.Size(size) || size == 0)
         return 0;
-
-    uint8_t* chunk = K_MemoryManager::GetInstance()->Alloc(kCrcChunk);
-    if (!chunk)
-        return 0;
-    uLong crc = crc32(0L, Z_NULL, 0);
-    bool failed = false;
-    for (;;) {
-        DWORD got = 0;
-        if (!::ReadFile(file.Get(), chunk, kCrcChunk, &got, nullptr)) {
-            failed = true;
-            break;
-        }
-        crc = crc32(crc, chunk, got);
-        if (got < kCrcChunk)
-            break;
-    }
-    K_MemoryManager::GetInstance()->Free(chunk);
-    return failed ? 0 : static_cast<uint32_t>(crc);
+    uint32_t crc = 0;
+    const bool ok = size >= kPipelineFrom ? CrcPipelined(file.Get(), crc) : CrcInChunks(file.Get(), crc);
+    return ok ? crc : 0;
 }
 
 uint64_t KS_FileSystem::GetFileSize(const char* path)

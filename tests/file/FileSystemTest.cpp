@@ -154,10 +154,20 @@ TEST(FileSystemRead, Partial)
         // Offset + size wraps in 32 bits to 0x10, which a 32-bit check would let through.
         {&twelve, 0xFFFFFFF0u, 0x20, nullptr},
         {&twelve, 0xFFFFFFFFu, 1, nullptr},
+        // Wraps to 8: a 32-bit check would take a 4 GiB block before the read fails.
+        {&twelve, 0x10, 0xFFFFFFF8u, nullptr},
     };
+    K_MemoryManager* memory = K_MemoryManager::GetInstance();
     for (const Case& c : cases) {
         Block b;
+        const uint32_t sizeClass = K_MemoryManager::SizeClass(c.size);
+        const int32_t classBefore = memory->Capacity(sizeClass);
         const bool ok = KS_FileSystem::ReadFilePartial(b.data, c.offset, c.size, *c.path);
+        if (!ok && classBefore < 0) {
+            EXPECT_LT(memory->Capacity(sizeClass), 0)
+                << "a range outside the file is refused before allocating: " << c.offset << "+"
+                << c.size;
+        }
         EXPECT_EQ(ok, c.result != nullptr) << *c.path << " @" << c.offset << "+" << c.size;
         if (ok && c.result) {
             b.size = c.size;
@@ -186,6 +196,11 @@ TEST(FileSystemCrc, MatchesZlib)
         {"two chunks", NoiseBytes(131072, 2)},
         {"chunk and a bit", NoiseBytes(65537, 3)},
         {"odd", NoiseBytes(200000, 4)},
+        // Large files are read ahead on a second thread.
+        {"just below 4 MiB", NoiseBytes((4u << 20) - 1, 5)},
+        {"4 MiB", NoiseBytes(4u << 20, 6)},
+        {"past 4 MiB", NoiseBytes((4u << 20) + 12345, 7)},
+        {"9 MiB and a byte", NoiseBytes((9u << 20) + 1, 8)},
     };
     for (const Case& c : cases) {
         const std::string path = temp.Write(c.name, c.bytes);
@@ -280,10 +295,16 @@ TEST(FileSystemFolders, MakeDirectoriesCreatesEveryMissingLevel)
 TEST(FileSystemFolders, ExistingFolderWithMoreAttributesIsSuccess)
 {
     TempFolder temp;
-    const std::string folder = temp.Path() + "/kept";
+    // The dot name: Wine shows dot folders as hidden, whatever it keeps of the bits set below.
+    const std::string folder = temp.Path() + "/.kept";
     ASSERT_TRUE(KS_FileSystem::MakeDirectory(folder));
     const std::wstring wide = std::filesystem::path(folder).wstring();
     ASSERT_TRUE(SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_ARCHIVE));
+    const DWORD attributes = GetFileAttributesW(wide.c_str());
+    if (attributes == FILE_ATTRIBUTE_DIRECTORY) {
+        SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);
+        GTEST_SKIP() << "this file system keeps no further attribute bits on folders";
+    }
     EXPECT_TRUE(KS_FileSystem::MakeDirectory(folder));
     EXPECT_TRUE(KS_FileSystem::MakeDirectories(folder + "/inner"));
     SetFileAttributesW(wide.c_str(), FILE_ATTRIBUTE_NORMAL);

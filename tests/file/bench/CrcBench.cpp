@@ -14,7 +14,7 @@
 namespace {
 
 constexpr size_t kSize = 256u * 1024 * 1024;
-constexpr int kRounds = 5;
+constexpr int kRounds = 10;
 
 double Seconds(std::chrono::steady_clock::duration d)
 {
