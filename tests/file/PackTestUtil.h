@@ -1,5 +1,7 @@
 // Helpers of the pack tests: log capture and fixture files.
 #pragma once
+#include "base/Logger.h"
+
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -8,18 +10,23 @@
 
 namespace kstest {
 
-// Collects the engine's log lines (the logger prints to standard output).
+// Collects the engine's log lines: output on, to the standard output, while it lives.
 class LogCapture {
 public:
-    LogCapture() { testing::internal::CaptureStdout(); }
-    ~LogCapture()
+    LogCapture()
     {
-        if (!m_Taken)
-            testing::internal::GetCapturedStdout();
+        ks::base::Logger::Create();
+        ks::base::Logger::GetInstance()->SetOutput(1);
+        testing::internal::CaptureStdout();
     }
+    ~LogCapture() { Take(); }
     std::string Take()
     {
+        if (m_Taken)
+            return std::string();
         m_Taken = true;
+        std::fflush(stdout);
+        ks::base::Logger::GetInstance()->SetOutput(0);
         return testing::internal::GetCapturedStdout();
     }
 

@@ -1,3 +1,4 @@
+#include "PackTestUtil.h"
 #include "YappyEncoder.h"
 #include "file/KS_Yappy.h"
 
@@ -24,11 +25,11 @@ Decoded Decode(const std::vector<uint8_t>& in, size_t room)
     std::vector<uint8_t> target(room + 64, 0);
     std::fill(target.begin() + room, target.end(), 0xCC);
     uint8_t* reached = nullptr;
-    testing::internal::CaptureStdout();
+    kstest::LogCapture log;
     Decoded d;
     d.ok = KS_Yappy::UnCompressRevised(in.data(), in.data() + in.size(), target.data(), target.data() + room,
                                        &reached);
-    d.log = testing::internal::GetCapturedStdout();
+    d.log = log.Take();
     for (size_t i = room; i < target.size(); ++i)
         EXPECT_EQ(target[i], 0xCC) << "wrote past the target end at " << i;
     if (d.ok)
