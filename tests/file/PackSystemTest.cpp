@@ -2,6 +2,8 @@
 #include "PackWriter.h"
 #include "YappyEncoder.h"
 #include "base/K_MemoryManager.h"
+#include "file/KS_FileBuffer.h"
+#include "file/KS_Pack.h"
 #include "file/KS_PackSystem.h"
 
 #include <gtest/gtest.h>
@@ -9,6 +11,7 @@
 #include <atomic>
 #include <cmath>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
@@ -361,6 +364,55 @@ TEST(PackCipher, RefusesPartialBlocksAndShortTargets)
     ASSERT_TRUE(KS_PackSystem::Decipher(in, 48, out, 48, false));
     for (int i = 0; i < 48; ++i)
         EXPECT_EQ(out[i], KS_PackSystem::kPackKey[i % 32]) << i;
+}
+
+}  // namespace
+
+namespace {
+
+std::string Content(const ks::file::KS_FileBuffer& b) { return std::string(reinterpret_cast<const char*>(b.m_Data), b.bufSize); }
+
+TEST(PackFront, PacksAnswerFirstAndMissesFallBackToDisk)
+{
+    using ks::file::KS_FileBuffer;
+    using ks::file::KS_Pack;
+    std::filesystem::create_directories("front");
+    ASSERT_TRUE(PackWriter::WriteFile("front/both.txt", Bytes("from disk")));
+    ASSERT_TRUE(PackWriter::WriteFile("front/disk.txt", Bytes("disk only")));
+    ASSERT_TRUE(PackWriter::WriteFile("front/broken.txt", Bytes("disk copy of a broken entry")));
+    PackWriter writer(0.4f);
+    writer.Add("front/both.txt", Bytes("from pack"), PackWriter::YAPPY | PackWriter::CIPHER);
+    writer.Add("front/broken.txt", Bytes("damaged in the pack"));
+    std::vector<uint8_t> bytes = writer.Build();
+    PackWriter::PutU32(bytes, writer.FieldOffset(1, PackWriter::UNPACKED), 1000);
+    ASSERT_TRUE(PackWriter::WriteFile("front.pck", bytes));
+
+    // As the download worker does it: the prefix is the pack's path up to its last '.', and '/'.
+    KS_Pack::GetInstance()->Init();
+    ASSERT_TRUE(KS_PackSystem::GetInstance()->ReloadPackByPath("front.pck", "front/"));
+
+    struct Case {
+        const char* path;
+        const char* content;
+    } cases[] = {
+        {"front/both.txt", "from pack"},
+        {"front\\Both.TXT", "from pack"},
+        {"front/disk.txt", "disk only"},
+        {"front/broken.txt", "disk copy of a broken entry"},
+    };
+    for (const Case& c : cases) {
+        KS_FileBuffer buffer;
+        EXPECT_TRUE(KS_Pack::GetInstance()->LoadFile(&buffer, c.path)) << c.path;
+        EXPECT_EQ(Content(buffer), c.content) << c.path;
+    }
+    LogCapture log;
+    KS_FileBuffer none;
+    EXPECT_FALSE(KS_Pack::GetInstance()->LoadFile(&none, "front/neither.txt"));
+    EXPECT_EQ(none.m_Data, nullptr);
+    EXPECT_EQ(log.Take(),
+              "[ks::file::KS_PackSystem::_GetFileInfoPtr] # Failed to find file in pack [pack : front.pck] "
+              "[file : front/neither.txt]\n"
+              "[ks::file::KS_Pack::LoadFile] #   Read From File Failed. (front/neither.txt)\n");
 }
 
 }  // namespace
