@@ -11,6 +11,7 @@
 
 #include <mbedtls/aes.h>
 
+#include <cfloat>
 #include <cmath>
 #include <cstring>
 #include <new>
@@ -45,8 +46,8 @@ uint32_t ReadU32(const uint8_t* p)
            (static_cast<uint32_t>(p[2]) << 16) | (static_cast<uint32_t>(p[3]) << 24);
 }
 
-// The versions are told apart with a float tolerance, as the writer stores them.
-bool IsVersion(float v, float c) { return std::fabs(v - c) <= 1.1920928955078125e-7f; }
+// Versions are floats in the file: equal within FLT_EPSILON.
+bool IsVersion(float v, float c) { return std::fabs(v - c) <= FLT_EPSILON; }
 
 Cipher CipherOf(float version)
 {
@@ -303,8 +304,11 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
     }
 
     uint8_t* block = nullptr;
-    if (!KS_FileSystem::ReadFilePartial(block, entry->m_Offset, entry->m_PackedSize, packPath))
+    if (!KS_FileSystem::ReadFilePartial(block, entry->m_Offset, entry->m_PackedSize, packPath)) {
+        Logger::Report(nullptr, kReadEntry, "# Failed to read entry [pack : %s] [offset : %u] [packed : %u]",
+                       packPath, entry->m_Offset, entry->m_PackedSize);
         return false;
+    }
     uint32_t n = entry->m_PackedSize;
 
     // Every version deciphers first and then decodes what is left without the pad.
@@ -324,7 +328,6 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
 
     const uint32_t unpacked = entry->m_UnpackedSize;
     if (entry->m_Flags & FLAG_YAPPY) {
-        // The block starts zeroed: short-offset matches read what lies ahead of them.
         if (unpacked > kYappyMaxRatio * n) {
             ReportSize(packPath, 0u, unpacked);
             FreeBlock(block);
@@ -335,6 +338,7 @@ bool KS_PackSystem::ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uin
         uint8_t* reached = nullptr;
         bool ok = false;
         if (decoded) {
+            // Zeroed: a match closer than 16 bytes reads what lies ahead of it.
             std::memset(decoded, 0, static_cast<size_t>(limit));
             ok = KS_Yappy::UnCompressRevised(block, block + n, decoded, decoded + limit, &reached);
         }
