@@ -139,6 +139,17 @@ TEST(PackSystem, LookupsFollowPrefixAndPathKey)
                           "[pack : pack_inner.pck] [file : data/ui/missing.png]\n");
 }
 
+TEST(PackSystem, ALaterEntryWithTheSameKeyWins)
+{
+    PackWriter writer(0.1f);
+    writer.Add("dup/a.txt", Bytes("earlier"));
+    writer.Add("DUP\\A.TXT", Bytes("later"));  // the same path key
+    ASSERT_TRUE(writer.Write("pack_dup.pck"));
+    Packs packs;
+    ASSERT_TRUE(packs.system.ReloadPackByPath("pack_dup.pck", "dup/"));
+    EXPECT_EQ(Load(packs.system, "dup/a.txt").bytes, Bytes("later"));
+}
+
 TEST(PackSystem, MalformedPacksAreRefused)
 {
     PackWriter writer(0.2f);
