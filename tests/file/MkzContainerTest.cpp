@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -24,10 +25,11 @@ Bytes ToBytes(const std::string& s) { return Bytes(s.begin(), s.end()); }
 // A container built by hand: magic, the announced size, then the given stream.
 Bytes Container(uint32_t announced, const Bytes& stream)
 {
-    Bytes out = {'M', 'K', 'Z', 0, static_cast<uint8_t>(announced),
-                 static_cast<uint8_t>(announced >> 8), static_cast<uint8_t>(announced >> 16),
-                 static_cast<uint8_t>(announced >> 24)};
-    out.insert(out.end(), stream.begin(), stream.end());
+    Bytes out = {'M', 'K', 'Z', 0};
+    for (int shift = 0; shift < 32; shift += 8)
+        out.push_back(static_cast<uint8_t>(announced >> shift));
+    out.resize(out.size() + stream.size());
+    std::copy(stream.begin(), stream.end(), out.begin() + 8);
     return out;
 }
 
