@@ -26,31 +26,6 @@ int32_t K_Memory::CapacityOf(uint32_t blockSize)
     return 0;
 }
 
-int32_t K_Memory::KeepLimit() const
-{
-    // 64-bit so that a large keep percent cannot overflow.
-    return static_cast<int32_t>(static_cast<int64_t>(m_KeepPercent) * m_Capacity / 100);
-}
-
-void* K_Memory::Pop()
-{
-    if (m_CachedCount < 1)
-        return nullptr;
-    void* block = m_Cache.back();
-    m_Cache.pop_back();
-    --m_CachedCount;
-    return block;
-}
-
-bool K_Memory::Push(void* block)
-{
-    if (m_CachedCount >= KeepLimit())
-        return false;
-    m_Cache.push_back(block);
-    ++m_CachedCount;
-    return true;
-}
-
 void K_Memory::SetKeepPercent(int32_t percent)
 {
     m_KeepPercent = percent < 0 ? 0 : percent;

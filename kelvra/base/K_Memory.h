@@ -17,11 +17,30 @@ public:
     static int32_t CapacityOf(uint32_t blockSize);
 
     // How many free blocks the class may hold at its keep percent.
-    int32_t KeepLimit() const;
-    // Last cached block, or null when the cache is empty.
-    void* Pop();
+    int32_t KeepLimit() const
+    {
+        // 64-bit so that a large keep percent cannot overflow.
+        return static_cast<int32_t>(static_cast<int64_t>(m_KeepPercent) * m_Capacity / 100);
+    }
+    // Last cached block, or null when the cache is empty. (Inline: on every Alloc and Free.)
+    void* Pop()
+    {
+        if (m_CachedCount < 1)
+            return nullptr;
+        void* block = m_Cache.back();
+        m_Cache.pop_back();
+        --m_CachedCount;
+        return block;
+    }
     // Caches the block when the keep limit allows; false when the caller must free it.
-    bool Push(void* block);
+    bool Push(void* block)
+    {
+        if (m_CachedCount >= KeepLimit())
+            return false;
+        m_Cache.push_back(block);
+        ++m_CachedCount;
+        return true;
+    }
     void SetKeepPercent(int32_t percent);
     // Frees cached blocks until at most `limit` remain.
     void TrimTo(int32_t limit);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <atomic>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -25,12 +26,12 @@ void* RuntimeRealloc(void* block, size_t size) { return std::realloc(block, size
 void RuntimeFree(void* block) { std::free(block); }
 
 INIT_ONCE g_InstanceOnce = INIT_ONCE_STATIC_INIT;
-K_MemoryManager* volatile g_Instance = nullptr;
+std::atomic<K_MemoryManager*> g_Instance{nullptr};
 
 BOOL CALLBACK MakeInstance(PINIT_ONCE, PVOID, PVOID*)
 {
     // Plain heap memory: the manager cannot allocate itself.
-    g_Instance = new (std::nothrow) K_MemoryManager();
+    g_Instance.store(new (std::nothrow) K_MemoryManager(), std::memory_order_release);
     return TRUE;
 }
 
@@ -86,18 +87,21 @@ K_MemoryManager::~K_MemoryManager()
 
 K_MemoryManager* K_MemoryManager::GetInstance()
 {
+    // Every engine allocation asks for the manager: skip the guard once it is made.
+    if (K_MemoryManager* instance = g_Instance.load(std::memory_order_acquire))
+        return instance;
     if (!InitOnceExecuteOnce(&g_InstanceOnce, MakeInstance, nullptr, nullptr))
         std::abort();
-    return g_Instance;
+    return g_Instance.load(std::memory_order_acquire);
 }
 
 void K_MemoryManager::DeleteInstance()
 {
-    K_MemoryManager* instance = g_Instance;
+    // The guard is spent, so GetInstance answers null from here on.
+    K_MemoryManager* instance = g_Instance.exchange(nullptr, std::memory_order_acq_rel);
     if (!instance)
         return;
     instance->ReleaseCachedBlocks();
-    g_Instance = nullptr;
     delete instance;
 }
 
@@ -266,29 +270,31 @@ uint8_t* K_MemoryManager::Realloc(void* block, uint32_t size)
         return Alloc(size);
     const uintptr_t key = reinterpret_cast<uintptr_t>(block);
     const uint32_t classSize = SizeClass(size);
+    K_Memory* oldClass = nullptr;
     K_Memory* newClass = nullptr;
-    bool live = false;
     {
         K_Lock::Scope hold(m_Lock);
-        if (LiveSlot* slot = LiveFind(key)) {
-            live = true;
-            if (size < kExactFrom && slot->m_Class->m_BlockSize == classSize)
+        LiveSlot* slot = LiveFind(key);
+        if (slot) {
+            oldClass = slot->m_Class;
+            if (size < kExactFrom && oldClass->m_BlockSize == classSize)
                 return static_cast<uint8_t*>(block);
             newClass = FindOrMakeClass(classSize);
             if (!newClass)
                 return nullptr;
+            // Unrecorded while the heap moves it: once moved, its old address may be handed
+            // to another thread and recorded for that thread's block.
+            LiveErase(slot);
         }
     }
-    if (!live)
+    if (!oldClass)
         return static_cast<uint8_t*>(m_Heap.m_Realloc(block, size));
     // Copied outside the lock: only the owner of the block may touch it meanwhile.
     void* moved = m_Heap.m_Realloc(block, classSize);
-    if (!moved)
-        return nullptr;
     K_Lock::Scope hold(m_Lock);
-    if (moved != block) {
-        if (LiveSlot* slot = LiveFind(key))
-            LiveErase(slot);
+    if (!moved) {
+        LiveInsert(key, oldClass);
+        return nullptr;
     }
     LiveInsert(reinterpret_cast<uintptr_t>(moved), newClass);
     return static_cast<uint8_t*>(moved);

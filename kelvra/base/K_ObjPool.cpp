@@ -66,6 +66,12 @@ bool K_ObjPool::RegisterAs(int64_t id, K_ObjectBase* object)
                        static_cast<long long>(id));
         return false;
     }
+    if (object->m_ID != 0 && object->m_ID != id) {
+        // Re-keyed while live: one entry per object, or a stale one outlives its release.
+        auto previous = m_Live.find(object->m_ID);
+        if (previous != m_Live.end() && previous->second == object)
+            m_Live.erase(previous);
+    }
     object->m_ID = id;
     if (found == m_Live.end())
         m_Live.emplace(id, object);

@@ -31,6 +31,7 @@ public:
     // Enters the object under its id (its own address when the id is 0) and adds a reference.
     // False for null, and for an id that another live object holds (nothing changes then).
     bool Register(K_ObjectBase* object);
+    // As Register under `key`; a live object moves from its old id to the key.
     bool RegisterWithKey(int64_t key, K_ObjectBase* object);
     // Drops one reference; the last one removes the object from the live map, resets it and
     // caches it (or destroys it when the cache is full). An object that is not live is ignored.

@@ -23,11 +23,23 @@ const uint8_t kFill = 0xAB;
 const uint8_t kGuardByte = 0xCD;
 
 struct GuardHeapState {
-    int allocs = 0;
-    int reallocs = 0;
-    int frees = 0;
-    int guardBreaks = 0;
-    bool refuse = false;
+    std::atomic<int> allocs{0};
+    std::atomic<int> reallocs{0};
+    std::atomic<int> frees{0};
+    std::atomic<int> guardBreaks{0};
+    std::atomic<bool> refuse{false};
+    // When set, realloc keeps the old block aside, runs this (as another thread would run
+    // between the move and the manager's next step), and hands the old block to the next alloc.
+    void (*afterMove)() = nullptr;
+    uint8_t* parked = nullptr;
+
+    void Clear()
+    {
+        allocs = reallocs = frees = guardBreaks = 0;
+        refuse = false;
+        afterMove = nullptr;
+        parked = nullptr;
+    }
 };
 GuardHeapState g_Heap;
 
@@ -47,7 +59,12 @@ void* GuardAlloc(size_t size)
 {
     if (g_Heap.refuse)
         return nullptr;
-    uint8_t* raw = static_cast<uint8_t*>(std::malloc(kHeader + size + kGuard));
+    uint8_t* raw = g_Heap.parked;
+    g_Heap.parked = nullptr;
+    if (raw)
+        std::memcpy(&size, raw, sizeof(size));
+    else
+        raw = static_cast<uint8_t*>(std::malloc(kHeader + size + kGuard));
     if (!raw)
         return nullptr;
     ++g_Heap.allocs;
@@ -83,6 +100,11 @@ void* GuardRealloc(void* block, size_t size)
         return nullptr;
     --g_Heap.allocs;
     std::memcpy(fresh, block, old < size ? old : size);
+    if (g_Heap.afterMove) {
+        g_Heap.parked = raw;
+        g_Heap.afterMove();
+        return fresh;
+    }
     GuardFree(block);
     --g_Heap.frees;
     return fresh;
@@ -94,7 +116,7 @@ class MemoryManagerTest : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_Heap = GuardHeapState();
+        g_Heap.Clear();
         m_Memory = new K_MemoryManager(&kGuardHeap);
     }
     void TearDown() override
@@ -441,6 +463,25 @@ TEST_F(MemoryManagerTest, ThreadsGetDistinctScratchSlotsAndBlocks)
         }
     }
     EXPECT_EQ(distinct.size(), size_t(kThreads * kRounds));
+}
+
+K_MemoryManager* g_Reused = nullptr;
+uint8_t* g_ReusedBlock = nullptr;
+
+TEST_F(MemoryManagerTest, ReallocDoesNotDropABlockThatReusedItsOldAddress)
+{
+    uint8_t* block = m_Memory->Alloc(20);
+    g_Reused = m_Memory;
+    // Another thread allocates while the heap moves the block and gets the old address back.
+    g_Heap.afterMove = [] { g_ReusedBlock = g_Reused->Alloc(20); };
+    uint8_t* moved = m_Memory->Realloc(block, 300);
+    g_Heap.afterMove = nullptr;
+    ASSERT_EQ(g_ReusedBlock, block);
+    EXPECT_EQ(m_Memory->BlockClass(moved), 512u);
+    EXPECT_EQ(m_Memory->BlockClass(g_ReusedBlock), 32u) << "the other thread's block was forgotten";
+    m_Memory->Free(g_ReusedBlock);
+    EXPECT_EQ(m_Memory->CachedCount(20), 1);
+    m_Memory->Free(moved);
 }
 
 TEST(MemoryManagerInstance, OneProcessWideManager)

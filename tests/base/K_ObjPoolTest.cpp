@@ -174,6 +174,20 @@ TEST_F(ObjPoolTest, RegisterWithKeyAndIdCollisions)
     K_ObjPool::Destroy(b);
 }
 
+TEST_F(ObjPoolTest, RekeyingALiveObjectLeavesNoStaleEntry)
+{
+    Widget* widget = New();
+    const int64_t address = widget->m_ID;
+    EXPECT_TRUE(m_Pool.RegisterWithKey(7, widget));
+    EXPECT_EQ(widget->m_RefCount, 2);
+    EXPECT_EQ(m_Pool.Find(address), nullptr);
+    EXPECT_EQ(m_Pool.Find(7), widget);
+    m_Pool.Release(widget);
+    m_Pool.Release(widget);
+    EXPECT_TRUE(m_Pool.m_Live.empty()) << "a cached object still reachable as live";
+    EXPECT_EQ(m_Pool.m_CachedCount, 1);
+}
+
 TEST_F(ObjPoolTest, ReleaseOfAnObjectThatIsNotLiveIsIgnored)
 {
     Widget* widget = New();

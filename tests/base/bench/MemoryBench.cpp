@@ -2,6 +2,7 @@
 // for a mix of small sizes, on one thread and on four.
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -16,7 +17,8 @@ using ks::base::K_MemoryManager;
 namespace {
 
 const int kWindow = 64;          // blocks each thread keeps live
-const int kOpsPerThread = 2000000;
+const int kOpsPerThread = 500000;
+const int kRounds = 7;          // median of interleaved rounds, against machine noise
 
 struct Allocator {
     const char* name;
@@ -77,6 +79,14 @@ double Run(const Allocator& allocator, int threads)
 
 }  // namespace
 
+struct Config {
+    char name[48];
+    const Allocator* allocator;
+    int keep;  // keep percent for the manager, 0 otherwise
+    int threads;
+    std::vector<double> figures;
+};
+
 int main()
 {
     const Allocator allocators[] = {
@@ -84,23 +94,39 @@ int main()
         {"malloc/free", CrtAlloc, CrtFree},
         {"HeapAlloc/HeapFree", HeapAllocate, HeapRelease},
     };
-    const int keeps[] = {100, 10};
-    std::printf("%-28s %8s %16s\n", "allocator", "threads", "allocs+frees/s");
+    std::vector<Config> configs;
     for (int threads : {1, 4}) {
         for (const Allocator& allocator : allocators) {
-            if (allocator.alloc == ManagerAlloc) {
-                for (int keep : keeps) {
-                    K_MemoryManager::GetInstance()->SetKeepPercent(keep);
-                    Run(allocator, threads);  // warm the caches
-                    char name[64];
-                    std::snprintf(name, sizeof(name), "%s (keep %d%%)", allocator.name, keep);
-                    std::printf("%-28s %8d %16.0f\n", name, threads, Run(allocator, threads));
-                }
-                continue;
+            const bool manager = allocator.alloc == ManagerAlloc;
+            for (int keep : {100, 10}) {
+                Config config{};
+                config.allocator = &allocator;
+                config.keep = manager ? keep : 0;
+                config.threads = threads;
+                if (manager)
+                    std::snprintf(config.name, sizeof(config.name), "%s (keep %d%%)", allocator.name, keep);
+                else
+                    std::snprintf(config.name, sizeof(config.name), "%s", allocator.name);
+                configs.push_back(config);
+                if (!manager)
+                    break;
             }
-            Run(allocator, threads);
-            std::printf("%-28s %8d %16.0f\n", allocator.name, threads, Run(allocator, threads));
         }
+    }
+    for (int round = 0; round <= kRounds; ++round) {
+        for (Config& config : configs) {
+            if (config.keep)
+                K_MemoryManager::GetInstance()->SetKeepPercent(config.keep);
+            const double figure = Run(*config.allocator, config.threads);
+            if (round > 0)  // round 0 warms caches and heaps
+                config.figures.push_back(figure);
+        }
+    }
+    std::printf("%-28s %8s %16s %16s\n", "allocator", "threads", "median/s", "best/s");
+    for (Config& config : configs) {
+        std::sort(config.figures.begin(), config.figures.end());
+        std::printf("%-28s %8d %16.0f %16.0f\n", config.name, config.threads,
+                    config.figures[config.figures.size() / 2], config.figures.back());
     }
     return 0;
 }
