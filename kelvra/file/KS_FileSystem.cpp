@@ -1,0 +1,446 @@
+// Disk reads, folders, path functions and embedded resources over the wide Windows API.
+#include "file/KS_FileSystem.h"
+
+#include "base/K_MemoryManager.h"
+#include "win32/PathConversion.h"
+
+#include <windows.h>
+#include <io.h>
+#include <process.h>
+#include <zlib.h>
+
+#include <atomic>
+#include <map>
+
+namespace ks::file {
+
+using ks::base::K_MemoryManager;
+
+namespace {
+
+constexpr uint32_t kCrcChunk = 65536;
+// Files from this size on are summed while a helper thread reads ahead.
+constexpr uint64_t kPipelineFrom = 4u << 20;
+constexpr uint32_t kPipelineChunk = 256u << 10;
+// Enough chunks in flight that a reader briefly off its core does not stall the sum.
+constexpr int kPipelineSlots = 4;
+
+std::map<std::string, uint16_t>& EmbeddedTable()
+{
+    static std::map<std::string, uint16_t> table;
+    return table;
+}
+
+bool g_embeddedEnabled = false;
+std::string g_foundName;
+
+const wchar_t* Wide(const std::string& path) { return ks::win32::ToWidePath(path); }
+
+// Open for reading the way every read here does: shared read, existing files only.
+class ReadHandle {
+public:
+    explicit ReadHandle(const std::string& path)
+    {
+        std::string p = path;
+        ks::win32::SlashToBackSlash(p);
+        m_Handle = CreateFileW(Wide(p), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING,
+                               FILE_ATTRIBUTE_NORMAL, nullptr);
+    }
+    ~ReadHandle()
+    {
+        if (m_Handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_Handle);
+    }
+    ReadHandle(const ReadHandle&) = delete;
+    ReadHandle& operator=(const ReadHandle&) = delete;
+
+    bool IsOpen() const { return m_Handle != INVALID_HANDLE_VALUE; }
+    HANDLE Get() const { return m_Handle; }
+
+    // The full 64-bit size; false when it cannot be read.
+    bool Size(uint64_t& size) const
+    {
+        LARGE_INTEGER li;
+        if (!GetFileSizeEx(m_Handle, &li))
+            return false;
+        size = static_cast<uint64_t>(li.QuadPart);
+        return true;
+    }
+
+    // Reads until count bytes arrived; false on an error or an early end.
+    bool ReadExact(uint8_t* dst, uint32_t count) const
+    {
+        while (count > 0) {
+            DWORD got = 0;
+            if (!::ReadFile(m_Handle, dst, count, &got, nullptr) || got == 0)
+                return false;
+            dst += got;
+            count -= got;
+        }
+        return true;
+    }
+
+private:
+    HANDLE m_Handle = INVALID_HANDLE_VALUE;
+};
+
+// A new block holding count bytes of the open file from its current position.
+bool ReadBlock(const ReadHandle& file, uint32_t count, uint8_t*& data)
+{
+    uint8_t* block = K_MemoryManager::GetInstance()->Alloc(count);
+    if (!block)
+        return false;
+    if (!file.ReadExact(block, count)) {
+        K_MemoryManager::GetInstance()->Free(block);
+        return false;
+    }
+    data = block;
+    return true;
+}
+
+// Reads in chunks until the first short one (possibly empty) and sums them.
+bool CrcInChunks(HANDLE file, uint32_t& result)
+{
+    uint8_t* chunk = K_MemoryManager::GetInstance()->Alloc(kCrcChunk);
+    if (!chunk)
+        return false;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    bool ok = true;
+    for (;;) {
+        DWORD got = 0;
+        if (!::ReadFile(file, chunk, kCrcChunk, &got, nullptr)) {
+            ok = false;
+            break;
+        }
+        crc = crc32(crc, chunk, got);
+        if (got < kCrcChunk)
+            break;
+    }
+    K_MemoryManager::GetInstance()->Free(chunk);
+    result = static_cast<uint32_t>(crc);
+    return ok;
+}
+
+// Large files: a helper thread reads the next chunk while this one sums the last, so
+// the copy out of the file cache costs no time of its own. The two hand chunks over
+// through atomics: waiting on kernel events costs more than a chunk takes to sum.
+class CrcPipeline {
+public:
+    explicit CrcPipeline(HANDLE file) : m_File(file)
+    {
+        for (uint8_t*& chunk : m_Chunk)
+            chunk = K_MemoryManager::GetInstance()->Alloc(kPipelineChunk);
+    }
+    ~CrcPipeline()
+    {
+        for (uint8_t* chunk : m_Chunk)
+            K_MemoryManager::GetInstance()->Free(chunk);
+    }
+    CrcPipeline(const CrcPipeline&) = delete;
+    CrcPipeline& operator=(const CrcPipeline&) = delete;
+
+    bool Ready() const
+    {
+        for (const uint8_t* chunk : m_Chunk)
+            if (!chunk)
+                return false;
+        return true;
+    }
+
+    // False when the helper thread cannot start; ok and result are then unset.
+    bool Run(bool& ok, uint32_t& result)
+    {
+        HANDLE reader = reinterpret_cast<HANDLE>(
+            _beginthreadex(nullptr, 0, &CrcPipeline::ReaderMain, this, 0, nullptr));
+        if (!reader)
+            return false;
+        uLong crc = crc32(0L, Z_NULL, 0);
+        ok = true;
+        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
+            WaitFor(m_Full[slot], true);
+            if (m_Failed[slot]) {
+                ok = false;
+                break;
+            }
+            const DWORD got = m_Got[slot];
+            crc = crc32(crc, m_Chunk[slot], got);
+            m_Full[slot].store(false, std::memory_order_release);
+            if (got < kPipelineChunk)
+                break;
+        }
+        // The reader stops by itself after the short chunk or the failure seen here.
+        WaitForSingleObject(reader, INFINITE);
+        CloseHandle(reader);
+        result = static_cast<uint32_t>(crc);
+        return true;
+    }
+
+private:
+    static void WaitFor(const std::atomic<bool>& flag, bool value)
+    {
+        for (int spins = 0; flag.load(std::memory_order_acquire) != value; ++spins) {
+            if (spins < 4096)
+                YieldProcessor();
+            else
+                SwitchToThread();
+        }
+    }
+
+    static unsigned __stdcall ReaderMain(void* context)
+    {
+        CrcPipeline* self = static_cast<CrcPipeline*>(context);
+        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
+            WaitFor(self->m_Full[slot], false);
+            DWORD got = 0;
+            const bool failed =
+                !::ReadFile(self->m_File, self->m_Chunk[slot], kPipelineChunk, &got, nullptr);
+            self->m_Got[slot] = got;
+            self->m_Failed[slot] = failed;
+            self->m_Full[slot].store(true, std::memory_order_release);
+            if (failed || got < kPipelineChunk)
+                return 0;
+        }
+    }
+
+    HANDLE m_File;
+    uint8_t* m_Chunk[kPipelineSlots] = {};
+    // Written by the reader before it sets m_Full, read by the summer after it sees it.
+    DWORD m_Got[kPipelineSlots] = {};
+    bool m_Failed[kPipelineSlots] = {};
+    std::atomic<bool> m_Full[kPipelineSlots] = {};
+};
+
+bool CrcPipelined(HANDLE file, uint32_t& result)
+{
+    CrcPipeline pipeline(file);
+    bool ok = false;
+    if (pipeline.Ready() && pipeline.Run(ok, result))
+        return ok;
+    // No thread or no memory for it: the plain loop, from the start of the file.
+    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
+    return CrcInChunks(file, result);
+}
+
+bool IsDirectory(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
+}
+
+size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
+
+}  // namespace
+
+void RegisterEmbeddedFile(const std::string& name, uint16_t id) { EmbeddedTable()[name] = id; }
+
+void SetEmbeddedFilesEnabled(bool enabled) { g_embeddedEnabled = enabled; }
+
+bool LoadResourceFile(uint8_t*& data, uint32_t& size, const std::string& path)
+{
+    std::string name, type;
+    KS_FileSystem::GetFileName(name, path);
+    KS_FileSystem::GetExtension(type, path);
+    const auto& table = EmbeddedTable();
+    const auto it = table.find(name);
+    if (it == table.end())
+        return false;
+
+    HMODULE module = GetModuleHandleW(nullptr);
+    HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(it->second), Wide(type));
+    if (!info)
+        return false;
+    const DWORD bytes = SizeofResource(module, info);
+    if (bytes == 0)
+        return false;
+    HGLOBAL loaded = LoadResource(module, info);
+    const void* source = loaded ? LockResource(loaded) : nullptr;
+    if (!source)
+        return false;
+    uint8_t* block = K_MemoryManager::GetInstance()->Alloc(bytes);
+    if (!block)
+        return false;
+    memcpy(block, source, bytes);
+    data = block;
+    size = bytes;
+    return true;
+}
+
+bool KS_FileSystem::Exists(const std::string& path)
+{
+    return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
+}
+
+bool KS_FileSystem::Delete(const std::string& path) { return DeleteFileW(Wide(path)) != 0; }
+
+bool KS_FileSystem::Move(const std::string& from, const std::string& to)
+{
+    const wchar_t* wideFrom = Wide(from);
+    return MoveFileW(wideFrom, Wide(to)) != 0;
+}
+
+uint32_t KS_FileSystem::GetFileCRC(const char* path)
+{
+    if (!path)
+        return 0;
+    ReadHandle file(path);
+    uint64_t size = 0;
+    if (!file.IsOpen() || !file.Size(size) || size == 0)
+        return 0;
+    uint32_t crc = 0;
+    const bool ok = size >= kPipelineFrom ? CrcPipelined(file.Get(), crc) : CrcInChunks(file.Get(), crc);
+    return ok ? crc : 0;
+}
+
+uint64_t KS_FileSystem::GetFileSize(const char* path)
+{
+    if (!path)
+        return 0;
+    ReadHandle file(path);
+    uint64_t size = 0;
+    if (!file.IsOpen() || !file.Size(size))
+        return 0;
+    return size;
+}
+
+bool KS_FileSystem::ReadFile(uint8_t*& data, uint32_t& size, const std::string& path)
+{
+    if (g_embeddedEnabled && LoadResourceFile(data, size, path))
+        return true;
+
+    ReadHandle file(path);
+    if (!file.IsOpen())
+        return LoadResourceFile(data, size, path);
+
+    uint64_t fileSize = 0;
+    // Empty files fail, and so do files whose size does not fit the 32-bit result.
+    if (!file.Size(fileSize) || fileSize == 0 || fileSize > UINT32_MAX)
+        return false;
+    const uint32_t count = static_cast<uint32_t>(fileSize);
+    if (!ReadBlock(file, count, data)) {
+        data = nullptr;
+        return false;
+    }
+    size = count;
+    return true;
+}
+
+bool KS_FileSystem::ReadFilePartial(uint8_t*& data, uint32_t offset, uint32_t size,
+                                    const std::string& path)
+{
+    if (size == 0)
+        return false;
+    ReadHandle file(path);
+    if (!file.IsOpen())
+        return false;
+    uint64_t fileSize = 0;
+    if (!file.Size(fileSize) || static_cast<uint64_t>(offset) + size > fileSize)
+        return false;
+    LARGE_INTEGER start;
+    start.QuadPart = offset;
+    if (!SetFilePointerEx(file.Get(), start, nullptr, FILE_BEGIN))
+        return false;
+    if (!ReadBlock(file, size, data)) {
+        data = nullptr;
+        return false;
+    }
+    return true;
+}
+
+bool KS_FileSystem::MakeDirectory(const std::string& path)
+{
+    if (path.empty() || IsDirectory(path))
+        return true;
+    return CreateDirectoryW(Wide(path), nullptr) != 0;
+}
+
+bool KS_FileSystem::MakeDirectories(const std::string& path)
+{
+    if (path.empty() || IsDirectory(path))
+        return true;
+    std::string parent;
+    GetDirectory(parent, path);
+    if (!parent.empty() && !MakeDirectories(parent))
+        return false;
+    return MakeDirectory(path);
+}
+
+// File maps are off in this program, so this is the disk alone.
+bool KS_FileSystem::MakeDirectoryPath(const std::string& path) { return MakeDirectories(path); }
+
+bool KS_FileSystem::SetWorkingDirectory(const std::string& path)
+{
+    return SetCurrentDirectoryW(Wide(path)) != 0;
+}
+
+void KS_FileSystem::GetDirectory(std::string& out, const std::string& path)
+{
+    const size_t at = LastSeparator(path);
+    if (at == std::string::npos || at == 0)
+        out.clear();
+    else
+        out = path.substr(0, at);
+}
+
+void KS_FileSystem::GetFileName(std::string& out, const std::string& path)
+{
+    const size_t at = LastSeparator(path);
+    out = at == std::string::npos ? path : path.substr(at + 1);
+}
+
+void KS_FileSystem::GetExtension(std::string& out, const std::string& path)
+{
+    const size_t at = path.rfind('.');
+    if (at == std::string::npos)
+        out.clear();
+    else
+        out = path.substr(at + 1);
+}
+
+bool KS_FileSystem::FindFirstByExtension(const std::string& folder, const std::string& extension)
+{
+    const std::string pattern = folder + "/*." + extension;
+    _wfinddata_t entry;
+    const intptr_t search = _wfindfirst(Wide(pattern), &entry);
+    if (search == -1)
+        return false;
+    const char* name = ks::win32::ToNarrow(entry.name);
+    g_foundName = name ? name : "";
+    _findclose(search);
+    return true;
+}
+
+const char* KS_FileSystem::GetFoundName() { return g_foundName.c_str(); }
+
+void ReplaceAll(std::string& text, const std::string& from, const std::string& to)
+{
+    // An empty pattern matches everywhere and would never finish.
+    if (from.empty())
+        return;
+    size_t at = 0;
+    while ((at = text.find(from, at)) != std::string::npos) {
+        text.replace(at, from.size(), to);
+        at += to.size();
+    }
+}
+
+void GetProgramDirectory(std::string& out)
+{
+    std::wstring buffer(MAX_PATH, L'\0');
+    for (;;) {
+        const DWORD n = GetModuleFileNameW(nullptr, &buffer[0], static_cast<DWORD>(buffer.size()));
+        if (n == 0) {
+            out.clear();
+            return;
+        }
+        // n equal to the buffer size means the name was cut: try again with more room.
+        if (n < buffer.size()) {
+            buffer.resize(n);
+            break;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    const char* narrow = ks::win32::ToNarrow(buffer.c_str());
+    KS_FileSystem::GetDirectory(out, narrow ? narrow : "");
+}
+
+}  // namespace ks::file

@@ -1,0 +1,146 @@
+// Path resolution and the read order: pack archives, then embedded files and disk.
+#include "file/KS_Pack.h"
+
+#include "base/Logger.h"
+#include "file/KS_FileBuffer.h"
+#include "file/KS_FileSystem.h"
+
+namespace ks::file {
+
+using ks::base::Logger;
+
+namespace {
+
+// The pack archives' turn. No pack system is built into the engine yet, so it finds
+// nothing and every read falls through to the file system.
+bool ReadFromPacks(uint8_t*& /*data*/, uint32_t& /*size*/, const std::string& /*path*/)
+{
+    return false;
+}
+
+// folder + "/" (only when there is a folder) + tail
+std::string JoinFolder(const std::string& folder, const std::string& tail)
+{
+    return folder.empty() ? tail : folder + "/" + tail;
+}
+
+}  // namespace
+
+KS_Pack::KS_Pack() = default;
+
+KS_Pack::~KS_Pack()
+{
+    m_DirRedirects.clear();
+    m_LangFolder.clear();
+}
+
+bool KS_Pack::Init()
+{
+    std::string folder;
+    GetProgramDirectory(folder);
+    // Relative paths of the program's files are relative to its folder, wherever it was started.
+    KS_FileSystem::SetWorkingDirectory(folder);
+    // The pack system's decoding tables are prepared here once it is part of the engine.
+    return true;
+}
+
+void KS_Pack::ResolvePath(const std::string& path, std::string& resolved) const
+{
+    resolved = path;
+    if (m_DirRedirects.empty() && m_LangFolder.empty())
+        return;
+    std::string folder, name;
+    KS_FileSystem::GetDirectory(folder, path);
+    KS_FileSystem::GetFileName(name, path);
+
+    const auto redirect = m_DirRedirects.find(folder);
+    const bool redirected = redirect != m_DirRedirects.end();
+    if (redirected)
+        folder = redirect->second;
+
+    if (!m_LangFolder.empty()) {
+        const std::string candidate = JoinFolder(folder, m_LangFolder + name);
+        if (KS_FileSystem::Exists(candidate)) {
+            resolved = candidate;
+            return;
+        }
+    }
+    const std::string candidate = JoinFolder(folder, name);
+    if (KS_FileSystem::Exists(candidate))
+        resolved = candidate;
+}
+
+bool KS_Pack::LoadFile(KS_FileBuffer* buffer, const char* path)
+{
+    static const char* const kFunction = "ks::file::KS_Pack::LoadFile";
+    if (!buffer || !path)
+        return false;
+    std::string resolved;
+    ResolvePath(path, resolved);
+
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    if (!ReadFromPacks(data, size, resolved) && !KS_FileSystem::ReadFile(data, size, resolved)) {
+        Logger::Report(nullptr, kFunction, "#   Read From File Failed. (%s)", resolved.c_str());
+        return false;
+    }
+    Logger::Report(nullptr, kFunction, "# Read From Success! - %s", resolved.c_str());
+    buffer->Assign(data, size);
+    return true;
+}
+
+bool KS_Pack::LoadFilePartial(KS_FileBuffer* buffer, uint32_t offset, uint32_t size,
+                              const char* path)
+{
+    if (!buffer || !path)
+        return false;
+    std::string resolved;
+    ResolvePath(path, resolved);
+    uint8_t* data = nullptr;
+    if (!KS_FileSystem::ReadFilePartial(data, offset, size, resolved)) {
+        Logger::Report(nullptr, "ks::file::KS_Pack::LoadFilePartial",
+                       "#   Read Partial From File Failed. (%s)", resolved.c_str());
+        return false;
+    }
+    buffer->Assign(data, size);
+    return true;
+}
+
+bool KS_Pack::DeleteFile(const char* path)
+{
+    if (!path)
+        return false;
+    std::string resolved;
+    ResolvePath(path, resolved);
+    return KS_FileSystem::Delete(resolved);
+}
+
+bool KS_Pack::MoveFile(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    std::string resolvedFrom, resolvedTo;
+    ResolvePath(from, resolvedFrom);
+    ResolvePath(to, resolvedTo);
+    return KS_FileSystem::Move(resolvedFrom, resolvedTo);
+}
+
+void KS_Pack::GetDirectoryOf(std::string& out, const char* path)
+{
+    KS_FileSystem::GetDirectory(out, path ? path : "");
+}
+
+void KS_Pack::GetFileNameOf(std::string& out, const char* path)
+{
+    KS_FileSystem::GetFileName(out, path ? path : "");
+}
+
+void KS_Pack::StripExtension(std::string& out, const char* path)
+{
+    const std::string text = path ? path : "";
+    const size_t dot = text.rfind('.');
+    out = dot == std::string::npos ? std::string() : text.substr(0, dot);
+}
+
+}  // namespace ks::file
+
