@@ -194,36 +194,39 @@ KSS_Branch* KS_UserData::Section(const char* name, bool create)
     return create ? m_Json->CreateBranch(name, root) : m_Json->FindBranch(name, root);
 }
 
-void KS_UserData::Set_Int(const char* name, int32_t value)
+void KS_UserData::SetSaved(const char* section, const char* name, int32_t type, const char* text)
 {
     K_Lock::Scope hold(m_Lock);
-    KSS_Branch* section = name ? Section(kIntSection, true) : nullptr;
-    if (!section)
-        return;
+    KSS_Branch* branch = name && text ? Section(section, true) : nullptr;
+    if (branch)
+        m_Json->SetValue(name, branch, type, text);
+}
+
+bool KS_UserData::IsSaved(const char* section, const char* name)
+{
+    K_Lock::Scope hold(m_Lock);
+    KSS_Branch* branch = Section(section, false);
+    return branch && m_Json->IsExist(name, branch);
+}
+
+void KS_UserData::Set_Int(const char* name, int32_t value)
+{
     char text[16];
     std::snprintf(text, sizeof(text), "%d", value);
-    m_Json->SetValue(name, section, JSON_NUMBER, text);
+    SetSaved(kIntSection, name, JSON_NUMBER, text);
 }
 
 void KS_UserData::Set_Float(const char* name, float value)
 {
-    K_Lock::Scope hold(m_Lock);
-    KSS_Branch* section = name ? Section(kFloatSection, true) : nullptr;
-    if (!section)
-        return;
     // Room for "%f" of the largest float: 39 digits, sign, point, six decimals.
     char text[64];
     std::snprintf(text, sizeof(text), "%f", value);
-    m_Json->SetValue(name, section, JSON_FLOAT, text);
+    SetSaved(kFloatSection, name, JSON_FLOAT, text);
 }
 
 void KS_UserData::Set_String(const char* name, const char* text)
 {
-    K_Lock::Scope hold(m_Lock);
-    KSS_Branch* section = name && text ? Section(kStringSection, true) : nullptr;
-    if (!section)
-        return;
-    m_Json->SetValue(name, section, JSON_STRING, text);
+    SetSaved(kStringSection, name, JSON_STRING, text);
 }
 
 int32_t KS_UserData::Get_Int(const char* name)
@@ -251,26 +254,11 @@ const char* KS_UserData::Get_String(const char* name)
     return KeepText(value && !IsNull(value) ? value : "");
 }
 
-bool KS_UserData::Is_Int(const char* name)
-{
-    K_Lock::Scope hold(m_Lock);
-    KSS_Branch* section = Section(kIntSection, false);
-    return section && m_Json->IsExist(name, section);
-}
+bool KS_UserData::Is_Int(const char* name) { return IsSaved(kIntSection, name); }
 
-bool KS_UserData::Is_Float(const char* name)
-{
-    K_Lock::Scope hold(m_Lock);
-    KSS_Branch* section = Section(kFloatSection, false);
-    return section && m_Json->IsExist(name, section);
-}
+bool KS_UserData::Is_Float(const char* name) { return IsSaved(kFloatSection, name); }
 
-bool KS_UserData::Is_String(const char* name)
-{
-    K_Lock::Scope hold(m_Lock);
-    KSS_Branch* section = Section(kStringSection, false);
-    return section && m_Json->IsExist(name, section);
-}
+bool KS_UserData::Is_String(const char* name) { return IsSaved(kStringSection, name); }
 
 int32_t KS_UserData::Include_Count(const char* prefix)
 {

@@ -89,6 +89,8 @@ private:
     void ReleaseLocked();
     // The section under the root (made current first); created when `create` is set.
     KSS_Branch* Section(const char* name, bool create);
+    void SetSaved(const char* section, const char* name, int32_t type, const char* text);
+    bool IsSaved(const char* section, const char* name);
 
     KS_Json* m_Json;
     std::string m_Path;

@@ -47,14 +47,22 @@ std::string OneStringDocument(const std::string& name, const std::string& value)
     return "{\r\n\t\"!DATA_STRING\":{\r\n\t\t\"" + name + "\":\"" + value + "\"\r\n\t}\r\n}";
 }
 
+// A file saved by a store that `fill` gave its values.
+std::string SavedFile(const TempFolder& temp, const char* name, const std::function<void(KS_UserData&)>& fill)
+{
+    const std::string path = temp.File(name);
+    KS_UserData data;
+    fill(data);
+    EXPECT_TRUE(data.Save(path.c_str())) << name;
+    return path;
+}
+
 // ---- the file ----------------------------------------------------------------------------
 
 TEST(UserDataFile, SaveThenLoadGivesTheSameValuesInAllThreeSections)
 {
     TempFolder temp;
-    const std::string path = temp.File("dorva_data.dat");
-    {
-        KS_UserData data;
+    const std::string path = SavedFile(temp, "dorva_data.dat", [](KS_UserData& data) {
         data.Set_Int("DORVA_SERVER_TYPE", 2);
         data.Set_Int("low", INT_MIN);
         data.Set_Float("scale", 1.5f);
@@ -62,8 +70,7 @@ TEST(UserDataFile, SaveThenLoadGivesTheSameValuesInAllThreeSections)
         data.Set_String("patchAddr", "http://patch.example/base/");
         data.Set_String("Install Dir", "C:\\Quor Games");
         data.Set_String("empty", "");
-        ASSERT_TRUE(data.Save(path.c_str()));
-    }
+    });
     KS_UserData data;
     data.Load(path.c_str());
     EXPECT_EQ(data.Get_Int("DORVA_SERVER_TYPE"), 2);
@@ -110,24 +117,17 @@ TEST(UserDataFile, ContainerOnlyWhenItIsShorterThanTheText)
     TempFolder temp;
 
     // Few values: compression cannot pay for the header, the text is stored as it is.
-    const std::string small = temp.File("small.dat");
-    {
-        KS_UserData data;
-        data.Set_String("a", "b");
-        ASSERT_TRUE(data.Save(small.c_str()));
-    }
+    const std::string small =
+        SavedFile(temp, "small.dat", [](KS_UserData& data) { data.Set_String("a", "b"); });
     EXPECT_FALSE(IsContainer(small));
     EXPECT_EQ(FileText(small), OneStringDocument("a", "b"));
 
     // Many alike values: an MKZ container announcing the text's length, and smaller than it.
-    const std::string large = temp.File("large.dat");
-    std::string text;
-    {
-        KS_UserData data;
+    const std::string large = SavedFile(temp, "large.dat", [](KS_UserData& data) {
         for (int i = 0; i < 200; ++i)
             data.Set_String(("Install Dir " + std::to_string(i)).c_str(), "C:\\Quor Games\\Launcher");
-        ASSERT_TRUE(data.Save(large.c_str()));
-    }
+    });
+    std::string text;
     Bytes bytes;
     ASSERT_TRUE(writer_test::ReadAll(large, bytes));
     ASSERT_TRUE(IsContainer(large));
@@ -214,12 +214,8 @@ TEST(UserDataFile, SaveOverAnOldFileReplacesItAndAFailedSaveKeepsIt)
 TEST(UserDataFile, NumbersSavedAsStringsReadBackAsTheirText)
 {
     TempFolder temp;
-    const std::string path = temp.File("d.dat");
-    {
-        KS_UserData data;
-        data.Set_String("clientVersion", "105");
-        ASSERT_TRUE(data.Save(path.c_str()));
-    }
+    const std::string path =
+        SavedFile(temp, "d.dat", [](KS_UserData& data) { data.Set_String("clientVersion", "105"); });
     KS_UserData data;
     data.Load(path.c_str());
     EXPECT_STREQ(data.Get_String("clientVersion"), "105");
