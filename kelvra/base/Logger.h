@@ -32,6 +32,10 @@ public:
     // One line: context "] " "[" function "] " message LF. The format's first character
     // picks the level: '#' 3, '!' 1, '*' 2, else 0. Formats over 5,120 characters are dropped.
     static void Report(const char* context, const char* function, const char* format, ...);
+    // After a script error: copies "log_data.txt" of the program's folder into its "Log"
+    // folder under a time-stamped name, as an MKZ container when that is smaller. Defined
+    // in the file module, which has the readers and writers it needs.
+    static void ArchiveLog();
 
     void Init(const char* baseDirectory);
     // Creates or empties the log file of the current file mode.

@@ -2,6 +2,8 @@
 #include "file/KS_FileSystem.h"
 
 #include "base/K_MemoryManager.h"
+#include "file/KS_FileMap.h"
+#include "file/KS_FileMapManager.h"
 #include "win32/PathConversion.h"
 
 #include <windows.h>
@@ -211,6 +213,13 @@ bool IsDirectory(const std::string& path)
 
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
+// The container that holds the path when file maps are on; none otherwise.
+KS_FileMap* FileMapOf(const std::string& path)
+{
+    KS_FileMapManager* maps = KS_FileMapManager::GetInstance();
+    return maps ? maps->Find(path) : nullptr;
+}
+
 }  // namespace
 
 void RegisterEmbeddedFile(const std::string& name, uint16_t id) { EmbeddedTable()[name] = id; }
@@ -249,15 +258,27 @@ bool LoadResourceFile(uint8_t*& data, uint32_t& size, const std::string& path)
 
 bool KS_FileSystem::Exists(const std::string& path)
 {
-    return GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES;
+    if (GetFileAttributesW(Wide(path)) != INVALID_FILE_ATTRIBUTES)
+        return true;
+    KS_FileMap* map = FileMapOf(path);
+    return map && map->Has(path);
 }
 
-bool KS_FileSystem::Delete(const std::string& path) { return DeleteFileW(Wide(path)) != 0; }
+bool KS_FileSystem::Delete(const std::string& path)
+{
+    if (DeleteFileW(Wide(path)) != 0)
+        return true;
+    KS_FileMap* map = FileMapOf(path);
+    return map && map->Remove(path);
+}
 
 bool KS_FileSystem::Move(const std::string& from, const std::string& to)
 {
     const wchar_t* wideFrom = Wide(from);
-    return MoveFileW(wideFrom, Wide(to)) != 0;
+    if (MoveFileW(wideFrom, Wide(to)) != 0)
+        return true;
+    KS_FileMap* map = FileMapOf(from);
+    return map && map->Rename(from, to);
 }
 
 uint32_t KS_FileSystem::GetFileCRC(const char* path)
@@ -291,8 +312,11 @@ bool KS_FileSystem::ReadFile(uint8_t*& data, uint32_t& size, const std::string& 
         return true;
 
     ReadHandle file(path);
-    if (!file.IsOpen())
+    if (!file.IsOpen()) {
+        if (KS_FileMap* map = FileMapOf(path))
+            return map->Read(path, data, size);
         return LoadResourceFile(data, size, path);
+    }
 
     uint64_t fileSize = 0;
     // Empty files fail, and so do files whose size does not fit the 32-bit result.
@@ -313,8 +337,23 @@ bool KS_FileSystem::ReadFilePartial(uint8_t*& data, uint32_t offset, uint32_t si
     if (size == 0)
         return false;
     ReadHandle file(path);
-    if (!file.IsOpen())
-        return false;
+    if (!file.IsOpen()) {
+        // From a container: the whole entry, then the range out of it.
+        KS_FileMap* map = FileMapOf(path);
+        uint8_t* whole = nullptr;
+        uint32_t wholeSize = 0;
+        if (!map || !map->Read(path, whole, wholeSize))
+            return false;
+        const bool fits = static_cast<uint64_t>(offset) + size <= wholeSize;
+        uint8_t* block = fits ? K_MemoryManager::GetInstance()->Alloc(size) : nullptr;
+        if (block)
+            memcpy(block, whole + offset, size);
+        K_MemoryManager::GetInstance()->Free(whole);
+        if (!block)
+            return false;
+        data = block;
+        return true;
+    }
     uint64_t fileSize = 0;
     if (!file.Size(fileSize) || static_cast<uint64_t>(offset) + size > fileSize)
         return false;
@@ -347,8 +386,11 @@ bool KS_FileSystem::MakeDirectories(const std::string& path)
     return MakeDirectory(path);
 }
 
-// File maps are off in this program, so this is the disk alone.
-bool KS_FileSystem::MakeDirectoryPath(const std::string& path) { return MakeDirectories(path); }
+// A folder inside a container needs no directory on disk.
+bool KS_FileSystem::MakeDirectoryPath(const std::string& path)
+{
+    return FileMapOf(path) != nullptr || MakeDirectories(path);
+}
 
 bool KS_FileSystem::SetWorkingDirectory(const std::string& path)
 {

@@ -4,6 +4,7 @@
 #include "base/Logger.h"
 #include "file/KS_FileBuffer.h"
 #include "file/KS_FileSystem.h"
+#include "file/KS_PackSystem.h"
 
 namespace ks::file {
 
@@ -11,11 +12,11 @@ using ks::base::Logger;
 
 namespace {
 
-// The pack archives' turn. No pack system is built into the engine yet, so it finds
-// nothing and every read falls through to the file system.
-bool ReadFromPacks(uint8_t*& /*data*/, uint32_t& /*size*/, const std::string& /*path*/)
+// The pack archives' turn: registered packs answer for the paths under their prefixes.
+bool ReadFromPacks(uint8_t*& data, uint32_t& size, const std::string& path)
 {
-    return false;
+    KS_PackSystem* packs = KS_PackSystem::GetInstance();
+    return packs && packs->LoadFile(data, size, path.c_str());
 }
 
 // folder + "/" (only when there is a folder) + tail
@@ -40,7 +41,8 @@ bool KS_Pack::Init()
     GetProgramDirectory(folder);
     // Relative paths of the program's files are relative to its folder, wherever it was started.
     KS_FileSystem::SetWorkingDirectory(folder);
-    // The pack system's decoding tables are prepared here once it is part of the engine.
+    if (KS_PackSystem* packs = KS_PackSystem::GetInstance())
+        packs->Init();
     return true;
 }
 

@@ -1,0 +1,208 @@
+// Shortcuts (.lnk) and web links (.url): created, read back through the shell, removed.
+#include "TestSupport.h"
+#include "win32/Win32File.h"
+#include "win32/WinUtil.h"
+
+#include <gtest/gtest.h>
+
+#include <objbase.h>
+#include <shlobj.h>
+#include <intshcut.h>
+
+#include <string>
+
+using ks::win32::Win32File;
+using ks::win32::WinUtil_Delete_Link;
+using ks::win32::WinUtil_Is_Link;
+using kelvra_test::Exists;
+using kelvra_test::ScratchDir;
+
+namespace {
+
+class ComEnvironment : public ::testing::Environment {
+public:
+    void SetUp() override { CoInitialize(nullptr); }
+    void TearDown() override { CoUninitialize(); }
+};
+::testing::Environment* const g_com = ::testing::AddGlobalTestEnvironment(new ComEnvironment);
+
+struct LinkFields {
+    bool loaded = false;
+    std::string path, description, workingDir, arguments;
+    int showCmd = 0;
+};
+
+LinkFields ReadLink(const std::wstring& file)
+{
+    LinkFields f;
+    IShellLinkA* link = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_ShellLink, nullptr, CLSCTX_INPROC_SERVER, IID_IShellLinkA,
+                                reinterpret_cast<void**>(&link))))
+        return f;
+    IPersistFile* persist = nullptr;
+    if (SUCCEEDED(link->QueryInterface(IID_IPersistFile, reinterpret_cast<void**>(&persist)))) {
+        if (SUCCEEDED(persist->Load(file.c_str(), STGM_READ))) {
+            char text[1024] = {};
+            f.loaded = true;
+            link->GetPath(text, sizeof(text), nullptr, SLGP_RAWPATH);
+            f.path = text;
+            text[0] = 0;
+            link->GetDescription(text, sizeof(text));
+            f.description = text;
+            text[0] = 0;
+            link->GetWorkingDirectory(text, sizeof(text));
+            f.workingDir = text;
+            text[0] = 0;
+            link->GetArguments(text, sizeof(text));
+            f.arguments = text;
+            link->GetShowCmd(&f.showCmd);
+        }
+        persist->Release();
+    }
+    link->Release();
+    return f;
+}
+
+TEST(ShellLink, CreatedReadBackAndRemoved)
+{
+    ScratchDir dir(L"lnk");
+    const std::string folder = dir.Narrow();
+    ASSERT_TRUE(Win32File::CreateShellLink(folder, "DorvaPatcher.exe", folder, "DORVA.lnk", "DORVA",
+                                           "-start now"));
+
+    const LinkFields f = ReadLink(dir / L"DORVA.lnk");
+    ASSERT_TRUE(f.loaded);
+    EXPECT_STRCASEEQ(f.path.c_str(), (folder + "\\DorvaPatcher.exe").c_str());
+    EXPECT_EQ(f.description, "DORVA");
+    EXPECT_STRCASEEQ(f.workingDir.c_str(), folder.c_str());
+    EXPECT_EQ(f.arguments, "-start now");
+    // The shell reads any show command but normal, maximised or minimised back as
+    // normal: look at the stored header field itself.
+    const std::string bytes = kelvra_test::ReadFile(folder + "\\DORVA.lnk");
+    ASSERT_GE(bytes.size(), 0x40u);
+    EXPECT_EQ(static_cast<unsigned char>(bytes[0x3C]), SW_SHOW);
+
+    EXPECT_TRUE(WinUtil_Is_Link(folder.c_str(), "DORVA.lnk"));
+    EXPECT_TRUE(WinUtil_Delete_Link(folder.c_str(), "DORVA.lnk"));
+    EXPECT_FALSE(Exists(dir / L"DORVA.lnk"));
+    EXPECT_FALSE(WinUtil_Is_Link(folder.c_str(), "DORVA.lnk"));
+    EXPECT_FALSE(WinUtil_Delete_Link(folder.c_str(), "DORVA.lnk"));
+}
+
+TEST(ShellLink, EmptyDescriptionAndArgumentsSetNeither)
+{
+    ScratchDir dir(L"lnk_plain");
+    const std::string folder = dir.Narrow();
+    ASSERT_TRUE(Win32File::CreateShellLink(folder, "a.exe", folder, "a.lnk", "", ""));
+    const LinkFields f = ReadLink(dir / L"a.lnk");
+    ASSERT_TRUE(f.loaded);
+    EXPECT_EQ(f.description, "");
+    EXPECT_EQ(f.arguments, "");
+}
+
+TEST(ShellLink, RefusalsWriteNothing)
+{
+    ScratchDir dir(L"lnk_refused");
+    const std::string d = dir.Narrow();
+    const std::string missing = d + "\\no such folder";
+    struct Case {
+        const char* name;
+        std::string folder, exe, linkFolder, linkName;
+    } cases[] = {
+        {"empty folder", "", "a.exe", d, "x.lnk"},
+        {"empty exe", d, "", d, "x.lnk"},
+        {"empty link folder", d, "a.exe", "", "x.lnk"},
+        {"empty link name", d, "a.exe", d, ""},
+        // The link folder is not created; Save fails and the result says so.
+        {"link folder missing", d, "a.exe", missing, "x.lnk"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_FALSE(Win32File::CreateShellLink(c.folder, c.exe, c.linkFolder, c.linkName, "D", ""))
+            << c.name;
+    }
+    EXPECT_FALSE(ks::win32::WinUtil_Create_Link(d.c_str(), "a.exe", d.c_str(), nullptr, "D", ""));
+    EXPECT_FALSE(Exists(dir / L"x.lnk"));
+    EXPECT_FALSE(Exists(missing));
+}
+
+TEST(LinkFiles, IsAndDeleteNeedBothTexts)
+{
+    ScratchDir dir(L"linkfiles");
+    kelvra_test::WriteFile(dir / L"f.url");
+    const std::string d = dir.Narrow();
+    struct Case {
+        const char* folder;
+        const char* name;
+    } cases[] = {{nullptr, "f.url"}, {d.c_str(), nullptr}, {"", "f.url"}, {d.c_str(), ""}};
+    for (const Case& c : cases) {
+        EXPECT_FALSE(WinUtil_Is_Link(c.folder, c.name));
+        EXPECT_FALSE(WinUtil_Delete_Link(c.folder, c.name));
+    }
+    EXPECT_TRUE(Exists(dir / L"f.url"));
+    // Any existing entry counts, a folder too.
+    EXPECT_TRUE(WinUtil_Is_Link(d.c_str(), "f.url"));
+    CreateDirectoryW((dir / L"sub").c_str(), nullptr);
+    EXPECT_TRUE(WinUtil_Is_Link(d.c_str(), "sub"));
+    EXPECT_FALSE(WinUtil_Delete_Link(d.c_str(), "sub"));
+}
+
+// Wine's Internet-shortcut object has IUniformResourceLocator and IPersistFile but
+// not IShellLinkA, through which the URL and icon are set.
+bool InternetShortcutHasShellLink()
+{
+    IUniformResourceLocatorA* locator = nullptr;
+    if (FAILED(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
+                                IID_IUniformResourceLocatorA, reinterpret_cast<void**>(&locator))))
+        return false;
+    IShellLinkA* link = nullptr;
+    const bool has = SUCCEEDED(locator->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&link)));
+    if (link)
+        link->Release();
+    locator->Release();
+    return has;
+}
+
+TEST(UrlShortcut, CreatedReadBackAndRemoved)
+{
+    ScratchDir dir(L"url");
+    const std::string folder = dir.Narrow();
+    if (!InternetShortcutHasShellLink()) {
+        EXPECT_FALSE(Win32File::CreateUrlShortcut("https://example.com/", folder, "Home.url",
+                                                  "C:\\icon.exe", 0));
+        EXPECT_FALSE(Exists(dir / L"Home.url"));
+        if (kelvra_test::UnderWine())
+            GTEST_SKIP() << "Wine's InternetShortcut object has no IShellLinkA interface";
+        FAIL() << "InternetShortcut has no IShellLinkA";
+    }
+    const std::string icon = folder + "\\DorvaPatcher.exe";
+    ASSERT_TRUE(Win32File::CreateUrlShortcut("https://example.com/home", folder, "DORVA Home.url",
+                                             icon, 3));
+    const std::string text = kelvra_test::ReadFile(folder + "\\DORVA Home.url");
+    EXPECT_NE(text.find("[InternetShortcut]"), std::string::npos) << text;
+    EXPECT_NE(text.find("URL=https://example.com/home"), std::string::npos) << text;
+    EXPECT_NE(text.find("IconFile=" + icon), std::string::npos) << text;
+    EXPECT_NE(text.find("IconIndex=3"), std::string::npos) << text;
+    EXPECT_TRUE(WinUtil_Delete_Link(folder.c_str(), "DORVA Home.url"));
+    EXPECT_FALSE(WinUtil_Is_Link(folder.c_str(), "DORVA Home.url"));
+}
+
+TEST(UrlShortcut, EveryTextIsRequired)
+{
+    ScratchDir dir(L"url_refused");
+    const std::string d = dir.Narrow();
+    struct Case {
+        const char* name;
+        std::string url, folder, file, icon;
+    } cases[] = {
+        {"empty url", "", d, "x.url", "i.exe"},
+        {"empty folder", "https://e/", "", "x.url", "i.exe"},
+        {"empty file", "https://e/", d, "", "i.exe"},
+        {"empty icon", "https://e/", d, "x.url", ""},
+    };
+    for (const Case& c : cases)
+        EXPECT_FALSE(Win32File::CreateUrlShortcut(c.url, c.folder, c.file, c.icon, 0)) << c.name;
+    EXPECT_FALSE(ks::win32::WinUtil_Create_Url("https://e/", d.c_str(), "x.url", nullptr, 0));
+    EXPECT_FALSE(Exists(dir / L"x.url"));
+}
+
+}  // namespace
