@@ -12,7 +12,13 @@
 using ks::base::K_Lock;
 using ks::base::Logger;
 
-namespace ks::file {
+namespace ks::ui {
+
+using ks::file::KS_FileWriter;
+using ks::file::KS_FileWriterManager;
+using ks::file::KS_Json;
+using ks::file::KSS_Branch;
+using ks::file::KSS_Member;
 
 namespace {
 
@@ -213,7 +219,7 @@ void KS_UserData::Set_Int(const char* name, int32_t value)
 {
     char text[16];
     std::snprintf(text, sizeof(text), "%d", value);
-    SetSaved(kIntSection, name, JSON_NUMBER, text);
+    SetSaved(kIntSection, name, ks::file::JSON_NUMBER, text);
 }
 
 void KS_UserData::Set_Float(const char* name, float value)
@@ -221,12 +227,12 @@ void KS_UserData::Set_Float(const char* name, float value)
     // Room for "%f" of the largest float: 39 digits, sign, point, six decimals.
     char text[64];
     std::snprintf(text, sizeof(text), "%f", value);
-    SetSaved(kFloatSection, name, JSON_FLOAT, text);
+    SetSaved(kFloatSection, name, ks::file::JSON_FLOAT, text);
 }
 
 void KS_UserData::Set_String(const char* name, const char* text)
 {
-    SetSaved(kStringSection, name, JSON_STRING, text);
+    SetSaved(kStringSection, name, ks::file::JSON_STRING, text);
 }
 
 int32_t KS_UserData::Get_Int(const char* name)
@@ -470,4 +476,4 @@ bool KS_UserData::Set_Change(char* text)
     return true;
 }
 
-}  // namespace ks::file
+}  // namespace ks::ui

@@ -10,9 +10,12 @@
 #include "base/Singleton.h"
 
 namespace ks::file {
-
 class KS_Json;
 struct KSS_Branch;
+}  // namespace ks::file
+
+// The store belongs to the UI side (scripts and installer pages), though it lives with the files.
+namespace ks::ui {
 
 // Every operation holds the store's lock for its whole run. Texts returned are copies that stay
 // valid for the calling thread's next kTextSlots text results, whatever other threads do.
@@ -88,11 +91,11 @@ public:
 private:
     void ReleaseLocked();
     // The section under the root (made current first); created when `create` is set.
-    KSS_Branch* Section(const char* name, bool create);
+    ks::file::KSS_Branch* Section(const char* name, bool create);
     void SetSaved(const char* section, const char* name, int32_t type, const char* text);
     bool IsSaved(const char* section, const char* name);
 
-    KS_Json* m_Json;
+    ks::file::KS_Json* m_Json;
     std::string m_Path;
     std::map<std::string, int32_t> m_TempInt;
     std::map<std::string, std::string> m_TempString;
@@ -103,4 +106,4 @@ private:
     ks::base::K_Lock m_Lock;
 };
 
-}  // namespace ks::file
+}  // namespace ks::ui

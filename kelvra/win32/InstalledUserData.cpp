@@ -8,7 +8,7 @@
 
 namespace ks::win32 {
 
-bool LoadInstalledUserData(ks::file::KS_UserData* userData, const char* appName)
+bool LoadInstalledUserData(ks::ui::KS_UserData* userData, const char* appName)
 {
     if (!userData || !appName)
         return false;

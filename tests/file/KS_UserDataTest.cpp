@@ -17,7 +17,7 @@
 #include <vector>
 
 using ks::base::Logger;
-using ks::file::KS_UserData;
+using ks::ui::KS_UserData;
 using ks::test::TempFolder;
 using writer_test::Bytes;
 

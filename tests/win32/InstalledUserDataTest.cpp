@@ -9,7 +9,7 @@
 
 #include <string>
 
-using ks::file::KS_UserData;
+using ks::ui::KS_UserData;
 using ks::win32::KS_Registry_Win32;
 using ks::win32::LoadInstalledUserData;
 
