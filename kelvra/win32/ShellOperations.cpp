@@ -1,5 +1,6 @@
-// Win32File shell operations: shortcuts, web links, folder-tree removal, free disk space.
-#include "win32/Win32File.h"
+// Shell operations: shortcuts, web links, folder-tree removal, free disk space.
+#include "win32/WinUtil.h"
+
 #include "win32/PathConversion.h"
 
 #include <windows.h>
@@ -208,7 +209,7 @@ bool RemoveTree(const std::wstring& path)
 
 }  // namespace
 
-bool Win32File::CreateShellLink(std::string folder, std::string exeName, std::string linkFolder,
+bool CreateShellLink(std::string folder, std::string exeName, std::string linkFolder,
                                 std::string linkName, std::string description, std::string arguments)
 {
     if (folder.empty() || exeName.empty() || linkFolder.empty() || linkName.empty())
@@ -229,7 +230,7 @@ bool Win32File::CreateShellLink(std::string folder, std::string exeName, std::st
     return SaveAs(file.p, linkFolder + "\\" + linkName);
 }
 
-bool Win32File::CreateUrlShortcut(std::string url, std::string folder, std::string fileName,
+bool CreateUrlShortcut(std::string url, std::string folder, std::string fileName,
                                   std::string iconFile, int iconIndex)
 {
     if (url.empty() || folder.empty() || fileName.empty() || iconFile.empty())
@@ -251,12 +252,12 @@ bool Win32File::CreateUrlShortcut(std::string url, std::string folder, std::stri
     return SaveAs(file.p, folder + "\\" + fileName);
 }
 
-bool Win32File::IsProtectedFolder(std::string path)
+bool IsProtectedFolder(std::string path)
 {
     return IsProtectedWide(Widen(path));
 }
 
-bool Win32File::RemoveDirectoryTree(std::string path)
+bool RemoveDirectoryTree(std::string path)
 {
     const std::wstring wide = Widen(path);
     if (GetFileAttributesW(wide.c_str()) != FILE_ATTRIBUTE_DIRECTORY)
@@ -267,7 +268,7 @@ bool Win32File::RemoveDirectoryTree(std::string path)
     return RemoveTree(wide);
 }
 
-uint64_t Win32File::DiskFreeBytes(std::string root)
+uint64_t DiskFreeBytes(std::string root)
 {
     ULARGE_INTEGER available;
     if (!GetDiskFreeSpaceExW(ToWidePath(root), &available, nullptr, nullptr))

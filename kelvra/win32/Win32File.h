@@ -50,22 +50,6 @@ public:
     // receives the bytes read. Null when the file cannot be read.
     uint8_t* LoadFile(const char* path, int32_t* size);
 
-    // Shell operations over narrow text in the user's code page.
-    // Shortcut link folder\link name to folder\exe name; true only when it was saved.
-    static bool CreateShellLink(std::string folder, std::string exeName, std::string linkFolder,
-                                std::string linkName, std::string description, std::string arguments);
-    // Web link folder\file name to `url` with the given icon; true only when it was saved.
-    static bool CreateUrlShortcut(std::string url, std::string folder, std::string fileName,
-                                  std::string iconFile, int iconIndex);
-    // Removes a plain folder with everything in it, except names beginning with '.';
-    // never enters links or junctions, and refuses protected folders.
-    static bool RemoveDirectoryTree(std::string path);
-    // Drive roots, the Windows folder and what is in it, the Program Files folders,
-    // and every folder holding one of them.
-    static bool IsProtectedFolder(std::string path);
-    // Bytes free to the caller on the drive of `root`; 0 on failure.
-    static uint64_t DiskFreeBytes(std::string root);
-
 private:
     Win32File();
     ~Win32File() = default;

@@ -2,10 +2,27 @@
 // bound to scripts as they stand.
 #pragma once
 #include <cstdint>
+#include <string>
 
 namespace ks::win32 {
 
-// Script forms of Win32File::CreateShellLink, CreateUrlShortcut and RemoveDirectoryTree;
+// Shell operations over narrow text in the user's code page.
+// Shortcut link folder\link name to folder\exe name; true only when it was saved.
+bool CreateShellLink(std::string folder, std::string exeName, std::string linkFolder,
+                     std::string linkName, std::string description, std::string arguments);
+// Web link folder\file name to `url` with the given icon; true only when it was saved.
+bool CreateUrlShortcut(std::string url, std::string folder, std::string fileName,
+                       std::string iconFile, int iconIndex);
+// Removes a plain folder with everything in it, except names beginning with '.';
+// never enters links or junctions, and refuses protected folders.
+bool RemoveDirectoryTree(std::string path);
+// Drive roots, the Windows folder and what is in it, the Program Files folders,
+// and every folder holding one of them.
+bool IsProtectedFolder(std::string path);
+// Bytes free to the caller on the drive of `root`; 0 on failure.
+uint64_t DiskFreeBytes(std::string root);
+
+// Script forms of CreateShellLink, CreateUrlShortcut and RemoveDirectoryTree;
 // a null text counts as empty.
 bool WinUtil_Create_Link(const char* folder, const char* exeName, const char* linkFolder,
                          const char* linkName, const char* description, const char* arguments);

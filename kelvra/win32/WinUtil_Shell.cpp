@@ -2,7 +2,6 @@
 #include "win32/WinUtil.h"
 
 #include "win32/PathConversion.h"
-#include "win32/Win32File.h"
 
 #include <windows.h>
 #include <psapi.h>
@@ -50,20 +49,20 @@ std::string Text(const char* text)
 bool WinUtil_Create_Link(const char* folder, const char* exeName, const char* linkFolder,
                          const char* linkName, const char* description, const char* arguments)
 {
-    return Win32File::CreateShellLink(Text(folder), Text(exeName), Text(linkFolder), Text(linkName),
+    return CreateShellLink(Text(folder), Text(exeName), Text(linkFolder), Text(linkName),
                                       Text(description), Text(arguments));
 }
 
 bool WinUtil_Create_Url(const char* url, const char* folder, const char* fileName,
                         const char* iconFile, int32_t iconIndex)
 {
-    return Win32File::CreateUrlShortcut(Text(url), Text(folder), Text(fileName), Text(iconFile),
+    return CreateUrlShortcut(Text(url), Text(folder), Text(fileName), Text(iconFile),
                                         iconIndex);
 }
 
 bool WinUtil_Remove_Dir(const char* path)
 {
-    return Win32File::RemoveDirectoryTree(Text(path));
+    return RemoveDirectoryTree(Text(path));
 }
 
 int32_t WinUtil_DiskFreeSpace_MB(const char* path)
@@ -72,7 +71,7 @@ int32_t WinUtil_DiskFreeSpace_MB(const char* path)
         return 0;
     // "C:/Games" asks for "C:/".
     const std::string root(path, strnlen(path, 3));
-    return static_cast<int32_t>(Win32File::DiskFreeBytes(root) / 1000000u);
+    return static_cast<int32_t>(DiskFreeBytes(root) / 1000000u);
 }
 
 const char* WinUtil_DesktopDirectory()

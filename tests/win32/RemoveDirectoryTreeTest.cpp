@@ -1,6 +1,5 @@
 // Folder-tree removal: what goes, what stays, and the folders it refuses.
 #include "TestSupport.h"
-#include "win32/Win32File.h"
 #include "win32/WinUtil.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +11,8 @@
 #include <string>
 #include <vector>
 
-using ks::win32::Win32File;
+using ks::win32::IsProtectedFolder;
+using ks::win32::RemoveDirectoryTree;
 using kelvra_test::Exists;
 using kelvra_test::ScratchDir;
 using kelvra_test::WriteFile;
@@ -71,7 +71,7 @@ TEST(RemoveDirectoryTree, DotNamesStayWithTheirFolders)
     WriteFile(root + L"\\gone\\x.txt");
     WriteFile(root + L"\\top.txt");
 
-    EXPECT_FALSE(Win32File::RemoveDirectoryTree(dir.Narrow() + "\\t"));
+    EXPECT_FALSE(RemoveDirectoryTree(dir.Narrow() + "\\t"));
     EXPECT_TRUE(Exists(root + L"\\keep\\.hidden"));
     EXPECT_FALSE(Exists(root + L"\\keep\\plain.txt"));
     EXPECT_FALSE(Exists(root + L"\\gone"));
@@ -111,7 +111,7 @@ TEST(RemoveDirectoryTree, NotAPlainFolderRemovesNothing)
     }
     ASSERT_GE(cases.size(), 4u);
     for (const Case& c : cases) {
-        EXPECT_FALSE(Win32File::RemoveDirectoryTree(c.path)) << c.name << ": " << c.path;
+        EXPECT_FALSE(RemoveDirectoryTree(c.path)) << c.name << ": " << c.path;
         if (!c.keep.empty()) {
             EXPECT_TRUE(Exists(c.keep)) << c.name;
         }
@@ -242,11 +242,11 @@ TEST(RemoveDirectoryTree, NeverFollowsALinkOutOfTheTree)
         GTEST_SKIP() << "no symbolic link or junction could be made here";
     const LinkRemover remover{root + L"\\link"};
     // The tree's own entry with a link among them.
-    EXPECT_FALSE(Win32File::RemoveDirectoryTree(dir.Narrow() + "\\t"));
+    EXPECT_FALSE(RemoveDirectoryTree(dir.Narrow() + "\\t"));
     EXPECT_TRUE(Exists(outside / L"precious.txt"));
     EXPECT_FALSE(Exists(root + L"\\mine.txt"));
     // The link itself as the path.
-    EXPECT_FALSE(Win32File::RemoveDirectoryTree(dir.Narrow() + "\\t\\link"));
+    EXPECT_FALSE(RemoveDirectoryTree(dir.Narrow() + "\\t\\link"));
     EXPECT_TRUE(Exists(outside / L"precious.txt"));
 }
 
@@ -279,7 +279,7 @@ TEST(RemoveDirectoryTree, ProtectedFolders)
         {"below program files", programFiles + "\\Quor Games", false},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(Win32File::IsProtectedFolder(c.path), c.refused) << c.name << ": " << c.path;
+        EXPECT_EQ(IsProtectedFolder(c.path), c.refused) << c.name << ": " << c.path;
 }
 
 TEST(RemoveDirectoryTree, RefusesRootAndWindows)
@@ -287,10 +287,10 @@ TEST(RemoveDirectoryTree, RefusesRootAndWindows)
     const std::string windows = WindowsFolder();
     const std::string drive = windows.substr(0, 3);
     // Only ask for a removal the guard is known to refuse.
-    ASSERT_TRUE(Win32File::IsProtectedFolder(drive));
-    ASSERT_TRUE(Win32File::IsProtectedFolder(windows));
-    EXPECT_FALSE(Win32File::RemoveDirectoryTree(drive));
-    EXPECT_FALSE(Win32File::RemoveDirectoryTree(windows));
+    ASSERT_TRUE(IsProtectedFolder(drive));
+    ASSERT_TRUE(IsProtectedFolder(windows));
+    EXPECT_FALSE(RemoveDirectoryTree(drive));
+    EXPECT_FALSE(RemoveDirectoryTree(windows));
     EXPECT_TRUE(Exists(windows + "\\system32"));
 }
 
@@ -303,7 +303,7 @@ TEST(RemoveDirectoryTree, InstallBelowProgramFilesIsRemoved)
     CreateDirectoryA(install.c_str(), nullptr);
     CreateDirectoryA((install + "\\Launcher").c_str(), nullptr);
     WriteFile(std::wstring(install.begin(), install.end()) + L"\\Launcher\\f.dat");
-    const bool removed = Win32File::RemoveDirectoryTree(install);
+    const bool removed = RemoveDirectoryTree(install);
     kelvra_test::Wipe(std::wstring(install.begin(), install.end()));
     EXPECT_TRUE(removed);
 }

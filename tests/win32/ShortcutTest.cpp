@@ -1,6 +1,5 @@
 // Shortcuts (.lnk) and web links (.url): created, read back through the shell, removed.
 #include "TestSupport.h"
-#include "win32/Win32File.h"
 #include "win32/WinUtil.h"
 
 #include <gtest/gtest.h>
@@ -11,7 +10,8 @@
 
 #include <string>
 
-using ks::win32::Win32File;
+using ks::win32::CreateShellLink;
+using ks::win32::CreateUrlShortcut;
 using ks::win32::WinUtil_Delete_Link;
 using ks::win32::WinUtil_Is_Link;
 using kelvra_test::Exists;
@@ -67,7 +67,7 @@ TEST(ShellLink, CreatedReadBackAndRemoved)
 {
     ScratchDir dir(L"lnk");
     const std::string folder = dir.Narrow();
-    ASSERT_TRUE(Win32File::CreateShellLink(folder, "DorvaPatcher.exe", folder, "DORVA.lnk", "DORVA",
+    ASSERT_TRUE(CreateShellLink(folder, "DorvaPatcher.exe", folder, "DORVA.lnk", "DORVA",
                                            "-start now"));
 
     const LinkFields f = ReadLink(dir / L"DORVA.lnk");
@@ -93,7 +93,7 @@ TEST(ShellLink, EmptyDescriptionAndArgumentsSetNeither)
 {
     ScratchDir dir(L"lnk_plain");
     const std::string folder = dir.Narrow();
-    ASSERT_TRUE(Win32File::CreateShellLink(folder, "a.exe", folder, "a.lnk", "", ""));
+    ASSERT_TRUE(CreateShellLink(folder, "a.exe", folder, "a.lnk", "", ""));
     const LinkFields f = ReadLink(dir / L"a.lnk");
     ASSERT_TRUE(f.loaded);
     EXPECT_EQ(f.description, "");
@@ -117,7 +117,7 @@ TEST(ShellLink, RefusalsWriteNothing)
         {"link folder missing", d, "a.exe", missing, "x.lnk"},
     };
     for (const Case& c : cases) {
-        EXPECT_FALSE(Win32File::CreateShellLink(c.folder, c.exe, c.linkFolder, c.linkName, "D", ""))
+        EXPECT_FALSE(CreateShellLink(c.folder, c.exe, c.linkFolder, c.linkName, "D", ""))
             << c.name;
     }
     EXPECT_FALSE(ks::win32::WinUtil_Create_Link(d.c_str(), "a.exe", d.c_str(), nullptr, "D", ""));
@@ -167,7 +167,7 @@ TEST(UrlShortcut, CreatedReadBackAndRemoved)
     ScratchDir dir(L"url");
     const std::string folder = dir.Narrow();
     if (!InternetShortcutHasShellLink()) {
-        EXPECT_FALSE(Win32File::CreateUrlShortcut("https://example.com/", folder, "Home.url",
+        EXPECT_FALSE(CreateUrlShortcut("https://example.com/", folder, "Home.url",
                                                   "C:\\icon.exe", 0));
         EXPECT_FALSE(Exists(dir / L"Home.url"));
         if (kelvra_test::UnderWine())
@@ -175,7 +175,7 @@ TEST(UrlShortcut, CreatedReadBackAndRemoved)
         FAIL() << "InternetShortcut has no IShellLinkA";
     }
     const std::string icon = folder + "\\DorvaPatcher.exe";
-    ASSERT_TRUE(Win32File::CreateUrlShortcut("https://example.com/home", folder, "DORVA Home.url",
+    ASSERT_TRUE(CreateUrlShortcut("https://example.com/home", folder, "DORVA Home.url",
                                              icon, 3));
     const std::string text = kelvra_test::ReadFile(folder + "\\DORVA Home.url");
     EXPECT_NE(text.find("[InternetShortcut]"), std::string::npos) << text;
@@ -200,7 +200,7 @@ TEST(UrlShortcut, EveryTextIsRequired)
         {"empty icon", "https://e/", d, "x.url", ""},
     };
     for (const Case& c : cases)
-        EXPECT_FALSE(Win32File::CreateUrlShortcut(c.url, c.folder, c.file, c.icon, 0)) << c.name;
+        EXPECT_FALSE(CreateUrlShortcut(c.url, c.folder, c.file, c.icon, 0)) << c.name;
     EXPECT_FALSE(ks::win32::WinUtil_Create_Url("https://e/", d.c_str(), "x.url", nullptr, 0));
     EXPECT_FALSE(Exists(dir / L"x.url"));
 }

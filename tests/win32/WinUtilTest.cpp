@@ -1,6 +1,5 @@
 // Known folders, free space, programs and processes, system queries.
 #include "TestSupport.h"
-#include "win32/Win32File.h"
 #include "win32/WinUtil.h"
 
 #include <gtest/gtest.h>
@@ -71,7 +70,7 @@ TEST(DiskFree, BytesAndMegabytes)
     const ULONGLONG expected = FreeToCaller(L"C:\\");
     ASSERT_GT(expected, 0u);
     // Free space moves while other tests run: allow a little drift.
-    const uint64_t bytes = w::Win32File::DiskFreeBytes("C:\\");
+    const uint64_t bytes = w::DiskFreeBytes("C:\\");
     EXPECT_NEAR(static_cast<double>(bytes), static_cast<double>(expected), 64.0 * 1024 * 1024);
     const int32_t mb = w::WinUtil_DiskFreeSpace_MB((path.substr(0, 2) + "/Games/Not/There").c_str());
     EXPECT_NEAR(mb, static_cast<double>(expected / 1000000u), 64.0);  // decimal megabytes
@@ -81,7 +80,7 @@ TEST(DiskFree, BytesAndMegabytes)
     ASSERT_NE(drive, 0);
     const std::string missing = std::string(1, drive) + ":/Games";
     EXPECT_EQ(w::WinUtil_DiskFreeSpace_MB(missing.c_str()), 0);
-    EXPECT_EQ(w::Win32File::DiskFreeBytes(missing.substr(0, 3)), 0u);
+    EXPECT_EQ(w::DiskFreeBytes(missing.substr(0, 3)), 0u);
     EXPECT_EQ(w::WinUtil_DiskFreeSpace_MB(nullptr), 0);
 }
 
