@@ -80,6 +80,16 @@ TEST(Win32File, WorkDirectory)
     EXPECT_FALSE(util->Set_WorkDir(tooLong.c_str()));
     EXPECT_EQ(std::string(util->Get_WorkDir()), target);
 
+    // A folder that cannot be made (its parent is a file): false, work folder and
+    // current directory as they were.
+    const std::string blocker = std::string(util->Get_BackupDir()) + "/workdir_blocker.txt";
+    std::ofstream(blocker) << "x";
+    EXPECT_FALSE(util->Set_WorkDir((blocker + "/sub").c_str()));
+    EXPECT_EQ(std::string(util->Get_WorkDir()), target);
+    EXPECT_EQ(CurrentDirectory(), backslashed);
+    DeleteFileA(blocker.c_str());
+    EXPECT_TRUE(util->Set_WorkDir(target.c_str()));
+
     // No argument repeats the last request.
     util->Restore_Dir();
     EXPECT_EQ(CurrentDirectory(), start);
