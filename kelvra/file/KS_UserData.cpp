@@ -476,4 +476,6 @@ bool KS_UserData::Set_Change(char* text)
     return true;
 }
 
+KS_UserData* Get_UserData() { return KS_UserData::GetInstance(); }
+
 }  // namespace ks::ui

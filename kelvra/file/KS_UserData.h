@@ -106,4 +106,7 @@ private:
     ks::base::K_Lock m_Lock;
 };
 
+// Script global: the one store, made on first use.
+KS_UserData* Get_UserData();
+
 }  // namespace ks::ui

@@ -508,6 +508,16 @@ TEST(UserDataChange, EveryNonZeroByteBecomes256MinusIt)
     EXPECT_FALSE(KS_UserData::Set_Change(nullptr));
 }
 
+// Scripts and the installer meet in the one store the script global hands out.
+TEST(UserDataGlobal, OneStoreForEveryCaller)
+{
+    KS_UserData* store = ks::ui::Get_UserData();
+    ASSERT_NE(store, nullptr);
+    EXPECT_EQ(store, KS_UserData::GetInstance());
+    store->SetTemp_Int("global probe", 7);
+    EXPECT_EQ(ks::ui::Get_UserData()->GetTemp_Int("global probe"), 7);
+}
+
 // ---- the lock ----------------------------------------------------------------------------
 
 TEST(UserDataLock, ReadersRacingAWriterSeeOnlyWholeValues)
