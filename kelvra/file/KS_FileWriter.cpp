@@ -3,6 +3,8 @@
 
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
+#include "file/KS_FileMap.h"
+#include "file/KS_FileMapManager.h"
 #include "file/MkzContainer.h"
 #include "win32/PathConversion.h"
 
@@ -262,6 +264,14 @@ bool KS_FileWriter::MakeBackup()
         return false;
     }
     ToBackSlashes(m_Path);
+
+    // A path inside a file-map container is stored there, not on disk.
+    KS_FileMapManager* maps = KS_FileMapManager::GetInstance();
+    if (KS_FileMap* map = maps ? maps->Find(m_Path) : nullptr) {
+        const bool stored = map->Write(m_pBuffer, uint32_t(m_Used), m_Path);
+        FreeBuffer();
+        return stored;
+    }
 
     if (m_AutoBackup && !m_Path.empty() && FileExists(m_Path)) {
         SYSTEMTIME now;

@@ -5,6 +5,8 @@
 #include "file/KS_FileMap.h"
 #include "file/KS_FileMapManager.h"
 #include "file/KS_FileSystem.h"
+#include "file/KS_FileWriter.h"
+#include "file/KS_FileWriterManager.h"
 
 #include <gtest/gtest.h>
 
@@ -16,6 +18,8 @@
 using ks::file::KS_FileMap;
 using ks::file::KS_FileMapManager;
 using ks::file::KS_FileSystem;
+using ks::file::KS_FileWriter;
+using ks::file::KS_FileWriterManager;
 using ks::test::NoiseBytes;
 using ks::test::TempFolder;
 
@@ -266,6 +270,27 @@ TEST(FileMapManager, FileSystemReachesIntoContainers)
     EXPECT_TRUE(KS_FileSystem::Delete("fs/y.txt"));
     EXPECT_FALSE(KS_FileSystem::Exists("fs/y.txt"));
     EXPECT_FALSE(KS_FileSystem::Delete("fs/y.txt"));
+}
+
+// A writer's close stores into the container that covers its path; no disk file appears.
+TEST(FileMapManager, WriterCloseStoresIntoTheContainer)
+{
+    MapsOn on;
+    KS_FileWriterManager* writers = KS_FileWriterManager::GetInstance();
+    KS_FileWriter* writer = writers->New();
+    ASSERT_NE(writer, nullptr);
+    ASSERT_TRUE(writer->Create("wr/sub/data.bin"));
+    writer->WriteString("payload");
+    EXPECT_TRUE(writer->MakeBackup());
+    EXPECT_EQ(writer->GetPath(), "wr\\sub\\data.bin");
+    writers->Release(writer);
+
+    EXPECT_FALSE(std::filesystem::exists("wr"));
+    uint8_t* data = nullptr;
+    uint32_t size = 0;
+    ASSERT_TRUE(KS_FileSystem::ReadFile(data, size, "wr/sub/data.bin"));
+    EXPECT_EQ(std::string(reinterpret_cast<char*>(data), size), "payload");
+    ks::base::K_MemoryManager::GetInstance()->Free(data);
 }
 
 TEST(FileMapManager, CompactsAContainerFullOfDeadSpace)
