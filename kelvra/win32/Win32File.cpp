@@ -261,9 +261,9 @@ bool Win32File::SaveFile(const char* path, const void* data, int32_t size)
     FILE* file = wide ? _wfopen(wide, L"w") : nullptr;
     if (!file)
         return false;
-    fwrite(data, 1, static_cast<size_t>(size), file);
-    fclose(file);
-    return true;
+    // A full disk shows only in the write or the final flush.
+    const bool written = fwrite(data, 1, static_cast<size_t>(size), file) == static_cast<size_t>(size);
+    return fclose(file) == 0 && written;
 }
 
 uint8_t* Win32File::LoadFile(const char* path, int32_t* size)

@@ -45,6 +45,7 @@ public:
     const char* GetDirectoryDialog(HWND__* owner, const char* title, const char* startDir);
 
     // Text-mode file I/O (LF written as CR LF, read back as LF).
+    // True only when every byte reached the file.
     bool SaveFile(const char* path, const void* data, int32_t size);
     // The file's content with a terminating 0, from malloc (the caller frees it); `size`
     // receives the bytes read. Null when the file cannot be read.

@@ -129,4 +129,20 @@ TEST(Win32File, TextModeFiles)
     DeleteFileA(path.c_str());
 }
 
+// A write that fails (no room left) is not reported as success.
+TEST(Win32File, SaveFileReportsAFailedWrite)
+{
+    Win32File* util = Get_WinUtil();
+    ASSERT_NE(util, nullptr);
+    // Wine shows the host's device that is always full through drive Z:.
+    const char* full = "Z:\\dev\\full";
+    FILE* probe = fopen(full, "w");
+    if (probe)
+        fclose(probe);
+    else
+        GTEST_SKIP() << "no always-full device here (Wine's Z:\\dev\\full)";
+    const std::string data(64 * 1024, 'x');
+    EXPECT_FALSE(util->SaveFile(full, data.data(), static_cast<int32_t>(data.size())));
+}
+
 }  // namespace
