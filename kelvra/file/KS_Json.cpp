@@ -8,6 +8,7 @@
 #include <cstring>
 #include <new>
 #include <system_error>
+#include <type_traits>
 
 #include "base/Logger.h"
 #include "file/KS_FileReader.h"
@@ -214,6 +215,10 @@ void KS_Json::TreePool::Release()
     m_End = nullptr;
     m_NextSize = 0;
 }
+
+// Members are copied as bytes when a list grows or a parsed list is laid down.
+static_assert(std::is_trivially_copyable_v<KSS_Member>);
+static_assert(sizeof(KSS_Member) <= 48);
 
 void KSS_MemberList::push_back(const KSS_Member& member, std::pmr::memory_resource* pool)
 {
@@ -1019,8 +1024,12 @@ KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, std::string_view name, std
 {
     std::pmr::memory_resource* pool = branch->Pool();
     KSS_Branch* child = new (pool->allocate(sizeof(KSS_Branch), alignof(KSS_Branch))) KSS_Branch(pool);
-    if (!MakeText(child->m_Name, pool, name) || !AppendMember(branch, name, {}, child, JSON_BRANCH, lists))
+    if (!AppendMember(branch, name, {}, child, JSON_BRANCH, lists))
         return nullptr;
+    // The name shares the member key's bytes. Without room of its own, a rename takes new bytes
+    // and the key, which lookups use, keeps the old name.
+    child->m_Name = branch->m_list[branch->m_list.size() - 1].m_Key;
+    child->m_Name.m_Capacity = 0;
     child->m_Parent = branch;
     return child;
 }
