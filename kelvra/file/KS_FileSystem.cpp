@@ -11,7 +11,6 @@
 #include <process.h>
 #include <zlib.h>
 
-#include <atomic>
 #include <map>
 
 namespace ks::file {
@@ -21,11 +20,9 @@ using ks::base::K_MemoryManager;
 namespace {
 
 constexpr uint32_t kCrcChunk = 65536;
-// Files from this size on are summed while a helper thread reads ahead.
-constexpr uint64_t kPipelineFrom = 4u << 20;
-constexpr uint32_t kPipelineChunk = 256u << 10;
-// Enough chunks in flight that a reader briefly off its core does not stall the sum.
-constexpr int kPipelineSlots = 4;
+// Files from this size on are summed in two halves on two threads.
+constexpr uint64_t kHalvesFrom = 4u << 20;
+constexpr uint32_t kPartChunk = 256u << 10;
 
 std::map<std::string, uint16_t>& EmbeddedTable()
 {
@@ -123,104 +120,89 @@ bool CrcInChunks(HANDLE file, uint32_t& result)
     return ok;
 }
 
-// Large files: a helper thread reads the next chunk while this one sums the last, so
-// the copy out of the file cache costs no time of its own. The two hand chunks over
-// through atomics: waiting on kernel events costs more than a chunk takes to sum.
-class CrcPipeline {
-public:
-    explicit CrcPipeline(HANDLE file) : m_File(file)
-    {
-        for (uint8_t*& chunk : m_Chunk)
-            chunk = K_MemoryManager::GetInstance()->Alloc(kPipelineChunk);
-    }
-    ~CrcPipeline()
-    {
-        for (uint8_t* chunk : m_Chunk)
-            K_MemoryManager::GetInstance()->Free(chunk);
-    }
-    CrcPipeline(const CrcPipeline&) = delete;
-    CrcPipeline& operator=(const CrcPipeline&) = delete;
+// crc32_combine takes a 32-bit length here, so longer second parts shift the first
+// CRC in steps: combining with the CRC 0 shifts without adding anything.
+uint32_t CombineCrc(uint32_t first, uint32_t second, uint64_t secondLength)
+{
+    constexpr uint64_t kStep = 1u << 30;
+    uLong crc = first;
+    for (; secondLength > kStep; secondLength -= kStep)
+        crc = crc32_combine(crc, 0, static_cast<z_off_t>(kStep));
+    return static_cast<uint32_t>(crc32_combine(crc, second, static_cast<z_off_t>(secondLength)));
+}
 
-    bool Ready() const
-    {
-        for (const uint8_t* chunk : m_Chunk)
-            if (!chunk)
-                return false;
-        return true;
-    }
-
-    // False when the helper thread cannot start; ok and result are then unset.
-    bool Run(bool& ok, uint32_t& result)
-    {
-        HANDLE reader = reinterpret_cast<HANDLE>(
-            _beginthreadex(nullptr, 0, &CrcPipeline::ReaderMain, this, 0, nullptr));
-        if (!reader)
-            return false;
-        uLong crc = crc32(0L, Z_NULL, 0);
-        ok = true;
-        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
-            WaitFor(m_Full[slot], true);
-            if (m_Failed[slot]) {
-                ok = false;
-                break;
-            }
-            const DWORD got = m_Got[slot];
-            crc = crc32(crc, m_Chunk[slot], got);
-            m_Full[slot].store(false, std::memory_order_release);
-            if (got < kPipelineChunk)
-                break;
-        }
-        // The reader stops by itself after the short chunk or the failure seen here.
-        WaitForSingleObject(reader, INFINITE);
-        CloseHandle(reader);
-        result = static_cast<uint32_t>(crc);
-        return true;
-    }
-
-private:
-    static void WaitFor(const std::atomic<bool>& flag, bool value)
-    {
-        for (int spins = 0; flag.load(std::memory_order_acquire) != value; ++spins) {
-            if (spins < 4096)
-                YieldProcessor();
-            else
-                SwitchToThread();
-        }
-    }
-
-    static unsigned __stdcall ReaderMain(void* context)
-    {
-        CrcPipeline* self = static_cast<CrcPipeline*>(context);
-        for (int slot = 0;; slot = (slot + 1) % kPipelineSlots) {
-            WaitFor(self->m_Full[slot], false);
-            DWORD got = 0;
-            const bool failed =
-                !::ReadFile(self->m_File, self->m_Chunk[slot], kPipelineChunk, &got, nullptr);
-            self->m_Got[slot] = got;
-            self->m_Failed[slot] = failed;
-            self->m_Full[slot].store(true, std::memory_order_release);
-            if (failed || got < kPipelineChunk)
-                return 0;
-        }
-    }
-
+// One part of a large file, read through a handle of its own: reads of two threads
+// through one handle wait for each other.
+struct CrcPart {
     HANDLE m_File;
-    uint8_t* m_Chunk[kPipelineSlots] = {};
-    // Written by the reader before it sets m_Full, read by the summer after it sees it.
-    DWORD m_Got[kPipelineSlots] = {};
-    bool m_Failed[kPipelineSlots] = {};
-    std::atomic<bool> m_Full[kPipelineSlots] = {};
+    uint64_t m_Start;
+    uint64_t m_Length;
+    uint32_t m_Crc;
+    bool m_Ok;
 };
 
-bool CrcPipelined(HANDLE file, uint32_t& result)
+void SumPart(CrcPart& part)
 {
-    CrcPipeline pipeline(file);
-    bool ok = false;
-    if (pipeline.Ready() && pipeline.Run(ok, result))
-        return ok;
-    // No thread or no memory for it: the plain loop, from the start of the file.
-    SetFilePointer(file, 0, nullptr, FILE_BEGIN);
-    return CrcInChunks(file, result);
+    part.m_Ok = false;
+    uint8_t* chunk = K_MemoryManager::GetInstance()->Alloc(kPartChunk);
+    if (!chunk)
+        return;
+    uLong crc = crc32(0L, Z_NULL, 0);
+    uint64_t offset = part.m_Start;
+    LARGE_INTEGER start;
+    start.QuadPart = static_cast<LONGLONG>(offset);
+    if (!SetFilePointerEx(part.m_File, start, nullptr, FILE_BEGIN)) {
+        K_MemoryManager::GetInstance()->Free(chunk);
+        return;
+    }
+    const uint64_t end = part.m_Start + part.m_Length;
+    bool ok = true;
+    while (offset < end) {
+        const DWORD want = static_cast<DWORD>(end - offset < kPartChunk ? end - offset : kPartChunk);
+        DWORD got = 0;
+        // The file is shared for reading only, so it cannot end early.
+        if (!::ReadFile(part.m_File, chunk, want, &got, nullptr) || got != want) {
+            ok = false;
+            break;
+        }
+        crc = crc32(crc, chunk, got);
+        offset += got;
+    }
+    K_MemoryManager::GetInstance()->Free(chunk);
+    part.m_Crc = static_cast<uint32_t>(crc);
+    part.m_Ok = ok;
+}
+
+unsigned __stdcall SumPartThread(void* part)
+{
+    SumPart(*static_cast<CrcPart*>(part));
+    return 0;
+}
+
+// Large files: the second half is summed on a helper thread while this one sums the
+// first, and the two CRCs are combined, so that the copy out of the file cache costs
+// no time of its own.
+bool CrcInHalves(const std::string& path, HANDLE file, uint64_t size, uint32_t& result)
+{
+    const uint64_t half = size / 2 / kPartChunk * kPartChunk;
+    ReadHandle secondFile(path);
+    if (!secondFile.IsOpen())
+        return CrcInChunks(file, result);
+    CrcPart first = {file, 0, half, 0, false};
+    CrcPart second = {secondFile.Get(), half, size - half, 0, false};
+    HANDLE helper =
+        reinterpret_cast<HANDLE>(_beginthreadex(nullptr, 0, &SumPartThread, &second, 0, nullptr));
+    SumPart(first);
+    if (helper) {
+        WaitForSingleObject(helper, INFINITE);
+        CloseHandle(helper);
+    } else {
+        SumPart(second);
+    }
+    if (!first.m_Ok || !second.m_Ok)
+        return false;
+    result = CombineCrc(first.m_Crc, second.m_Crc, second.m_Length);
+    return true;
 }
 
 bool IsDirectory(const std::string& path)
@@ -308,7 +290,8 @@ uint32_t KS_FileSystem::GetFileCRC(const char* path)
     if (!file.IsOpen() || !file.Size(size) || size == 0)
         return 0;
     uint32_t crc = 0;
-    const bool ok = size >= kPipelineFrom ? CrcPipelined(file.Get(), crc) : CrcInChunks(file.Get(), crc);
+    const bool ok =
+        size >= kHalvesFrom ? CrcInHalves(path, file.Get(), size, crc) : CrcInChunks(file.Get(), crc);
     return ok ? crc : 0;
 }
 

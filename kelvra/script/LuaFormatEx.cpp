@@ -1,5 +1,5 @@
 // `string.format_ex`: `string.format` with argument-order specifications,
-// "%{N}", "%{N:spec}" and "%{spec}".
+// "%{N}", "%{N:conv}" and "%{conv}".
 #include "LuaDialect.h"
 
 #include <lauxlib.h>
@@ -21,14 +21,14 @@ bool IsDigit(char c)
     return std::isdigit(static_cast<unsigned char>(c)) != 0;
 }
 
-// Reads flags, width and precision at spec into form ("%" first); returns
+// Reads flags, width and precision at conv into form ("%" first); returns
 // the position of the conversion character.
-const char* ScanSpec(lua_State* L, const char* spec, char* form)
+const char* ScanConversion(lua_State* L, const char* conv, char* form)
 {
-    const char* p = spec;
+    const char* p = conv;
     while (*p != '\0' && std::strchr(kFlags, *p) != nullptr)
         ++p;
-    if (static_cast<size_t>(p - spec) >= sizeof(kFlags))
+    if (static_cast<size_t>(p - conv) >= sizeof(kFlags))
         luaL_error(L, "invalid format (repeated flags)");
     for (int i = 0; i < 2 && IsDigit(*p); ++i)
         ++p;
@@ -39,9 +39,9 @@ const char* ScanSpec(lua_State* L, const char* spec, char* form)
     }
     if (IsDigit(*p))
         luaL_error(L, "invalid format (width or precision too long)");
-    size_t n = static_cast<size_t>(p - spec);
+    size_t n = static_cast<size_t>(p - conv);
     form[0] = '%';
-    std::memcpy(form + 1, spec, n);
+    std::memcpy(form + 1, conv, n);
     form[n + 1] = '\0';
     return p;
 }
@@ -170,10 +170,10 @@ const char* AddBraced(lua_State* L, luaL_Buffer* b, const char* open, int* arg, 
     } else if (colon != nullptr || close == open) {
         if (!IsDigit(*open))
             luaL_error(L, "invalid format (invalid character in arguments-order format)");
-        const char* conversion = ScanSpec(L, colon + 1, form);
+        const char* conversion = ScanConversion(L, colon + 1, form);
         AddConversion(L, b, form, *conversion, IndexedArgument(open), top);
     } else {
-        const char* conversion = ScanSpec(L, open, form);
+        const char* conversion = ScanConversion(L, open, form);
         AddConversion(L, b, form, *conversion, ++*arg, top);
     }
     return close + 1;
@@ -197,7 +197,7 @@ int FormatEx(lua_State* L)
             format = AddBraced(L, &b, format + 1, &arg, top);
         } else {
             char form[kMaxForm];
-            const char* conversion = ScanSpec(L, format, form);
+            const char* conversion = ScanConversion(L, format, form);
             AddConversion(L, &b, form, *conversion, ++arg, top);
             format = conversion + 1;
         }

@@ -252,6 +252,16 @@ TEST(FileSystemSize, SizesOfSmallAndHugeFiles)
     // The range just below 4 GiB + 10 is inside the file: a 64-bit check lets it through.
     ASSERT_TRUE(KS_FileSystem::ReadFilePartial(b.data, 0xFFFFFFF0u, 16, huge));
     EXPECT_EQ(b.data[0], 0);
+
+    // The CRC of all of it, whose second half is longer than zlib's 32-bit combine length.
+    const std::vector<uint8_t> zeros(1u << 20, 0);
+    uLong expected = crc32(0L, Z_NULL, 0);
+    for (uint64_t left = hugeSize; left > 0;) {
+        const uInt n = static_cast<uInt>(left < zeros.size() ? left : zeros.size());
+        expected = crc32(expected, zeros.data(), n);
+        left -= n;
+    }
+    EXPECT_EQ(KS_FileSystem::GetFileCRC(huge.c_str()), static_cast<uint32_t>(expected));
 }
 
 TEST(FileSystemFiles, ExistsDeleteMove)

@@ -1,0 +1,228 @@
+// Engine threads: the common thread procedure, event records and the thread list.
+#include "base/K_Thread.h"
+
+#include <windows.h>
+#include <process.h>
+
+#include <algorithm>
+#include <new>
+#include <vector>
+
+#include "base/K_Lock.h"
+
+namespace ks::base {
+
+namespace {
+
+// Every started thread until its procedure ends. The list also proves that a thread object is
+// still alive: a thread leaves it, under its lock, before it deletes itself.
+struct ThreadList {
+    K_Lock m_Lock;
+    std::vector<K_Thread*> m_Threads;
+
+    bool Contains(K_Thread* thread) const
+    {
+        return std::find(m_Threads.begin(), m_Threads.end(), thread) != m_Threads.end();
+    }
+};
+
+ThreadList& Threads()
+{
+    // Never destroyed: threads may still end while the process runs its static destructors.
+    static ThreadList* list = new ThreadList;
+    return *list;
+}
+
+void AddToList(K_Thread* thread)
+{
+    ThreadList& list = Threads();
+    K_Lock::Scope scope(list.m_Lock);
+    if (!list.Contains(thread))
+        list.m_Threads.push_back(thread);
+}
+
+void RemoveFromList(K_Thread* thread)
+{
+    ThreadList& list = Threads();
+    K_Lock::Scope scope(list.m_Lock);
+    list.m_Threads.erase(std::remove(list.m_Threads.begin(), list.m_Threads.end(), thread),
+                         list.m_Threads.end());
+}
+
+}  // namespace
+
+bool KSS_ThreadEvent::Create()
+{
+    if (!m_Event)
+        m_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+    return m_Event != nullptr;
+}
+
+void KSS_ThreadEvent::Close()
+{
+    if (m_Event)
+        CloseHandle(m_Event);
+    m_Event = nullptr;
+}
+
+void KSS_ThreadEvent::Wake()
+{
+    m_SignalCount.fetch_add(1);
+    if (m_Event)
+        SetEvent(m_Event);
+}
+
+K_Thread::K_Thread(StepFunc step, void* context)
+    : m_Handle(nullptr),
+      m_OwnEvent(nullptr),
+      m_SharedEvent(nullptr),
+      m_Exit(false),
+      m_StepFunc(step),
+      m_StepContext(context),
+      m_MarkedIdle(false)
+{
+}
+
+K_Thread::~K_Thread()
+{
+    if (m_Handle)
+        CloseHandle(m_Handle);
+    m_Handle = nullptr;
+    if (m_OwnEvent) {
+        m_OwnEvent->Close();
+        delete m_OwnEvent;
+        m_OwnEvent = nullptr;
+    }
+    m_SharedEvent = nullptr;
+    m_StepFunc = nullptr;
+    m_StepContext = nullptr;
+}
+
+bool K_Thread::Run()
+{
+    if (!m_StepFunc)
+        return false;
+    return m_StepFunc(m_StepContext ? m_StepContext : this);
+}
+
+unsigned __stdcall K_Thread::ThreadProc(void* arg)
+{
+    K_Thread* thread = static_cast<K_Thread*>(arg);
+    if (!thread)
+        return 0;
+    // Start has listed it already; a thread begun on this procedure directly lists itself.
+    AddToList(thread);
+
+    while (!thread->m_Exit.load()) {
+        thread->m_MarkedIdle = false;
+        if (!thread->Run())
+            break;
+        KSS_ThreadEvent* record = thread->GetWaitRecord();
+        if (!record || !record->m_Event)
+            continue;
+        // A step that marked itself idle may have been claimed by a signal since; raising the
+        // flag again would let a second signal land on the same, already set, event.
+        if (!thread->m_MarkedIdle)
+            record->m_Waiting.store(true);
+        int32_t count = record->m_SignalCount.load();
+        while (count > 0 && !record->m_SignalCount.compare_exchange_weak(count, count - 1)) {
+        }
+        const int32_t wait = record->m_WaitTime.load();
+        WaitForSingleObject(record->m_Event, wait ? static_cast<DWORD>(wait) : INFINITE);
+        record->m_Waiting.store(false);
+    }
+
+    RemoveFromList(thread);
+    delete thread;
+    return 0;
+}
+
+bool K_Thread::CreateOwnEvent(int32_t waitTime)
+{
+    if (!m_OwnEvent)
+        m_OwnEvent = new (std::nothrow) KSS_ThreadEvent;
+    if (!m_OwnEvent)
+        return false;
+    m_OwnEvent->m_WaitTime.store(waitTime);
+    return m_OwnEvent->Create();
+}
+
+bool K_Thread::Start()
+{
+    // Listed and started suspended, so that the handle is stored before the thread can run
+    // (and perhaps delete this object), and so that ExitRunning reaches it from the start.
+    AddToList(this);
+    const uintptr_t handle = _beginthreadex(nullptr, 0, &K_Thread::ThreadProc, this,
+                                            CREATE_SUSPENDED, nullptr);
+    if (!handle) {
+        RemoveFromList(this);
+        return false;
+    }
+    m_Handle = reinterpret_cast<void*>(handle);
+    ResumeThread(m_Handle);
+    return true;
+}
+
+void K_Thread::Sleep(int32_t milliseconds)
+{
+    if (KSS_ThreadEvent* record = GetWaitRecord())
+        record->m_WaitTime.store(milliseconds);
+}
+
+void K_Thread::Signal()
+{
+    if (m_OwnEvent && m_OwnEvent->m_Event)
+        m_OwnEvent->Wake();
+}
+
+void K_Thread::Exit()
+{
+    m_Exit.store(true);
+    Signal();
+}
+
+void K_Thread::MarkIdle()
+{
+    m_MarkedIdle = true;
+    if (KSS_ThreadEvent* record = GetWaitRecord())
+        record->m_Waiting.store(true);
+}
+
+bool K_Thread::ExitRunning(K_Thread* thread)
+{
+    ThreadList& list = Threads();
+    K_Lock::Scope scope(list.m_Lock);
+    if (!thread || !list.Contains(thread))
+        return false;
+    thread->m_Exit.store(true);
+    if (thread->m_OwnEvent)
+        thread->m_OwnEvent->Wake();
+    return true;
+}
+
+bool K_Thread::WakeFirstWaiting(K_Thread* const* threads, size_t count)
+{
+    ThreadList& list = Threads();
+    K_Lock::Scope scope(list.m_Lock);
+    for (size_t i = 0; i < count; ++i) {
+        K_Thread* thread = threads[i];
+        if (!thread || !thread->m_OwnEvent || !list.Contains(thread))
+            continue;
+        // Claiming the flag sends two signals that meet here to two workers, not one.
+        bool waiting = true;
+        if (thread->m_OwnEvent->m_Waiting.compare_exchange_strong(waiting, false)) {
+            thread->m_OwnEvent->Wake();
+            return true;
+        }
+    }
+    return false;
+}
+
+int32_t K_Thread::RunningCount()
+{
+    ThreadList& list = Threads();
+    K_Lock::Scope scope(list.m_Lock);
+    return static_cast<int32_t>(list.m_Threads.size());
+}
+
+}  // namespace ks::base

@@ -1,0 +1,34 @@
+// A fixed set of worker threads, each sleeping on its own event, woken one at a time.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/K_Thread.h"
+
+namespace ks::base {
+
+class K_ThreadPool {
+public:
+    // Makes the shared event record (K_MemoryManager memory); no worker yet.
+    K_ThreadPool();
+    // Tells every worker still running to end and wakes it; joins none. Each worker deletes
+    // its own object when its loop ends.
+    virtual ~K_ThreadPool();
+    K_ThreadPool(const K_ThreadPool&) = delete;
+    K_ThreadPool& operator=(const K_ThreadPool&) = delete;
+
+    // Makes a worker on `step` with its own event record (no time-out), starts it and appends
+    // it. Null (and no worker) without a shared record or when the thread cannot be made.
+    K_Thread* AddWorker(K_Thread::StepFunc step, void* context = nullptr);
+
+    // Wakes the first worker, in order, that waits; false when every worker is busy, so the
+    // signal reaches nobody. A step finding no work should take every job it can and call
+    // K_Thread::MarkIdle under the queue's lock before it returns, so no job is left behind.
+    bool Signal();
+
+    int32_t m_WorkerCount;
+    std::vector<K_Thread*> m_Workers;
+    KSS_ThreadEvent* m_SharedEvent;
+};
+
+}  // namespace ks::base

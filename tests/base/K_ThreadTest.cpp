@@ -1,0 +1,367 @@
+#include "base/K_Thread.h"
+#include "base/K_ThreadPool.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <deque>
+#include <functional>
+#include <thread>
+#include <vector>
+
+#include "base/K_Lock.h"
+
+using ks::base::K_Lock;
+using ks::base::K_Thread;
+using ks::base::K_ThreadPool;
+
+namespace {
+
+// Every wait in these tests is bounded: a stall fails the test instead of hanging the run.
+bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    while (!done()) {
+        if (std::chrono::steady_clock::now() > end)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
+}
+
+// ---- single threads ----------------------------------------------------------------------
+
+struct Counter {
+    std::atomic<int> runs{0};
+    std::atomic<int> stopAfter{-1};  // the step returns false on this run
+};
+
+bool CountStep(void* context)
+{
+    Counter* counter = static_cast<Counter*>(context);
+    const int run = ++counter->runs;
+    return run != counter->stopAfter.load();
+}
+
+// Says when it is deleted, which its own thread does once the loop ends.
+class TrackedThread : public K_Thread {
+public:
+    TrackedThread(StepFunc step, void* context, std::atomic<bool>* gone)
+        : K_Thread(step, context), m_Gone(gone)
+    {
+    }
+    ~TrackedThread() override { *m_Gone = true; }
+
+private:
+    std::atomic<bool>* m_Gone;
+};
+
+TEST(K_Thread, RunPassesTheContextOrElseTheThreadAndFailsWithoutAStep)
+{
+    K_Thread bare;
+    EXPECT_FALSE(bare.Run());
+
+    void* seen = nullptr;
+    static void** s_Seen;
+    s_Seen = &seen;
+    auto record = [](void* context) {
+        *s_Seen = context;
+        return true;
+    };
+    K_Thread withoutContext(record);
+    EXPECT_TRUE(withoutContext.Run());
+    EXPECT_EQ(seen, &withoutContext);
+
+    int value = 0;
+    K_Thread withContext(record, &value);
+    withContext.Run();
+    EXPECT_EQ(seen, &value);
+}
+
+TEST(K_Thread, StepsOnceAtStartThenOncePerSignalAndEndsOnExit)
+{
+    const int before = K_Thread::RunningCount();
+    std::atomic<bool> gone{false};
+    Counter counter;
+    TrackedThread* thread = new TrackedThread(&CountStep, &counter, &gone);
+    ASSERT_TRUE(thread->CreateOwnEvent());
+    ASSERT_TRUE(thread->Start());
+
+    ASSERT_TRUE(WaitFor([&] { return thread->m_OwnEvent->m_Waiting.load(); }));
+    EXPECT_EQ(counter.runs.load(), 1);
+    thread->Signal();
+    ASSERT_TRUE(WaitFor([&] { return counter.runs.load() == 2; }));
+    ASSERT_TRUE(WaitFor([&] { return thread->m_OwnEvent->m_Waiting.load(); }));
+    // Without a wait time nothing else wakes it.
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(counter.runs.load(), 2);
+
+    thread->Exit();
+    ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+    EXPECT_EQ(K_Thread::RunningCount(), before);
+}
+
+TEST(K_Thread, WaitTimeWakesTheThreadWithoutSignals)
+{
+    std::atomic<bool> gone{false};
+    Counter counter;
+    TrackedThread* thread = new TrackedThread(&CountStep, &counter, &gone);
+    ASSERT_TRUE(thread->CreateOwnEvent());
+    thread->Sleep(10);
+    ASSERT_TRUE(thread->Start());
+    EXPECT_TRUE(WaitFor([&] { return counter.runs.load() >= 5; }));
+    ASSERT_TRUE(K_Thread::ExitRunning(thread));
+    ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+}
+
+TEST(K_Thread, AStepReturningFalseEndsTheThreadAndDeletesIt)
+{
+    struct Case {
+        const char* name;
+        bool ownEvent;
+    };
+    // Without an event the loop does not wait between steps at all.
+    const Case cases[] = {{"with event", true}, {"without event", false}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> gone{false};
+        Counter counter;
+        counter.stopAfter = c.ownEvent ? 1 : 50;
+        TrackedThread* thread = new TrackedThread(&CountStep, &counter, &gone);
+        if (c.ownEvent) {
+            ASSERT_TRUE(thread->CreateOwnEvent());
+        }
+        ASSERT_TRUE(thread->Start());
+        ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+        EXPECT_EQ(counter.runs.load(), counter.stopAfter.load());
+        // An ended thread is no longer reachable through the thread list.
+        EXPECT_FALSE(K_Thread::ExitRunning(thread));
+    }
+}
+
+TEST(K_Thread, ExitEndsAThreadThatNeverWaits)
+{
+    std::atomic<bool> gone{false};
+    Counter counter;
+    TrackedThread* thread = new TrackedThread(&CountStep, &counter, &gone);
+    ASSERT_TRUE(thread->Start());
+    ASSERT_TRUE(WaitFor([&] { return counter.runs.load() > 1000; }));
+    ASSERT_TRUE(K_Thread::ExitRunning(thread));
+    ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+}
+
+// ---- pool --------------------------------------------------------------------------------
+
+// A job queue served the way the HTTP workers serve theirs: each worker takes jobs until the
+// queue is empty, then marks itself idle under the queue's lock.
+struct JobQueue {
+    K_Lock lock;
+    std::deque<int> jobs;
+    std::atomic<int> running{0};
+    std::atomic<int> maxRunning{0};
+    std::atomic<int> done{0};
+    std::atomic<bool> gateOpen{true};
+    std::function<void()> afterIdle;  // runs after a worker marked itself idle
+
+    void Push(int job)
+    {
+        K_Lock::Scope scope(lock);
+        jobs.push_back(job);
+    }
+    size_t Pending()
+    {
+        K_Lock::Scope scope(lock);
+        return jobs.size();
+    }
+};
+JobQueue* g_Queue = nullptr;
+
+bool WorkerStep(void* arg)
+{
+    K_Thread* self = static_cast<K_Thread*>(arg);
+    JobQueue& queue = *g_Queue;
+    for (;;) {
+        queue.lock.Enter();
+        if (queue.jobs.empty()) {
+            self->MarkIdle();
+            queue.lock.Leave();
+            if (queue.afterIdle)
+                queue.afterIdle();
+            return !self->m_Exit.load();
+        }
+        queue.jobs.pop_front();
+        queue.lock.Leave();
+
+        const int now = ++queue.running;
+        int seen = queue.maxRunning.load();
+        while (now > seen && !queue.maxRunning.compare_exchange_weak(seen, now)) {
+        }
+        WaitFor([&] { return queue.gateOpen.load(); }, 10000);
+        --queue.running;
+        ++queue.done;
+    }
+}
+
+class ThreadPoolTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_Before = K_Thread::RunningCount();
+        g_Queue = &m_Queue;
+    }
+    void TearDown() override
+    {
+        m_Queue.gateOpen = true;
+        delete m_Pool;
+        // The workers end on their own; the queue must outlive them.
+        EXPECT_TRUE(WaitFor([&] { return K_Thread::RunningCount() == m_Before; }));
+        g_Queue = nullptr;
+    }
+    void MakePool(int workers)
+    {
+        m_Pool = new K_ThreadPool;
+        for (int i = 0; i < workers; ++i)
+            ASSERT_NE(m_Pool->AddWorker(&WorkerStep), nullptr);
+        ASSERT_EQ(m_Pool->m_WorkerCount, workers);
+        ASSERT_TRUE(WaitFor([&] { return WaitingWorkers() == workers; }));
+    }
+    int WaitingWorkers()
+    {
+        int n = 0;
+        for (K_Thread* worker : m_Pool->m_Workers)
+            n += worker->m_OwnEvent->m_Waiting.load() ? 1 : 0;
+        return n;
+    }
+    int SignalCountSum()
+    {
+        int n = 0;
+        for (K_Thread* worker : m_Pool->m_Workers)
+            n += worker->m_OwnEvent->m_SignalCount.load();
+        return n;
+    }
+
+    int m_Before = 0;
+    JobQueue m_Queue;
+    K_ThreadPool* m_Pool = nullptr;
+};
+
+TEST_F(ThreadPoolTest, SixWorkersRunSixOfSevenJobsAtOnceThenFinishAll)
+{
+    MakePool(6);
+    m_Queue.gateOpen = false;
+    for (int job = 0; job < 7; ++job) {
+        m_Queue.Push(job);
+        m_Pool->Signal();
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 6; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_Queue.running.load(), 6);
+    EXPECT_EQ(m_Queue.Pending(), 1u);
+
+    m_Queue.gateOpen = true;
+    EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == 7; }));
+    EXPECT_EQ(m_Queue.maxRunning.load(), 6);
+}
+
+TEST_F(ThreadPoolTest, SignalWithEveryWorkerBusyReturnsFalseAndWakesNobody)
+{
+    MakePool(3);
+    m_Queue.gateOpen = false;
+    for (int job = 0; job < 3; ++job) {
+        m_Queue.Push(job);
+        EXPECT_TRUE(m_Pool->Signal()) << "job " << job;
+    }
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 3; }));
+    const int signalled = SignalCountSum();
+
+    EXPECT_FALSE(m_Pool->Signal());
+    EXPECT_EQ(SignalCountSum(), signalled);
+
+    // Once a worker waits again, it is the one woken.
+    m_Queue.gateOpen = true;
+    ASSERT_TRUE(WaitFor([&] { return WaitingWorkers() == 3; }));
+    EXPECT_TRUE(m_Pool->Signal());
+}
+
+TEST_F(ThreadPoolTest, SignalWithoutWorkersReturnsFalse)
+{
+    m_Pool = new K_ThreadPool;
+    EXPECT_NE(m_Pool->m_SharedEvent, nullptr);
+    EXPECT_FALSE(m_Pool->Signal());
+}
+
+TEST_F(ThreadPoolTest, WorkerThatJustFoundTheQueueEmptyIsWokenByTheNextSignal)
+{
+    std::atomic<int> idleSteps{0};
+    std::atomic<bool> slowIdle{false};
+    // Holds the worker between finding the queue empty and going to sleep.
+    m_Queue.afterIdle = [&] {
+        ++idleSteps;
+        if (slowIdle.load())
+            std::this_thread::sleep_for(std::chrono::milliseconds(200));
+    };
+    MakePool(1);
+    slowIdle = true;
+
+    const int steps = idleSteps.load();
+    m_Pool->m_Workers[0]->Signal();
+    ASSERT_TRUE(WaitFor([&] { return idleSteps.load() > steps; }));
+    // The worker is inside the window now.
+    m_Queue.Push(1);
+    EXPECT_TRUE(m_Pool->Signal());
+    EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == 1; }, 3000));
+}
+
+TEST_F(ThreadPoolTest, TwoSignalsSentTogetherWakeTwoWorkers)
+{
+    MakePool(2);
+    m_Queue.gateOpen = false;
+    m_Queue.Push(1);
+    m_Queue.Push(2);
+    EXPECT_TRUE(m_Pool->Signal());
+    EXPECT_TRUE(m_Pool->Signal());
+    // One worker woken twice would run the two jobs one after the other.
+    EXPECT_TRUE(WaitFor([&] { return m_Queue.running.load() == 2; }, 3000));
+}
+
+TEST_F(ThreadPoolTest, ManyShortJobsFromSeveralProducersNeverStall)
+{
+    MakePool(6);
+    const int producers = 4;
+    const int perProducer = 3000;
+    std::vector<std::thread> threads;
+    for (int p = 0; p < producers; ++p) {
+        threads.emplace_back([&] {
+            for (int i = 0; i < perProducer; ++i) {
+                m_Queue.Push(i);
+                m_Pool->Signal();
+            }
+        });
+    }
+    for (std::thread& t : threads)
+        t.join();
+    EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == producers * perProducer; }, 20000))
+        << "done " << m_Queue.done.load() << ", pending " << m_Queue.Pending();
+    EXPECT_LE(m_Queue.maxRunning.load(), 6);
+}
+
+TEST_F(ThreadPoolTest, DestroyingThePoolEndsEveryWorkerEvenMidJob)
+{
+    MakePool(4);
+    m_Queue.gateOpen = false;
+    m_Queue.Push(1);
+    ASSERT_TRUE(m_Pool->Signal());
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 1; }));
+    EXPECT_EQ(K_Thread::RunningCount(), m_Before + 4);
+
+    delete m_Pool;
+    m_Pool = nullptr;
+    // The three idle workers end at once; the busy one after its job.
+    EXPECT_TRUE(WaitFor([&] { return K_Thread::RunningCount() == m_Before + 1; }));
+    m_Queue.gateOpen = true;
+    EXPECT_TRUE(WaitFor([&] { return K_Thread::RunningCount() == m_Before; }));
+    EXPECT_EQ(m_Queue.done.load(), 1);
+}
+
+}  // namespace

@@ -1,0 +1,125 @@
+// Engine threads: signal-to-step round trips of one K_Thread, and short jobs per second through a
+// K_ThreadPool whose workers take jobs from a locked queue, for 1 and 6 workers.
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <cstdio>
+#include <deque>
+#include <thread>
+#include <vector>
+
+#include "base/K_Lock.h"
+#include "base/K_Thread.h"
+#include "base/K_ThreadPool.h"
+
+using ks::base::K_Lock;
+using ks::base::K_Thread;
+using ks::base::K_ThreadPool;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+const int kRounds = 5;  // median of rounds, against machine noise
+const int kRoundTrips = 20000;
+const int kJobs = 200000;
+
+double Median(std::vector<double> values)
+{
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+std::atomic<int> g_Steps{0};
+
+bool CountStep(void*)
+{
+    ++g_Steps;
+    return true;
+}
+
+double RoundTripsPerSecond()
+{
+    K_Thread* thread = new K_Thread(&CountStep, &g_Steps);
+    thread->CreateOwnEvent();
+    g_Steps = 0;
+    thread->Start();
+    while (g_Steps.load() < 1)
+        std::this_thread::yield();
+    const auto start = Clock::now();
+    for (int i = 1; i <= kRoundTrips; ++i) {
+        // Wait until it sleeps again, so every signal is one wake-up.
+        while (!thread->m_OwnEvent->m_Waiting.load())
+            std::this_thread::yield();
+        thread->Signal();
+        while (g_Steps.load() <= i)
+            std::this_thread::yield();
+    }
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    K_Thread::ExitRunning(thread);
+    return kRoundTrips / seconds;
+}
+
+struct Queue {
+    K_Lock lock;
+    std::deque<int> jobs;
+    std::atomic<int> done{0};
+};
+Queue* g_Queue = nullptr;
+
+bool WorkerStep(void* arg)
+{
+    K_Thread* self = static_cast<K_Thread*>(arg);
+    for (;;) {
+        g_Queue->lock.Enter();
+        if (g_Queue->jobs.empty()) {
+            self->MarkIdle();
+            g_Queue->lock.Leave();
+            return !self->m_Exit.load();
+        }
+        g_Queue->jobs.pop_front();
+        g_Queue->lock.Leave();
+        ++g_Queue->done;
+    }
+}
+
+double JobsPerSecond(int workers)
+{
+    Queue queue;
+    g_Queue = &queue;
+    K_ThreadPool* pool = new K_ThreadPool;
+    for (int i = 0; i < workers; ++i)
+        pool->AddWorker(&WorkerStep);
+    const int baseline = K_Thread::RunningCount();
+    const auto start = Clock::now();
+    for (int i = 0; i < kJobs; ++i) {
+        queue.lock.Enter();
+        queue.jobs.push_back(i);
+        queue.lock.Leave();
+        pool->Signal();
+    }
+    while (queue.done.load() < kJobs)
+        std::this_thread::yield();
+    const double seconds = std::chrono::duration<double>(Clock::now() - start).count();
+    delete pool;
+    while (K_Thread::RunningCount() > baseline - workers)
+        std::this_thread::yield();
+    g_Queue = nullptr;
+    return kJobs / seconds;
+}
+
+}  // namespace
+
+int main()
+{
+    std::vector<double> trips, one, six;
+    for (int r = 0; r < kRounds; ++r) {
+        trips.push_back(RoundTripsPerSecond());
+        one.push_back(JobsPerSecond(1));
+        six.push_back(JobsPerSecond(6));
+    }
+    std::printf("signal -> step round trips, one thread: %.0f per second (%.2f us each)\n",
+                Median(trips), 1e6 / Median(trips));
+    std::printf("jobs through the pool, 1 worker:  %.0f per second\n", Median(one));
+    std::printf("jobs through the pool, 6 workers: %.0f per second\n", Median(six));
+    return 0;
+}
