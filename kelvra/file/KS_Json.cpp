@@ -153,10 +153,6 @@ namespace {
 constexpr size_t kFirstBlockBytes = 4096;
 constexpr size_t kLargestBlockBytes = size_t{64} << 10;
 
-}  // namespace
-
-namespace {
-
 void* AlignUp(void* at, size_t alignment)
 {
     const uintptr_t address = reinterpret_cast<uintptr_t>(at);

@@ -43,6 +43,8 @@ struct KSS_Text {
     operator std::string_view() const { return {m_Data, m_Size}; }
     friend bool operator==(const KSS_Text& a, std::string_view b) { return std::string_view(a) == b; }
     friend bool operator!=(const KSS_Text& a, std::string_view b) { return !(a == b); }
+    friend bool operator==(std::string_view a, const KSS_Text& b) { return b == a; }
+    friend bool operator!=(std::string_view a, const KSS_Text& b) { return !(b == a); }
 };
 
 // One element of a branch's member list: 48 bytes on 64-bit.
@@ -80,7 +82,7 @@ private:
     uint32_t m_Capacity = 0;
 };
 
-// One object or list of the tree; made only by KS_Json::NewBranch, in the document's pool.
+// One object or list of the tree; made only by KS_Json, in the pool of the document it belongs to.
 struct KSS_Branch {
     explicit KSS_Branch(std::pmr::memory_resource* pool) : m_ListMap(pool) {}
 
@@ -215,8 +217,8 @@ private:
     void ReplaceRoot();
     void FreeTree();
 
-    // Bump allocation for one tree: branches, member lists and texts. Nothing is given back
-    // one by one; the whole tree goes at once, which is all a tree ever needs.
+    // Bump allocation for one tree: branches, member lists and texts. The whole tree goes at once,
+    // which is all a tree ever needs, so single allocations are not given back.
     class TreePool final : public std::pmr::memory_resource {
     public:
         TreePool() = default;
