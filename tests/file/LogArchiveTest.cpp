@@ -45,6 +45,16 @@ protected:
         return data;
     }
 
+    // The one archive is a container, smaller than `text`, that inflates to it.
+    void ExpectSmallerContainerOf(const std::string& text)
+    {
+        const Bytes archive = OnlyArchive();
+        Bytes inflated;
+        ASSERT_TRUE(InflateContainer(archive, inflated));
+        EXPECT_EQ(std::string(inflated.begin(), inflated.end()), text);
+        EXPECT_LT(archive.size(), text.size());
+    }
+
     std::string m_Dir, m_Log, m_Source;
 };
 
@@ -56,11 +66,7 @@ TEST_F(LogArchiveTest, LongLogIsArchivedAsMkz)
                 std::to_string(i) + "\n";
     ASSERT_TRUE(WriteText(m_Source, text));
     Logger::ArchiveLog();
-    const Bytes archive = OnlyArchive();
-    Bytes inflated;
-    ASSERT_TRUE(InflateContainer(archive, inflated));
-    EXPECT_EQ(std::string(inflated.begin(), inflated.end()), text);
-    EXPECT_LT(archive.size(), text.size());
+    ExpectSmallerContainerOf(text);
 }
 
 // A live log that is itself a container is inflated first, so the archive holds the text once
@@ -85,11 +91,7 @@ TEST_F(LogArchiveTest, ContainerLogIsInflatedBeforeArchiving)
     ASSERT_TRUE(WriteAll(m_Source, source));
 
     Logger::ArchiveLog();
-    const Bytes archive = OnlyArchive();
-    Bytes inflated;
-    ASSERT_TRUE(InflateContainer(archive, inflated));
-    EXPECT_EQ(std::string(inflated.begin(), inflated.end()), text);
-    EXPECT_LT(archive.size(), text.size());
+    ExpectSmallerContainerOf(text);
 }
 
 TEST_F(LogArchiveTest, ShortLogIsArchivedPlain)
