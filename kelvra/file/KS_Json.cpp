@@ -1,11 +1,14 @@
 // The JSON document: its tree of branches, the cursor, and the text format both ways.
 #include "file/KS_Json.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <new>
 #include <system_error>
+#include <type_traits>
 
 #include "base/Logger.h"
 #include "file/KS_FileReader.h"
@@ -67,43 +70,206 @@ bool IsNullText(std::string_view text) { return text == "null"; }
 // Index of the latest member of that name, or -1. The result is always a real index.
 int32_t IndexOf(const KSS_Branch* b, std::string_view name)
 {
-    if (b->m_ListMap.empty()) {
+    const auto& map = b->m_ListMap;
+    if (map.empty()) {
         for (size_t i = b->m_list.size(); i-- > 0;) {
             if (b->m_list[i].m_Key == name)
                 return static_cast<int32_t>(i);
         }
         return -1;
     }
-    const auto it = b->m_ListMap.find(name);
-    if (it == b->m_ListMap.end() || it->second < 0 || static_cast<size_t>(it->second) >= b->m_list.size())
+    // Position names come in rising order, so a new one lies past the last name.
+    if (name > map.rbegin()->first)
+        return -1;
+    const auto it = map.find(name);
+    if (it == map.end() || it->second < 0 || static_cast<size_t>(it->second) >= b->m_list.size())
         return -1;
     return it->second;
 }
 
-// Records the member just appended at `position` under its name.
-void Remember(KSS_Branch* b, std::string_view name, int32_t position)
+// Records the member just appended at `position` under its name. The map's names are the
+// members' key texts, which stay where they are for the life of the tree.
+void Remember(KSS_Branch* b, int32_t position)
 {
-    std::pmr::memory_resource* pool = b->Pool();
-    if (!b->m_ListMap.empty()) {
-        b->m_ListMap.insert_or_assign(std::pmr::string(name, pool), position);
+    auto& map = b->m_ListMap;
+    if (!map.empty()) {
+        map.insert_or_assign(map.end(), std::string_view(b->m_list[static_cast<size_t>(position)].m_Key), position);
         return;
     }
     if (b->m_list.size() <= KSS_Branch::kIndexFrom)
         return;
     for (size_t i = 0; i < b->m_list.size(); ++i)
-        b->m_ListMap.insert_or_assign(std::pmr::string(b->m_list[i].m_Key, pool), static_cast<int32_t>(i));
+        map.insert_or_assign(map.end(), std::string_view(b->m_list[i].m_Key), static_cast<int32_t>(i));
+}
+
+// A NUL-terminated copy of the text in the pool, with room for `capacity` bytes.
+KSS_Text CopyText(std::pmr::memory_resource* pool, std::string_view text, uint32_t capacity)
+{
+    char* data = static_cast<char*>(pool->allocate(size_t{capacity} + 1, 1));
+    std::memcpy(data, text.data(), text.size());
+    data[text.size()] = '\0';
+    return KSS_Text{data, static_cast<uint32_t>(text.size()), capacity};
+}
+
+// A copy of the text in the pool; the empty text takes no room.
+bool MakeText(KSS_Text& out, std::pmr::memory_resource* pool, std::string_view text)
+{
+    if (text.size() >= UINT32_MAX)
+        return false;
+    out = text.empty() ? KSS_Text{} : CopyText(pool, text, static_cast<uint32_t>(text.size()));
+    return true;
+}
+
+// Replaces a stored text, in place when the new one fits, so a value set over and over does
+// not keep taking pool room; room grows by doubling. The new text may overlap the old one.
+bool ReplaceText(KSS_Text& stored, std::pmr::memory_resource* pool, std::string_view text)
+{
+    if (stored.m_Capacity > 0 && text.size() <= stored.m_Capacity) {
+        char* data = const_cast<char*>(stored.m_Data);  // the bytes are the pool's
+        std::memmove(data, text.data(), text.size());
+        data[text.size()] = '\0';
+        stored.m_Size = static_cast<uint32_t>(text.size());
+        return true;
+    }
+    if (text.size() >= UINT32_MAX)
+        return false;
+    if (text.empty()) {
+        stored = KSS_Text{};
+        return true;
+    }
+    const size_t capacity = std::min<size_t>(std::max<size_t>(text.size(), size_t{stored.m_Capacity} * 2), UINT32_MAX - 1);
+    stored = CopyText(pool, text, static_cast<uint32_t>(capacity));
+    return true;
 }
 
 }  // namespace
 
+// ---- Storage -------------------------------------------------------------------------------
+
+namespace {
+
+// Blocks grow from one page to 64 KB. Past that they would be mapped apart from the heap and
+// come back unmapped, and a parse would spend most of its time on the first touch of each page.
+constexpr size_t kFirstBlockBytes = 4096;
+constexpr size_t kLargestBlockBytes = size_t{64} << 10;
+
+void* AlignUp(void* at, size_t alignment)
+{
+    const uintptr_t address = reinterpret_cast<uintptr_t>(at);
+    return reinterpret_cast<void*>((address + alignment - 1) & ~(uintptr_t{alignment} - 1));
+}
+
+}  // namespace
+
+void* KS_Json::TreePool::do_allocate(size_t bytes, size_t alignment)
+{
+    if (m_Cursor) {
+        char* at = static_cast<char*>(AlignUp(m_Cursor, alignment));
+        if (at <= m_End && bytes <= static_cast<size_t>(m_End - at)) {
+            m_Cursor = at + bytes;
+            return at;
+        }
+    }
+    const size_t need = bytes + alignment;
+    if (m_Used && need > kLargestBlockBytes / 4) {
+        // A large request gets a block of its own behind the one being filled, which keeps its room.
+        Block* block = new (::operator new(sizeof(Block) + need)) Block{m_Used->m_Next, need};
+        m_Used->m_Next = block;
+        return AlignUp(block + 1, alignment);
+    }
+    const size_t size = std::max(need, m_NextSize ? m_NextSize : kFirstBlockBytes);
+    m_NextSize = std::min(std::max(size, m_NextSize) * 2, kLargestBlockBytes);
+    m_Used = new (::operator new(sizeof(Block) + size)) Block{m_Used, size};
+    char* at = static_cast<char*>(AlignUp(m_Used + 1, alignment));
+    m_Cursor = at + bytes;
+    m_End = reinterpret_cast<char*>(m_Used + 1) + size;
+    return at;
+}
+
+void KS_Json::TreePool::do_deallocate(void* memory, size_t bytes, size_t)
+{
+    if (static_cast<char*>(memory) + bytes == m_Cursor)
+        m_Cursor = static_cast<char*>(memory);
+}
+
+void KS_Json::TreePool::Release()
+{
+    // Oldest first: the heap frees a run of blocks in the order it handed them out far faster.
+    Block* oldest = nullptr;
+    while (m_Used) {
+        Block* next = m_Used->m_Next;
+        m_Used->m_Next = oldest;
+        oldest = m_Used;
+        m_Used = next;
+    }
+    while (oldest) {
+        Block* next = oldest->m_Next;
+        ::operator delete(oldest);
+        oldest = next;
+    }
+    m_Cursor = nullptr;
+    m_End = nullptr;
+    m_NextSize = 0;
+}
+
+// Members are copied as bytes when a list grows or a parsed list is laid down.
+static_assert(std::is_trivially_copyable_v<KSS_Member>);
+static_assert(sizeof(KSS_Member) <= 48);
+
+void KSS_MemberList::push_back(const KSS_Member& member, std::pmr::memory_resource* pool)
+{
+    if (m_Size == m_Capacity) {
+        // The pool runs out long before the count would: a member takes 48 bytes.
+        const size_t capacity = m_Capacity ? size_t{m_Capacity} * 2 : 4;
+        auto* data = static_cast<KSS_Member*>(pool->allocate(capacity * sizeof(KSS_Member), alignof(KSS_Member)));
+        if (m_Size)
+            std::memcpy(static_cast<void*>(data), m_Data, m_Size * sizeof(KSS_Member));
+        if (m_Data)
+            pool->deallocate(m_Data, m_Capacity * sizeof(KSS_Member), alignof(KSS_Member));
+        m_Data = data;
+        m_Capacity = static_cast<uint32_t>(capacity);
+    }
+    new (&m_Data[m_Size]) KSS_Member(member);
+    ++m_Size;
+}
+
+void KSS_MemberList::assign(const KSS_Member* members, size_t count, std::pmr::memory_resource* pool)
+{
+    if (count > m_Capacity) {
+        if (m_Data)
+            pool->deallocate(m_Data, m_Capacity * sizeof(KSS_Member), alignof(KSS_Member));
+        m_Data = static_cast<KSS_Member*>(pool->allocate(count * sizeof(KSS_Member), alignof(KSS_Member)));
+        m_Capacity = static_cast<uint32_t>(count);
+    }
+    if (count)
+        std::memcpy(static_cast<void*>(m_Data), members, count * sizeof(KSS_Member));
+    m_Size = static_cast<uint32_t>(count);
+}
+
+void KSS_MemberList::swap(KSS_MemberList& other)
+{
+    std::swap(m_Data, other.m_Data);
+    std::swap(m_Size, other.m_Size);
+    std::swap(m_Capacity, other.m_Capacity);
+}
+
+void KSS_MemberList::release(std::pmr::memory_resource* pool)
+{
+    if (m_Data)
+        pool->deallocate(m_Data, m_Capacity * sizeof(KSS_Member), alignof(KSS_Member));
+    *this = KSS_MemberList();
+}
+
+// ---- Tree ----------------------------------------------------------------------------------
+
 KS_Json::~KS_Json() { FreeTree(); }
 
-// The pool holds nothing but the tree, so releasing it frees every branch at once.
+// The pool holds nothing but the tree, so emptying it frees every branch at once.
 void KS_Json::FreeTree()
 {
     m_Root = nullptr;
     m_CurrentBranch = nullptr;
-    m_Pools[m_ActivePool].release();
+    m_Pools[m_ActivePool].Release();
 }
 
 void KS_Json::Init() { FreeTree(); }
@@ -302,27 +468,42 @@ KSS_Branch* KS_Json::CreateBranch(const char* name, KSS_Branch* branch)
     return AppendBranch(b, name);
 }
 
+// Appends a member and records it under its key; its texts go to the branch's pool, the list
+// grows in `lists` (the parser's own lists while a scope is read).
+bool KS_Json::AppendMember(KSS_Branch* b, std::string_view key, std::string_view text, KSS_Branch* child,
+                           int32_t type, std::pmr::memory_resource* lists)
+{
+    std::pmr::memory_resource* pool = b->Pool();
+    KSS_Member member;
+    if (!MakeText(member.m_Key, pool, key) || !MakeText(member.m_Value, pool, text)) {
+        Logger::Report(nullptr, "ks::file::KS_Json::SetValue", "# KS_Json text of 4 GiB or more : %.*s",
+                       static_cast<int>(std::min<size_t>(key.size(), 64)), key.data());
+        return false;
+    }
+    member.m_Child = child;
+    member.m_Type = type;
+    const int32_t position = static_cast<int32_t>(b->m_list.size());
+    b->m_list.push_back(member, lists ? lists : pool);
+    Remember(b, position);
+    ++(child ? b->m_BranchCount : b->m_ValueCount);
+    return true;
+}
+
 // SetValue for the parser, without building C strings: replaces the text of a value member of
 // that name (its type stays) or appends a new value member.
-bool KS_Json::StoreValue(KSS_Branch* b, std::string_view name, int32_t type, std::string_view text)
+bool KS_Json::StoreValue(KSS_Branch* b, std::string_view name, int32_t type, std::string_view text,
+                         std::pmr::memory_resource* lists)
 {
     const int32_t found = IndexOf(b, name);
     if (found >= 0) {
         KSS_Member& member = b->m_list[static_cast<size_t>(found)];
-        if (!member.m_Child) {
-            member.m_Value = text;
-            return true;
-        }
+        if (!member.m_Child)
+            return ReplaceText(member.m_Value, b->Pool(), text);
         // As FindValue reports it: the name names a branch, so a value member is appended.
         Logger::Report(nullptr, "ks::file::KS_Json::FindValue", "# KS_Json::FindValue  m_list No Data : %.*s",
                        static_cast<int>(name.size()), name.data());
     }
-    const int32_t position = static_cast<int32_t>(b->m_list.size());
-    std::pmr::memory_resource* pool = b->Pool();
-    b->m_list.push_back(KSS_Member{std::pmr::string(name, pool), std::pmr::string(text, pool), nullptr, type});
-    Remember(b, name, position);
-    ++b->m_ValueCount;
-    return true;
+    return AppendMember(b, name, text, nullptr, type, lists);
 }
 
 bool KS_Json::SetValue(const char* name, KSS_Branch* branch, int32_t type, const char* text)
@@ -338,13 +519,7 @@ bool KS_Json::AddListValue(KSS_Branch* branch, int32_t type, const char* text)
     KSS_Branch* b = Target(branch);
     if (!b || !text)
         return false;
-    const std::string key = PositionName(b->m_BranchCount + b->m_ValueCount);
-    const int32_t position = static_cast<int32_t>(b->m_list.size());
-    std::pmr::memory_resource* pool = b->Pool();
-    b->m_list.push_back(KSS_Member{std::pmr::string(key, pool), std::pmr::string(text, pool), nullptr, type});
-    Remember(b, key, position);
-    ++b->m_ValueCount;
-    return true;
+    return AppendMember(b, PositionName(b->m_BranchCount + b->m_ValueCount), text, nullptr, type, nullptr);
 }
 
 bool KS_Json::SetValue_bool(const char* name, bool value, KSS_Branch* branch)
@@ -373,8 +548,7 @@ bool KS_Json::SetBranchName(const char* name, KSS_Branch* branch)
     if (!b || !name)
         return false;
     // The parent's member key and name map keep the old name on purpose: lookups use it.
-    b->m_Name = name;
-    return true;
+    return ReplaceText(b->m_Name, b->Pool(), name);
 }
 
 bool KS_Json::SetArray(bool flag, KSS_Branch* branch)
@@ -663,9 +837,16 @@ struct KS_Json::ParseState {
     // Key and value text of each open scope; kept between scopes so their capacity is reused.
     std::vector<std::string> m_Keys;
     std::vector<std::string> m_Values;
-    // Member lists being filled, one per open scope; a finished scope's members move into an
-    // exactly sized list, so a parsed branch costs one list allocation instead of one per growth.
-    std::vector<std::pmr::vector<KSS_Member>> m_Lists;
+    // Member lists being filled, one per open scope, on the heap; a finished scope's members are
+    // copied into a block of exactly their size in the tree's pool, so the tree holds no spare room.
+    std::vector<KSS_MemberList> m_Lists;
+    std::pmr::memory_resource* m_ListPool = std::pmr::new_delete_resource();
+
+    ~ParseState()
+    {
+        for (KSS_MemberList& list : m_Lists)
+            list.release(m_ListPool);
+    }
 };
 
 namespace {
@@ -819,13 +1000,11 @@ bool KS_Json::ParseRoot(const char* text, Rules rules, JsonEscapes escapes)
         }
         state.m_Keys.resize(kMaxDepth + 1);
         state.m_Values.resize(kMaxDepth + 1);
-        state.m_Lists.reserve(kMaxDepth + 1);
-        for (int32_t i = 0; i <= kMaxDepth; ++i)
-            state.m_Lists.emplace_back(&m_Pools[m_ActivePool]);
+        state.m_Lists.resize(kMaxDepth + 1);
         ParseScope(state, m_Root, position);
         refused = state.m_TooDeep;
     }
-    m_Pools[oldPool].release();
+    m_Pools[oldPool].Release();
     if (refused) {
         // Deeper text is refused whole rather than half read.
         Logger::Report(nullptr, rules == Rules::Scope ? "ks::file::KS_Json::ParseScope" : "ks::file::KS_Json::ParseScopeNew",
@@ -836,16 +1015,18 @@ bool KS_Json::ParseRoot(const char* text, Rules rules, JsonEscapes escapes)
     return true;
 }
 
-KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, std::string_view name)
+// The child lives in its parent's pool, as the whole tree does.
+KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, std::string_view name, std::pmr::memory_resource* lists)
 {
-    KSS_Branch* child = NewBranch();
-    child->m_Name = name;
-    child->m_Parent = branch;
-    const int32_t position = static_cast<int32_t>(branch->m_list.size());
     std::pmr::memory_resource* pool = branch->Pool();
-    branch->m_list.push_back(KSS_Member{std::pmr::string(name, pool), std::pmr::string(pool), child, JSON_BRANCH});
-    Remember(branch, name, position);
-    ++branch->m_BranchCount;
+    KSS_Branch* child = new (pool->allocate(sizeof(KSS_Branch), alignof(KSS_Branch))) KSS_Branch(pool);
+    if (!AppendMember(branch, name, {}, child, JSON_BRANCH, lists))
+        return nullptr;
+    // The name shares the member key's bytes. Without room of its own, a rename takes new bytes
+    // and the key, which lookups use, keeps the old name.
+    child->m_Name = branch->m_list[branch->m_list.size() - 1].m_Key;
+    child->m_Name.m_Capacity = 0;
+    child->m_Parent = branch;
     return child;
 }
 
@@ -873,24 +1054,21 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
     // its members move into a list of their own size and the roomy list goes back for reuse.
     struct ListSwap {
         KSS_Branch* m_Branch;
-        std::pmr::vector<KSS_Member>& m_Work;
-        ListSwap(KSS_Branch* branch, std::pmr::vector<KSS_Member>& work) : m_Branch(branch), m_Work(work)
+        KSS_MemberList& m_Work;
+        ListSwap(KSS_Branch* branch, KSS_MemberList& work, std::pmr::memory_resource* pool)
+            : m_Branch(branch), m_Work(work)
         {
-            m_Work.clear();
-            for (KSS_Member& member : m_Branch->m_list)  // a branch reopened by name keeps its members
-                m_Work.push_back(std::move(member));
-            m_Branch->m_list.clear();
+            // A branch reopened by name keeps its members.
+            m_Work.assign(m_Branch->m_list.begin(), m_Branch->m_list.size(), pool);
             m_Branch->m_list.swap(m_Work);
         }
         ~ListSwap()
         {
             m_Branch->m_list.swap(m_Work);
-            m_Branch->m_list.reserve(m_Work.size());
-            for (KSS_Member& member : m_Work)
-                m_Branch->m_list.push_back(std::move(member));
+            m_Branch->m_list.assign(m_Work.begin(), m_Work.size(), m_Branch->Pool());
             m_Work.clear();
         }
-    } lists(branch, state.m_Lists[static_cast<size_t>(state.m_Depth)]);
+    } lists(branch, state.m_Lists[static_cast<size_t>(state.m_Depth)], state.m_ListPool);
 
     std::string& key = state.m_Keys[static_cast<size_t>(state.m_Depth)];
     std::string& value = state.m_Values[static_cast<size_t>(state.m_Depth)];
@@ -902,7 +1080,7 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
         if (!branch->m_IsList || key.empty())
             return;
         FormatPosition(name, branch->m_BranchCount + branch->m_ValueCount);
-        StoreValue(branch, name, DetectValueType(key.c_str()), key);
+        StoreValue(branch, name, DetectValueType(key.c_str()), key, state.m_ListPool);
     };
     bool keyMode = true;
     bool valuePending = false;
@@ -950,7 +1128,9 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
             if (!branch->m_IsList)
                 child = ChildBranch(branch, key);
             if (!child)
-                child = AppendBranch(branch, key);
+                child = AppendBranch(branch, key, state.m_ListPool);
+            if (!child)
+                return n;
             child->m_IsList = true;
             key.clear();
             value.clear();
@@ -959,7 +1139,7 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
         }
         case ']':
             if (!key.empty() && !value.empty())
-                StoreValue(branch, key, DetectValueType(value.c_str()), value);
+                StoreValue(branch, key, DetectValueType(value.c_str()), value, state.m_ListPool);
             else
                 storeListItem();
             return pos + 1;
@@ -974,7 +1154,9 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
                                "# Already exists key [%s]", key.c_str());
                 return pos;
             }
-            KSS_Branch* child = AppendBranch(branch, key);
+            KSS_Branch* child = AppendBranch(branch, key, state.m_ListPool);
+            if (!child)
+                return n;
             key.clear();
             value.clear();
             pos = ParseScope(state, child, pos + 1);
@@ -982,11 +1164,11 @@ size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t positio
         }
         case '}':
             if (!key.empty())
-                StoreValue(branch, key, DetectValueType(value.c_str()), value);
+                StoreValue(branch, key, DetectValueType(value.c_str()), value, state.m_ListPool);
             return pos + 1;
         case ',':
             if (valuePending && !key.empty())
-                StoreValue(branch, key, DetectValueType(value.c_str()), value);
+                StoreValue(branch, key, DetectValueType(value.c_str()), value, state.m_ListPool);
             else
                 storeListItem();
             key.clear();

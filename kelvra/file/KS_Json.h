@@ -29,30 +29,76 @@ enum class JsonEscapes {
 
 struct KSS_Branch;
 
-// One element of a branch's member list. Texts live in the document's pool.
+// A text of the tree: NUL-terminated bytes kept in the document's pool. Reads like a string view;
+// m_Capacity is the room a replacement text may reuse in place.
+struct KSS_Text {
+    const char* m_Data = "";
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = 0;
+
+    const char* c_str() const { return m_Data; }
+    const char* data() const { return m_Data; }
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    operator std::string_view() const { return {m_Data, m_Size}; }
+    friend bool operator==(const KSS_Text& a, std::string_view b) { return std::string_view(a) == b; }
+    friend bool operator!=(const KSS_Text& a, std::string_view b) { return !(a == b); }
+    friend bool operator==(std::string_view a, const KSS_Text& b) { return b == a; }
+    friend bool operator!=(std::string_view a, const KSS_Text& b) { return !(b == a); }
+};
+
+// One element of a branch's member list: 48 bytes on 64-bit.
 struct KSS_Member {
-    std::pmr::string m_Key;
-    std::pmr::string m_Value;  // empty for a branch member
+    KSS_Text m_Key;
+    KSS_Text m_Value;  // empty for a branch member
     KSS_Branch* m_Child = nullptr;
     int32_t m_Type = JSON_STRING;
 };
 
-// One object or list of the tree; made only by KS_Json::NewBranch, in the document's pool.
-struct KSS_Branch {
-    explicit KSS_Branch(std::pmr::memory_resource* pool) : m_Name(pool), m_list(pool), m_ListMap(pool) {}
+// A branch's members, in one block of the document's pool. Grows by doubling when members are
+// added one at a time; a parsed branch gets a block of exactly its size.
+class KSS_MemberList {
+public:
+    size_t size() const { return m_Size; }
+    bool empty() const { return m_Size == 0; }
+    KSS_Member& operator[](size_t i) { return m_Data[i]; }
+    const KSS_Member& operator[](size_t i) const { return m_Data[i]; }
+    KSS_Member* begin() { return m_Data; }
+    KSS_Member* end() { return m_Data + m_Size; }
+    const KSS_Member* begin() const { return m_Data; }
+    const KSS_Member* end() const { return m_Data + m_Size; }
 
-    std::pmr::string m_Name;
-    std::pmr::vector<KSS_Member> m_list;  // insertion order; never reordered or shortened
+    void push_back(const KSS_Member& member, std::pmr::memory_resource* pool);
+    // Replaces the members by `count` members copied from `members`; a new block is exactly that size.
+    void assign(const KSS_Member* members, size_t count, std::pmr::memory_resource* pool);
+    void clear() { m_Size = 0; }
+    void swap(KSS_MemberList& other);
+    // Gives the block back to the pool it came from; the list is then empty.
+    void release(std::pmr::memory_resource* pool);
+
+private:
+    KSS_Member* m_Data = nullptr;
+    uint32_t m_Size = 0;
+    uint32_t m_Capacity = 0;
+};
+
+// One object or list of the tree; made only by KS_Json, in the pool of the document it belongs to.
+struct KSS_Branch {
+    explicit KSS_Branch(std::pmr::memory_resource* pool) : m_ListMap(pool) {}
+
+    KSS_Text m_Name;
+    KSS_MemberList m_list;  // insertion order; never reordered or shortened
     // Name -> index in m_list of the latest member of that name. Kept once the branch has more
     // than kIndexFrom members; smaller branches are searched from their last member back.
+    // The names are the members' own key texts, which never change once stored.
     static constexpr size_t kIndexFrom = 16;
-    std::pmr::map<std::pmr::string, int32_t, std::less<>> m_ListMap;
+    std::pmr::map<std::string_view, int32_t> m_ListMap;
     int32_t m_ValueCount = 0;  // scripts may write this; lookups never trust it
     int32_t m_BranchCount = 0;
     KSS_Branch* m_Parent = nullptr;
     bool m_IsList = false;
 
-    std::pmr::memory_resource* Pool() const { return m_list.get_allocator().resource(); }
+    std::pmr::memory_resource* Pool() const { return m_ListMap.get_allocator().resource(); }
 };
 
 class KS_Json {
@@ -159,18 +205,49 @@ private:
     bool ParseRoot(const char* text, Rules rules, JsonEscapes escapes);
     // Both parsers ("ParseScope" for LoadFile, "ParseScopeNew" for ParseText) run this one machine.
     size_t ParseScope(ParseState& state, KSS_Branch* branch, size_t position);
-    static bool StoreValue(KSS_Branch* branch, std::string_view name, int32_t type, std::string_view text);
-    KSS_Branch* AppendBranch(KSS_Branch* branch, std::string_view name);
+    static bool AppendMember(KSS_Branch* branch, std::string_view key, std::string_view text, KSS_Branch* child,
+                             int32_t type, std::pmr::memory_resource* lists);
+    static bool StoreValue(KSS_Branch* branch, std::string_view name, int32_t type, std::string_view text,
+                           std::pmr::memory_resource* lists = nullptr);
+    static KSS_Branch* AppendBranch(KSS_Branch* branch, std::string_view name,
+                                    std::pmr::memory_resource* lists = nullptr);
     static KSS_Branch* ChildBranch(KSS_Branch* branch, std::string_view name);
     static bool ReadFileText(const char* path, std::string& text);
     static bool WriteFileText(const char* path, const std::string& text);
     void ReplaceRoot();
     void FreeTree();
 
-    // Every branch, member and text of the tree comes from the active pool, so a whole tree is
-    // freed at once and a parse does not pay one heap call per member. A parse builds its tree
-    // in the other pool, since the text it reads may belong to the tree it replaces.
-    std::pmr::unsynchronized_pool_resource m_Pools[2];
+    // Bump allocation for one tree: branches, member lists and texts. The whole tree goes at once,
+    // which is all a tree ever needs, so single allocations are not given back.
+    class TreePool final : public std::pmr::memory_resource {
+    public:
+        TreePool() = default;
+        TreePool(const TreePool&) = delete;
+        TreePool& operator=(const TreePool&) = delete;
+        ~TreePool() override { Release(); }
+        // Frees every block: the whole tree at once.
+        void Release();
+
+    private:
+        struct Block {
+            Block* m_Next;
+            size_t m_Size;  // usable bytes after the header
+        };
+        void* do_allocate(size_t bytes, size_t alignment) override;
+        // Only the latest allocation is taken back (a list that grows at the end of the pool).
+        void do_deallocate(void* memory, size_t bytes, size_t alignment) override;
+        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
+
+        Block* m_Used = nullptr;  // the block being filled first, then those filled before it
+        char* m_Cursor = nullptr;
+        char* m_End = nullptr;
+        size_t m_NextSize = 0;
+    };
+
+    // Every branch, member list and text of the tree comes from the active pool, so a whole tree
+    // is freed at once and a parse pays no heap call per member. A parse builds its tree in the
+    // other pool, since the text it reads may belong to the tree it replaces.
+    TreePool m_Pools[2];
     int32_t m_ActivePool = 0;
     KSS_Branch* m_CurrentBranch = nullptr;
     KSS_Branch* m_Root = nullptr;

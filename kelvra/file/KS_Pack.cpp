@@ -67,6 +67,9 @@ void KS_Pack::ResolvePath(const std::string& path, std::string& resolved) const
             return;
         }
     }
+    // Only a moved folder or a language folder makes the rebuilt path worth trying.
+    if (!redirected && m_LangFolder.empty())
+        return;
     const std::string candidate = JoinFolder(folder, name);
     if (KS_FileSystem::Exists(candidate))
         resolved = candidate;

@@ -42,9 +42,9 @@ const char* KeepText(const char* text)
 
 bool IsNull(const char* text) { return std::strcmp(text, "null") == 0; }
 
-bool StartsWith(const std::pmr::string& name, const char* prefix, size_t length)
+bool StartsWith(std::string_view name, const char* prefix, size_t length)
 {
-    return name.size() >= length && name.compare(0, length, prefix) == 0;
+    return name.size() >= length && name.compare(0, length, std::string_view(prefix, length)) == 0;
 }
 
 template <class T>

@@ -115,6 +115,38 @@ TEST(K_Thread, WaitTimeWakesTheThreadWithoutSignals)
     ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
 }
 
+// A thread without a record of its own sleeps on the shared one: only a wake of that record
+// steps it, Sleep sets that record's wait time, and Signal (own record only) reaches nothing.
+TEST(K_Thread, WithoutAnOwnRecordTheSharedRecordIsTheOneWaitedOn)
+{
+    ks::base::KSS_ThreadEvent shared;
+    ASSERT_TRUE(shared.Create());
+    std::atomic<bool> gone{false};
+    Counter counter;
+    TrackedThread* thread = new TrackedThread(&CountStep, &counter, &gone);
+    thread->m_SharedEvent = &shared;
+    ASSERT_TRUE(thread->Start());
+
+    ASSERT_TRUE(WaitFor([&] { return shared.m_Waiting.load(); }));
+    EXPECT_EQ(counter.runs.load(), 1);
+    thread->Signal();
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(counter.runs.load(), 1) << "Signal woke a thread through a record it does not own";
+
+    shared.Wake();
+    ASSERT_TRUE(WaitFor([&] { return counter.runs.load() == 2; }));
+
+    thread->Sleep(10);
+    EXPECT_EQ(shared.m_WaitTime.load(), 10);
+    shared.Wake();
+    EXPECT_TRUE(WaitFor([&] { return counter.runs.load() >= 6; }));
+
+    // Exit sets the flag; the thread sees it at its next time-out.
+    thread->Exit();
+    ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+    shared.Close();
+}
+
 TEST(K_Thread, AStepReturningFalseEndsTheThreadAndDeletesIt)
 {
     struct Case {

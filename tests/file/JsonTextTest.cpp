@@ -502,3 +502,58 @@ TEST(JsonText, ParsesATextTakenFromItsOwnTree)
     EXPECT_EQ(json.Get_ListCount(), 300001);
     EXPECT_EQ(json.GetList_int(300000), 7);
 }
+
+// Branches of more than 16 members are searched through their name index while they are read.
+TEST(JsonText, ParsedBranchesPastTheIndexSize)
+{
+    // Keys in falling order, then one of them again and a new one.
+    std::string keys = "{";
+    for (int i = 19; i >= 0; --i)
+        keys += "\"k" + std::to_string(100 + i) + "\":" + std::to_string(i) + ",";
+    keys += "\"k105\":\"five\",\"k200\":x}";
+    KS_Json json;
+    ASSERT_TRUE(json.ParseString(keys.c_str()));
+    EXPECT_EQ(json.Get_ListCount(), 21);
+    EXPECT_STREQ(json.Get_char("k105"), "five");
+    EXPECT_EQ(json.GetRoot()->m_list[14].m_Type, ks::file::JSON_NUMBER);
+    for (int i = 0; i < 20; ++i) {
+        if (i != 5) {
+            EXPECT_EQ(json.Get_int(("k" + std::to_string(100 + i)).c_str()), i) << i;
+        }
+    }
+    EXPECT_STREQ(json.Get_char("k200"), "x");
+
+    // An item written with a name a later position also gives: from that position on, every
+    // item replaces that member's text, which keeps its type.
+    std::string list = "{\"l\":[\"00020\":x";
+    for (int i = 1; i <= 25; ++i)
+        list += "," + std::to_string(i);
+    list += "]}";
+    ASSERT_TRUE(json.ParseString(list.c_str()));
+    KSS_Branch* l = json.FindBranch("l");
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(json.Get_ListCount(l), 20);
+    EXPECT_STREQ(json.FindValue("00020", l), "25");
+    EXPECT_EQ(l->m_list[0].m_Type, ks::file::JSON_STRING);
+    EXPECT_STREQ(json.FindValue("00019", l), "19");
+
+    // A "{" under a name that already names a branch ends the object, also past the index size.
+    std::string branches = "{";
+    for (int i = 0; i < 20; ++i)
+        branches += "\"b" + std::to_string(100 + i) + "\":{},";
+    branches += "\"b105\":{\"x\":1},\"after\":2}";
+    ASSERT_TRUE(json.ParseString(branches.c_str()));
+    EXPECT_EQ(json.Get_ListCount(), 20);
+    EXPECT_EQ(json.Get_ListCount(json.FindBranch("b105")), 0);
+    EXPECT_FALSE(json.IsExist("after"));
+
+    // Position names reach six digits, which sort before five-digit ones.
+    std::string numbers = "[";
+    for (int i = 0; i <= 100000; ++i)
+        numbers += std::to_string(i) + ",";
+    numbers.back() = ']';
+    ASSERT_TRUE(json.ParseString(numbers.c_str()));
+    EXPECT_EQ(json.Get_ListCount(), 100001);
+    EXPECT_EQ(json.GetList_int(99999), 99999);
+    EXPECT_EQ(json.GetList_int(100000), 100000);
+}

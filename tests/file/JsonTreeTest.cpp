@@ -322,3 +322,42 @@ TEST(JsonTree, RenamedBranchIsWrittenWithTheNewNameAndFoundByTheOld)
     EXPECT_EQ(json.FindBranch("new"), nullptr);
     EXPECT_EQ(Written(json), "{\r\n\t\"new\":{\r\n\t\t\"x\":1\r\n\t}\r\n}");
 }
+
+// A replacement text may be the member's own text, part of it, or another member's text.
+TEST(JsonTree, ReplacementTextsMayComeFromTheTreeItself)
+{
+    KS_Json json;
+    json.Create();
+    json.Set_char("a", "hello world");
+    json.Set_char("b", "x");
+    EXPECT_TRUE(json.Set_char("a", json.Get_char("a")));
+    EXPECT_STREQ(json.Get_char("a"), "hello world");
+    EXPECT_TRUE(json.Set_char("a", json.Get_char("a") + 6));
+    EXPECT_STREQ(json.Get_char("a"), "world");
+    EXPECT_TRUE(json.Set_char("b", json.Get_char("a")));
+    EXPECT_TRUE(json.Set_char("a", "a text longer than any before it"));
+    EXPECT_TRUE(json.Set_char("a", json.Get_char("a") + 2));
+    EXPECT_EQ(Written(json), "{\r\n\t\"a\":\"text longer than any before it\",\r\n\t\"b\":\"world\"\r\n}");
+    EXPECT_TRUE(json.Set_char("b", ""));
+    EXPECT_TRUE(json.Set_char("b", "again"));
+    EXPECT_EQ(Written(json), "{\r\n\t\"a\":\"text longer than any before it\",\r\n\t\"b\":\"again\"\r\n}");
+}
+
+// A branch is given by pointer, so it may belong to another document: what is made under it
+// must live as long as that document, not the one whose method made it.
+TEST(JsonTree, MembersMadeUnderAnotherDocumentsBranchBelongToThatDocument)
+{
+    KS_Json owner;
+    owner.Create();
+    {
+        KS_Json helper;
+        helper.Create();
+        KSS_Branch* child = helper.CreateBranch("child", owner.GetRoot());
+        ASSERT_NE(child, nullptr);
+        EXPECT_TRUE(helper.Set_char("k", "v", child));
+        EXPECT_TRUE(helper.AddListValue(owner.GetRoot(), ks::file::JSON_NUMBER, "5"));
+        EXPECT_TRUE(helper.SetBranchName("renamed", child));
+    }
+    EXPECT_EQ(Written(owner), "{\r\n\t\"renamed\":{\r\n\t\t\"k\":\"v\"\r\n\t},\r\n\t\"00001\":5\r\n}");
+    EXPECT_NE(owner.FindBranch("child"), nullptr);
+}

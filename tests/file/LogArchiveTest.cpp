@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <regex>
+
+#include <zlib.h>
 
 using ks::base::Logger;
 using namespace writer_test;
@@ -42,6 +45,16 @@ protected:
         return data;
     }
 
+    // The one archive is a container, smaller than `text`, that inflates to it.
+    void ExpectSmallerContainerOf(const std::string& text)
+    {
+        const Bytes archive = OnlyArchive();
+        Bytes inflated;
+        ASSERT_TRUE(InflateContainer(archive, inflated));
+        EXPECT_EQ(std::string(inflated.begin(), inflated.end()), text);
+        EXPECT_LT(archive.size(), text.size());
+    }
+
     std::string m_Dir, m_Log, m_Source;
 };
 
@@ -53,11 +66,32 @@ TEST_F(LogArchiveTest, LongLogIsArchivedAsMkz)
                 std::to_string(i) + "\n";
     ASSERT_TRUE(WriteText(m_Source, text));
     Logger::ArchiveLog();
-    const Bytes archive = OnlyArchive();
-    Bytes inflated;
-    ASSERT_TRUE(InflateContainer(archive, inflated));
-    EXPECT_EQ(std::string(inflated.begin(), inflated.end()), text);
-    EXPECT_LT(archive.size(), text.size());
+    ExpectSmallerContainerOf(text);
+}
+
+// A live log that is itself a container is inflated first, so the archive holds the text once
+// wrapped, not a container inside a container. Stored (level 0) blocks make the source larger
+// than the text, so only an archive of the inflated text can come out smaller than it.
+TEST_F(LogArchiveTest, ContainerLogIsInflatedBeforeArchiving)
+{
+    std::string text;
+    while (text.size() < 8000)
+        text += "[2026-12-12 19:00:00] [lua_tinker::print_error] stack traceback\n";
+    uLongf streamSize = compressBound(uLong(text.size()));
+    Bytes source(8 + streamSize);
+    ASSERT_EQ(compress2(source.data() + 8, &streamSize,
+                        reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), 0),
+              Z_OK);
+    source.resize(8 + streamSize);
+    const uint32_t size = uint32_t(text.size());
+    const uint8_t header[8] = {'M', 'K', 'Z', 0, uint8_t(size), uint8_t(size >> 8),
+                               uint8_t(size >> 16), uint8_t(size >> 24)};
+    std::copy(header, header + 8, source.begin());
+    ASSERT_GT(source.size(), text.size());
+    ASSERT_TRUE(WriteAll(m_Source, source));
+
+    Logger::ArchiveLog();
+    ExpectSmallerContainerOf(text);
 }
 
 TEST_F(LogArchiveTest, ShortLogIsArchivedPlain)

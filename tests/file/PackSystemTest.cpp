@@ -387,6 +387,8 @@ TEST(PackFront, PacksAnswerFirstAndMissesFallBackToDisk)
 {
     using ks::file::KS_FileBuffer;
     using ks::file::KS_Pack;
+    // Init makes the program's folder the working folder: the fixtures go there.
+    KS_Pack::GetInstance()->Init();
     std::filesystem::create_directories("front");
     ASSERT_TRUE(PackWriter::WriteFile("front/both.txt", Bytes("from disk")));
     ASSERT_TRUE(PackWriter::WriteFile("front/disk.txt", Bytes("disk only")));
@@ -399,7 +401,6 @@ TEST(PackFront, PacksAnswerFirstAndMissesFallBackToDisk)
     ASSERT_TRUE(PackWriter::WriteFile("front.pck", bytes));
 
     // As the download worker does it: the prefix is the pack's path up to its last '.', and '/'.
-    KS_Pack::GetInstance()->Init();
     ASSERT_TRUE(KS_PackSystem::GetInstance()->ReloadPackByPath("front.pck", "front/"));
 
     struct Case {

@@ -150,6 +150,9 @@ TEST(PackFront, ResolvePathWithRedirectAndLanguageFolder)
     pack.m_DirRedirects[from] = to;
     pack.ResolvePath(from + "/both.txt", resolved);
     EXPECT_EQ(resolved, to + "/both.txt");
+    const std::string unredirected = to + "\\plain.txt";
+    pack.ResolvePath(unredirected, resolved);
+    EXPECT_EQ(resolved, unredirected) << "a folder without a redirect is not rebuilt";
     pack.ResolvePath(from + "/missing.txt", resolved);
     EXPECT_EQ(resolved, from + "/missing.txt") << "a redirect to nothing keeps the path";
 

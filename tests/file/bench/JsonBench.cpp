@@ -8,7 +8,44 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <memory>
+#include <new>
 #include <string>
+#include <type_traits>
+
+// Heap bytes in use, counted through the global allocation functions: KS_Json's tree comes from
+// them (RapidJSON's from malloc, which is not counted).
+namespace {
+size_t g_LiveBytes = 0;
+constexpr size_t kHeader = 16;  // keeps the block aligned for any fundamental type
+}  // namespace
+
+void* operator new(size_t size)
+{
+    auto* block = static_cast<unsigned char*>(std::malloc(size + kHeader));
+    if (!block)
+        throw std::bad_alloc();
+    *reinterpret_cast<size_t*>(block) = size;
+    g_LiveBytes += size;
+    return block + kHeader;
+}
+
+void operator delete(void* memory) noexcept
+{
+    if (!memory)
+        return;
+    auto* block = static_cast<unsigned char*>(memory) - kHeader;
+    g_LiveBytes -= *reinterpret_cast<size_t*>(block);
+    std::free(block);
+}
+
+void operator delete(void* memory, size_t) noexcept { operator delete(memory); }
+
+// Polymorphic pools ask for their alignment explicitly; none asks for more than the header keeps.
+void* operator new(size_t size, std::align_val_t) { return operator new(size); }
+void operator delete(void* memory, std::align_val_t) noexcept { operator delete(memory); }
+void operator delete(void* memory, size_t, std::align_val_t) noexcept { operator delete(memory); }
 
 namespace {
 
@@ -32,14 +69,20 @@ std::string MakeDocument(size_t targetBytes)
     return text;
 }
 
+// A run that returns a duration has timed itself; others are timed whole.
 template <typename F>
 double BestSeconds(int runs, F&& f)
 {
     double best = 1e30;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        f();
-        const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        double s = 0.0;
+        if constexpr (std::is_void_v<decltype(f())>) {
+            const auto start = std::chrono::steady_clock::now();
+            f();
+            s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+        } else {
+            s = std::chrono::duration<double>(f()).count();
+        }
         if (s < best)
             best = s;
     }
@@ -58,9 +101,27 @@ int main()
 
     ks::file::KS_Json json;
     const double ksParse = BestSeconds(runs, [&] { json.ParseString(text.c_str()); });
+    // A document used once: a new one per parse, freed after the clock stops.
+    std::unique_ptr<ks::file::KS_Json> fresh;
+    const double ksFreshParse = BestSeconds(runs, [&] {
+        fresh.reset();
+        const auto start = std::chrono::steady_clock::now();
+        fresh = std::make_unique<ks::file::KS_Json>();
+        fresh->ParseString(text.c_str());
+        return std::chrono::steady_clock::now() - start;
+    });
+    fresh.reset();
+    const size_t before = g_LiveBytes;
+    {
+        ks::file::KS_Json once;
+        once.ParseString(text.c_str());
+        std::printf("KS_Json   tree %.1f MB for %.1f MB of text\n", (g_LiveBytes - before) / (1024.0 * 1024.0),
+                    text.size() / (1024.0 * 1024.0));
+    }
     size_t written = 0;
     const double ksWrite = BestSeconds(runs, [&] { written = std::string(json.GetJSONString()).size(); });
     const double ksFree = BestSeconds(1, [&] { json.Init(); });
+    std::printf("KS_Json   parse into a new document each time %8.1f MB/s\n", MBps(text.size(), ksFreshParse));
 
     rapidjson::Document doc;
     const double rjParse = BestSeconds(runs, [&] {
