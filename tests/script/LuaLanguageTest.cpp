@@ -63,6 +63,12 @@ TEST(LuaContinue, RunsTheNextIteration)
          "local fs = {} for i = 1, 3 do do local x = i fs[i] = function() return x end "
          "if i < 3 then continue end end end return fs[1]() .. fs[2]() .. fs[3]()",
          "123"},
+        {"continue still closes a captured loop variable",
+         "local fs = {} for i = 1, 3 do fs[i] = function() return i end "
+         "if i < 3 then continue end end "
+         "local gs = {} for _, v in ipairs{7, 8, 9} do gs[#gs + 1] = function() return v end continue end "
+         "return fs[1]() .. fs[2]() .. fs[3]() .. gs[1]() .. gs[2]() .. gs[3]()",
+         "123789"},
         {"repeat with a captured body local",
          "local fs, k = {}, 0 repeat k = k + 1 local x = k fs[k] = function() return x end "
          "if k == 2 then continue end x = x * 10 until k >= 3 "
