@@ -46,10 +46,20 @@ const char* ScanConversion(lua_State* L, const char* conv, char* form)
     return p;
 }
 
-void AddQuoted(lua_State* L, luaL_Buffer* b, int arg)
+// The text of argument arg for "%s" and "%q". A number is written into
+// digits instead of being turned into a string in its stack slot, so a value
+// that a later conversion names again by its index is still that number.
+const char* ArgumentText(lua_State* L, int arg, char* digits, size_t* len)
 {
-    size_t len = 0;
-    const char* s = luaL_checklstring(L, arg, &len);
+    if (lua_type(L, arg) != LUA_TNUMBER)
+        return luaL_checklstring(L, arg, len);
+    lua_number2str(digits, lua_tonumber(L, arg));
+    *len = std::strlen(digits);
+    return digits;
+}
+
+void AddQuoted(luaL_Buffer* b, const char* s, size_t len)
+{
     luaL_addchar(b, '"');
     for (size_t i = 0; i < len; ++i) {
         char c = s[i];
@@ -120,12 +130,17 @@ void AddConversion(lua_State* L, luaL_Buffer* b, char* form, char conversion, in
         form[n + 1] = '\0';
         std::snprintf(item, sizeof(item), form, static_cast<double>(luaL_checknumber(L, arg)));
         break;
-    case 'q':
-        AddQuoted(L, b, arg);
-        return;
-    case 's': {
+    case 'q': {
+        char digits[LUAI_MAXNUMBER2STR];
         size_t len = 0;
-        const char* s = luaL_checklstring(L, arg, &len);
+        const char* s = ArgumentText(L, arg, digits, &len);
+        AddQuoted(b, s, len);
+        return;
+    }
+    case 's': {
+        char digits[LUAI_MAXNUMBER2STR];
+        size_t len = 0;
+        const char* s = ArgumentText(L, arg, digits, &len);
         if (std::strchr(form, '.') == nullptr && len >= 100) {
             // no precision and too long to format: keep the whole string
             lua_pushvalue(L, arg);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <string>
 
 namespace {
@@ -62,6 +63,12 @@ TEST(LuaContinue, RunsTheNextIteration)
          "local fs = {} for i = 1, 3 do do local x = i fs[i] = function() return x end "
          "if i < 3 then continue end end end return fs[1]() .. fs[2]() .. fs[3]()",
          "123"},
+        {"continue still closes a captured loop variable",
+         "local fs = {} for i = 1, 3 do fs[i] = function() return i end "
+         "if i < 3 then continue end end "
+         "local gs = {} for _, v in ipairs{7, 8, 9} do gs[#gs + 1] = function() return v end continue end "
+         "return fs[1]() .. fs[2]() .. fs[3]() .. gs[1]() .. gs[2]() .. gs[3]()",
+         "123789"},
         {"repeat with a captured body local",
          "local fs, k = {}, 0 repeat k = k + 1 local x = k fs[k] = function() return x end "
          "if k == 2 then continue end x = x * 10 until k >= 3 "
@@ -290,6 +297,31 @@ TEST(LuaDebug, ArityOption)
     lua_getglobal(lua.L, "three");
     ASSERT_EQ(lua_getinfo(lua.L, ">a", &ar), 1);
     EXPECT_EQ(ar.arity, 3);
+}
+
+// A level lost to a tail call has no function to count; its record must
+// still say so rather than keep whatever the caller's record held.
+TEST(LuaDebug, ArityOfALostTailCall)
+{
+    LuaRunner lua;
+    lua_register(lua.L, "arityAtLevel2", [](lua_State* L) {
+        lua_Debug ar;
+        std::memset(&ar, 0x5A, sizeof(ar));
+        if (lua_getstack(L, 2, &ar) == 0 || lua_getinfo(L, "Sa", &ar) == 0)
+            return luaL_error(L, "no level 2");
+        lua_pushstring(L, ar.what);
+        lua_pushinteger(L, ar.arity);
+        return 2;
+    });
+    // level 0 the host function, 1 f, 2 the tail call from g to f
+    EXPECT_EQ(lua.Run("local function f(a) local what, n = arityAtLevel2() return what .. ' ' .. n end\n"
+                      "local function g(a, b) return f(a) end\n"
+                      "return (g(1, 2))"),
+              "tail -1");
+    EXPECT_EQ(lua.Run("local function f() return debug.getinfo(2, 'a').arity end\n"
+                      "local function g(a, b) return f() end\n"
+                      "return g()"),
+              "-1");
 }
 
 } // namespace

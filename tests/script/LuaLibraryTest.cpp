@@ -42,6 +42,10 @@ TEST(LuaFormatEx, Formats)
         {"string.format_ex('%{1:q}%{0:c}', 65, 'a\"b')", "\"a\\\"b\"A"},
         {"string.format_ex('%{1:d skipped}|', 1, 2)", "2|"},
         {"string.format_ex('%{0}%{0}', 3)", "33"},
+        // a number written as text keeps its value for a later conversion
+        {"string.format_ex('%{0} %{0:.16f}', 1/3)", "0.33333333333333 0.3333333333333333"},
+        {"string.format_ex('%s|%{0:.0f}', 2^53)", "9.007199254741e+15|9007199254740992"},
+        {"string.format_ex('%{0:q}|%{0:.0f}', 2^53)", "\"9.007199254741e+15\"|9007199254740992"},
         {"string.format_ex('100%% %s', 'sure')", "100% sure"},
         {"string.format_ex('%5.2s|%-3d|%+.1e', 'abc', 7, 12345)", "   ab|7  |+1.2e+04"},
         {"string.format_ex('%x %X %o %u %i', 255, 255, 8, 3, -4)", "ff FF 10 3 -4"},
