@@ -2,17 +2,20 @@
 xvfb_pid=
 start_display() {
     if [ -n "${DISPLAY:-}" ] && [ -z "${CI:-}" ]; then return 0; fi
-    local n
-    for n in $(seq 90 140); do
-        [ -e "/tmp/.X11-unix/X$n" ] || [ -e "/tmp/.X$n-lock" ] || break
-    done
-    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >/dev/null 2>&1 &
+    # Xvfb picks a free display number itself and writes it to the pipe, so runs
+    # started side by side never share (or stop) each other's display.
+    local fifo n=
+    fifo=$(mktemp -u /tmp/kelvra-display.XXXXXX)
+    mkfifo "$fifo"
+    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
+    read -r -t 20 n <"$fifo" || true
+    rm -f "$fifo"
+    if [ -z "$n" ]; then
+        echo "display: Xvfb did not start" >&2
+        return 1
+    fi
     export DISPLAY=":$n"
-    local i
-    for i in $(seq 50); do [ -e "/tmp/.X11-unix/X$n" ] && return 0; sleep 0.1; done
-    echo "display: Xvfb did not start" >&2
-    return 1
 }
 stop_display() {
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null || true

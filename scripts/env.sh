@@ -2,3 +2,9 @@
 # environment may lack (taken from the user database then).
 export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache=${KELVRA_CACHE:-$HOME/.cache/kelvra-deps}
+wineprefix=${KELVRA_WINEPREFIX:-$cache/wineprefix}
+# Whether this machine runs 32-bit code (Wine's 32-bit loader is an i386 ELF program): some
+# kernels have IA-32 emulation switched off, and there the product's build cannot be run.
+runs_32bit() {
+    [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
+}

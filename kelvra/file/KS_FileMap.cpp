@@ -2,7 +2,7 @@
 #include "file/KS_FileMap.h"
 
 #include "base/K_MemoryManager.h"
-#include "win32/PathConversion.h"
+#include "file/PathConversion.h"
 
 #include <windows.h>
 

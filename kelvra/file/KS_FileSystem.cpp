@@ -4,7 +4,7 @@
 #include "base/K_MemoryManager.h"
 #include "file/KS_FileMap.h"
 #include "file/KS_FileMapManager.h"
-#include "win32/PathConversion.h"
+#include "file/PathConversion.h"
 
 #include <windows.h>
 #include <io.h>

@@ -6,7 +6,7 @@
 #include "file/KS_FileMap.h"
 #include "file/KS_FileMapManager.h"
 #include "file/MkzContainer.h"
-#include "win32/PathConversion.h"
+#include "file/PathConversion.h"
 
 #include <windows.h>
 

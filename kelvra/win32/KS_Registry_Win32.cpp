@@ -35,7 +35,8 @@ HKEY OpenExisting(HKEY root, const std::string& path)
     if (!root || path.empty())
         return nullptr;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | KS_Registry_Win32::kView, &key) !=
+    if (RegOpenKeyExA(root, KS_Registry_Win32::ViewPath(root, path).c_str(), 0,
+                      KEY_ALL_ACCESS | KS_Registry_Win32::kView, &key) !=
         ERROR_SUCCESS)
         return nullptr;
     return key;
@@ -53,7 +54,8 @@ bool Opens(HKEY root, const std::string& path)
 HKEY CreateKey(HKEY root, const std::string& path)
 {
     HKEY key = nullptr;
-    if (RegCreateKeyExA(root, path.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
+    if (RegCreateKeyExA(root, KS_Registry_Win32::ViewPath(root, path).c_str(), 0, nullptr,
+                        REG_OPTION_NON_VOLATILE,
                         KEY_ALL_ACCESS | KS_Registry_Win32::kView, nullptr, &key,
                         nullptr) != ERROR_SUCCESS)
         return nullptr;
@@ -68,6 +70,20 @@ void FreeRecord(KSS_Registry_Data* record)
 }
 
 }  // namespace
+
+std::string KS_Registry_Win32::ViewPath(HKEY root, const std::string& path)
+{
+    // Under the 32-bit view, HKLM\SOFTWARE already is SOFTWARE\WOW6432Node; naming the segment
+    // again would redirect a second time in a 32-bit process.
+    static const char kSoftware[] = "SOFTWARE\\";
+    static const char kWow[] = "WOW6432Node\\";
+    const size_t software = sizeof(kSoftware) - 1, wow = sizeof(kWow) - 1;
+    if (root != HKEY_LOCAL_MACHINE || path.size() <= software + wow ||
+        _strnicmp(path.c_str(), kSoftware, software) != 0 ||
+        _strnicmp(path.c_str() + software, kWow, wow) != 0)
+        return path;
+    return path.substr(0, software) + path.substr(software + wow);
+}
 
 KS_Registry_Win32::KS_Registry_Win32()
 {
@@ -304,7 +320,7 @@ bool KS_Registry_Win32::Del_Reg()
     if (m_Key.empty() || !m_hRoot)
         return false;
     // A key with subkeys stays, and the result says so.
-    return Gone(RegDeleteKeyExA(m_hRoot, m_Key.c_str(), kView, 0));
+    return Gone(RegDeleteKeyExA(m_hRoot, ViewPath(m_hRoot, m_Key).c_str(), kView, 0));
 }
 
 const char* KS_Registry_Win32::Reg_GetValue_String(const char* name)

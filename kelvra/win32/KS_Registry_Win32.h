@@ -22,6 +22,9 @@ public:
     // The 32-bit product's view: on 64-bit Windows its keys land where a 32-bit
     // program's do, and the 64-bit test build reads and writes the same place.
     static constexpr REGSAM kView = KEY_WOW64_32KEY;
+    // The path to open under kView: an HKLM path naming "SOFTWARE\WOW6432Node\" explicitly is
+    // the same key as "SOFTWARE\" there, so the segment is dropped (either build, either form).
+    static std::string ViewPath(HKEY root, const std::string& path);
 
     KS_Registry_Win32();
     ~KS_Registry_Win32();

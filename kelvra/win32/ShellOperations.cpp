@@ -1,7 +1,7 @@
 // Shell operations: shortcuts, web links, folder-tree removal, free disk space.
 #include "win32/WinUtil.h"
 
-#include "win32/PathConversion.h"
+#include "file/PathConversion.h"
 
 #include <windows.h>
 #include <objbase.h>

@@ -12,8 +12,8 @@
 #include <new>
 
 #include "base/K_MemoryManager.h"
-#include "win32/PathConversion.h"
-#include "win32/UserLocale.h"
+#include "file/PathConversion.h"
+#include "file/UserLocale.h"
 
 namespace ks::win32 {
 

@@ -1,7 +1,7 @@
 // WinUtil_* shell functions: known folders, free space, programs, processes, system queries.
 #include "win32/WinUtil.h"
 
-#include "win32/PathConversion.h"
+#include "file/PathConversion.h"
 
 #include <windows.h>
 #include <psapi.h>

@@ -1,6 +1,6 @@
 #include "base/K_MemoryManager.h"
-#include "win32/PathConversion.h"
-#include "win32/UserLocale.h"
+#include "file/PathConversion.h"
+#include "file/UserLocale.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>

@@ -32,20 +32,28 @@ std::string Scheme()
     return "kelvratest-" + std::to_string(GetCurrentProcessId());
 }
 
+// What the writer opens under the 32-bit view, in a 32-bit or a 64-bit process alike.
+std::string InView(HKEY root, const std::string& path, REGSAM view = kView)
+{
+    return view == kView ? KS_Registry_Win32::ViewPath(root, path) : path;
+}
+
 void DeleteTree(HKEY root, const std::string& path)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_ALL_ACCESS | kView, &key) == ERROR_SUCCESS) {
+    if (RegOpenKeyExA(root, InView(root, path).c_str(), 0, KEY_ALL_ACCESS | kView, &key) ==
+        ERROR_SUCCESS) {
         RegDeleteTreeA(key, nullptr);
         RegCloseKey(key);
     }
-    RegDeleteKeyExA(root, path.c_str(), kView, 0);
+    RegDeleteKeyExA(root, InView(root, path).c_str(), kView, 0);
 }
 
 bool KeyExists(HKEY root, const std::string& path, REGSAM view = kView)
 {
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, InView(root, path, view).c_str(), 0, KEY_READ | view, &key) !=
+        ERROR_SUCCESS)
         return false;
     RegCloseKey(key);
     return true;
@@ -61,7 +69,7 @@ RawValue ReadRaw(HKEY root, const std::string& path, const char* name)
 {
     RawValue v;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | kView, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, InView(root, path).c_str(), 0, KEY_READ | kView, &key) != ERROR_SUCCESS)
         return v;
     DWORD size = 0;
     if (RegQueryValueExA(key, name, nullptr, &v.type, nullptr, &size) == ERROR_SUCCESS) {
@@ -81,8 +89,8 @@ void WriteRaw(HKEY root, const std::string& path, const char* name, DWORD type, 
               DWORD size)
 {
     HKEY key = nullptr;
-    ASSERT_EQ(RegCreateKeyExA(root, path.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | kView, nullptr,
-                              &key, nullptr),
+    ASSERT_EQ(RegCreateKeyExA(root, InView(root, path).c_str(), 0, nullptr, 0, KEY_ALL_ACCESS | kView,
+                              nullptr, &key, nullptr),
               ERROR_SUCCESS);
     RegSetValueExA(key, name, 0, type, static_cast<const BYTE*>(data), size);
     RegCloseKey(key);
@@ -92,7 +100,7 @@ std::vector<std::string> EnumNames(HKEY root, const std::string& path)
 {
     std::vector<std::string> names;
     HKEY key = nullptr;
-    if (RegOpenKeyExA(root, path.c_str(), 0, KEY_READ | kView, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExA(root, InView(root, path).c_str(), 0, KEY_READ | kView, &key) != ERROR_SUCCESS)
         return names;
     for (DWORD i = 0;; ++i) {
         char name[256];
@@ -260,6 +268,58 @@ TEST_F(Registry, ThirtyTwoBitView)
     EXPECT_STREQ(plain.Get_Value_DataString("Directory"), "C:\\Games");
     EXPECT_TRUE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\" + Sub("View"),
                           KEY_WOW64_64KEY));
+}
+
+TEST_F(Registry, UninstallEntryEitherPathFormEitherBuild)
+{
+    // The scripts name the uninstall entry with or without "WOW6432Node"; a 32-bit and a
+    // 64-bit process must both reach the one key the 64-bit view shows under WOW6432Node.
+    const std::string sub = Sub("Uninstall\\DORVA Launcher");
+    const struct {
+        bool writeWin64, readWin64;
+    } cases[] = {{false, false}, {false, true}, {true, false}, {true, true}};
+    for (const auto& c : cases) {
+        const std::string row = std::to_string(c.writeWin64) + std::to_string(c.readWin64);
+        KS_Registry_Win32 writer;
+        ASSERT_TRUE(writer.Create_AppInfo(true, sub, c.writeWin64));
+        writer.Add_Value_String("Launcher", "C:\\Quor Games\\Launcher");
+        ASSERT_TRUE(writer.Write_Reg()) << row;
+
+        KS_Registry_Win32 reader;
+        ASSERT_TRUE(reader.Create_AppInfo(true, sub, c.readWin64));
+        ASSERT_TRUE(reader.Read_Reg()) << row;
+        EXPECT_STREQ(reader.Get_Value_DataString("Launcher"), "C:\\Quor Games\\Launcher") << row;
+
+        HKEY key = nullptr;
+        ASSERT_EQ(RegOpenKeyExA(HKEY_LOCAL_MACHINE, ("SOFTWARE\\WOW6432Node\\" + sub).c_str(), 0,
+                                KEY_READ | KEY_WOW64_64KEY, &key),
+                  ERROR_SUCCESS)
+            << row;
+        RegCloseKey(key);
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\WOW6432Node\\" + sub,
+                               KEY_WOW64_64KEY))
+            << row;
+        EXPECT_TRUE(reader.Del_Reg()) << row;
+        EXPECT_FALSE(KeyExists(HKEY_LOCAL_MACHINE, "SOFTWARE\\" + sub)) << row;
+    }
+}
+
+TEST(RegistryViewPath, DropsAnExplicitWowSegmentOfTheMachineKeyOnly)
+{
+    const struct {
+        HKEY root;
+        const char* in;
+        const char* out;
+    } cases[] = {
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node\\A\\B", "SOFTWARE\\A\\B"},
+        {HKEY_LOCAL_MACHINE, "software\\wow6432node\\A", "software\\A"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\A", "SOFTWARE\\A"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432Node", "SOFTWARE\\WOW6432Node"},
+        {HKEY_LOCAL_MACHINE, "SOFTWARE\\WOW6432NodeX\\A", "SOFTWARE\\WOW6432NodeX\\A"},
+        {HKEY_CURRENT_USER, "Software\\Wow6432Node\\A", "Software\\Wow6432Node\\A"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(KS_Registry_Win32::ViewPath(c.root, c.in), c.out) << c.in;
 }
 
 TEST_F(Registry, UninstallEntryWrittenReadReplacedDeleted)

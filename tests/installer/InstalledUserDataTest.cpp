@@ -1,9 +1,9 @@
 // Loading the user data of an earlier install through a test uninstall entry.
-#include "win32/InstalledUserData.h"
+#include "InstalledUserData.h"
 
 #include "file/KS_UserData.h"
 #include "win32/KS_Registry_Win32.h"
-#include "TestSupport.h"
+#include "../win32/TestSupport.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // User locale: language and region codes and the code page they pick.
-#include "win32/UserLocale.h"
+#include "file/UserLocale.h"
 
 #include <windows.h>
 

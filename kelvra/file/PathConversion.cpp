@@ -1,5 +1,5 @@
 // Path conversion through the scratch ring of the memory manager.
-#include "win32/PathConversion.h"
+#include "file/PathConversion.h"
 
 #include <windows.h>
 
@@ -8,7 +8,7 @@
 
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
-#include "win32/UserLocale.h"
+#include "file/UserLocale.h"
 
 namespace ks::win32 {
 

@@ -1,5 +1,5 @@
 // Finding the installed user-data file from the uninstall entry.
-#include "win32/InstalledUserData.h"
+#include "InstalledUserData.h"
 
 #include <string>
 
