@@ -1,7 +1,8 @@
 // Console tool over the delta kit entry:
 //   vcdiff [-T] -d [-f] [-s source] patch output     apply a VCDIFF patch
 //   vcdiff [-T] -e [-f] [-s source] target patch     make one
-// -T prints the seconds the kit took, without the process start (for benchmarks).
+// -T prints the seconds the kit took, without the process start (for benchmarks), on the
+// standard output.
 // The exit status is the kit's: 0 on success.
 #include "base/Logger.h"
 #include "net/XDelta.h"
@@ -31,6 +32,6 @@ int main(int argc, char** argv)
     const double seconds =
         std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
     if (timed)
-        fprintf(stderr, "vcdiff: %.6f s\n", seconds);
+        printf("vcdiff: %.6f s\n", seconds);
     return status;
 }
