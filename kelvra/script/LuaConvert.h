@@ -63,7 +63,7 @@ int32_t read_enum(lua_State* L, int index);
 // The record of a script-made object of exactly `type`, taken out of the live set.
 void* read_made(lua_State* L, int index, const class_info* type);
 
-// A chunk of bytes of exactly this length, zero bytes included.
+// A chunk of bytes of exactly this length, zero bytes included; null data is nil.
 void push_bytes(lua_State* L, const void* data, size_t size);
 
 // ---- readers by parameter type -------------------------------------------------
