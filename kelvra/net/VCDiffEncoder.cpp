@@ -104,7 +104,8 @@ void VCDiffEncoder::ScanWindow(const uint8_t* window, uint32_t length)
         EmitAdd(0, length);
         return;
     }
-    m_WindowBits = BitsFor(length);
+    // One slot per few window bytes: a lost older place costs little, clearing a big table a lot.
+    m_WindowBits = BitsFor(length / 4);
     m_WindowIndex.assign(size_t(1) << m_WindowBits, 0);
     const uint32_t leading = PowerOfLeading();
 

@@ -211,10 +211,18 @@ TEST(VCDiff, DecodesWhatXdelta3NeverWrites)
 
     const std::string patch = Header(0x04) + Varint(3) + "app" + first.Bytes() + fromTarget.Bytes() +
                               crossing.Bytes() + overlap.Bytes() + caches.Bytes() + unchecked.Bytes();
+    const std::string expected = first.target + fromTarget.target + crossing.target +
+                                 overlap.target + caches.target + unchecked.target;
     std::string target, error;
     ASSERT_TRUE(DecodeMemory(patch, source, target, &error)) << error;
-    EXPECT_EQ(target, first.target + fromTarget.target + crossing.target + overlap.target +
-                          caches.target + unchecked.target);
+    EXPECT_EQ(target, expected);
+
+    // The same through files: the output is read back for the target segment.
+    TempFolder temp;
+    const std::string out = temp.File("out");
+    ASSERT_TRUE(ks::net::XDelta_Decode_File(temp.Write("source", source).c_str(),
+                                            temp.Write("patch", patch).c_str(), out.c_str()));
+    EXPECT_EQ(ReadFile(out), expected);
 
     // A header alone is an empty target.
     ASSERT_TRUE(DecodeMemory(Header(), "", target, &error)) << error;
