@@ -386,27 +386,20 @@ bool KS_PatchList::Check_Current_CRC_Start()
     return !m_CurrentCRC.empty();
 }
 
-bool KS_PatchList::Check_Current_CRC_Next()
+bool KS_PatchList::CheckStep(void (KS_PatchList::*check)())
 {
     if (m_CheckCursor == m_CurrentCRC.end()) {
         m_CheckCount = static_cast<int32_t>(m_CheckList.size());
         return false;
     }
-    CheckCrcAtCursor();
+    (this->*check)();
     ++m_CheckCursor;
     return true;
 }
 
-bool KS_PatchList::Check_Current_Size_Next()
-{
-    if (m_CheckCursor == m_CurrentCRC.end()) {
-        m_CheckCount = static_cast<int32_t>(m_CheckList.size());
-        return false;
-    }
-    CheckSizeAtCursor();
-    ++m_CheckCursor;
-    return true;
-}
+bool KS_PatchList::Check_Current_CRC_Next() { return CheckStep(&KS_PatchList::CheckCrcAtCursor); }
+
+bool KS_PatchList::Check_Current_Size_Next() { return CheckStep(&KS_PatchList::CheckSizeAtCursor); }
 
 const char* KS_PatchList::Get_Check_Current_CRC_FileName() const
 {

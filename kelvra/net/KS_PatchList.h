@@ -101,6 +101,8 @@ private:
     bool Load(bool current, const char* dir, const char* name);
     void CheckCrcAtCursor();
     void CheckSizeAtCursor();
+    // One stepwise check: the entry at the cursor, or at the end the final check count.
+    bool CheckStep(void (KS_PatchList::*check)());
     void ForgetDownloads();
 
     int32_t m_JobHolds;    // guarded by the job lock

@@ -1,32 +1,23 @@
 // The delta merge and patch making on files, and the work of patch jobs 1, 4 and 5.
 #include "net/KS_PatchList.h"
 
+#include "NetTestUtil.h"
 #include "PackTestUtil.h"
 #include "TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
 using ks::file::KS_PatchList;
+using kstest::FileExists;
+using kstest::ReadFile;
 using ks::test::TempFolder;
 
 namespace {
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool FileExists(const std::string& path) { return GetFileAttributesA(path.c_str()) != INVALID_FILE_ATTRIBUTES; }
 
 std::string Noise(size_t size, uint32_t seed)
 {

@@ -4,6 +4,7 @@
 #include "net/VCDiffEncoder.h"
 #include "net/XDelta.h"
 
+#include "NetTestUtil.h"
 #include "PackTestUtil.h"
 #include "TempFolder.h"
 #include "VCDiffMemory.h"
@@ -14,7 +15,6 @@
 #include <cstdio>
 #include <fstream>
 #include <random>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,21 +23,13 @@ using kstest::MemoryOutput;
 using kstest::MemorySource;
 using ks::net::VCDiffDecoder;
 using ks::net::VCDiffEncoder;
+using kstest::FileExists;
+using kstest::ReadFile;
 using ks::test::TempFolder;
 
 namespace {
 
 const std::string kFixtures = "vcdiff/";
-
-std::string ReadFile(const std::string& path)
-{
-    std::ifstream in(path, std::ios::binary);
-    std::ostringstream bytes;
-    bytes << in.rdbuf();
-    return bytes.str();
-}
-
-bool FileExists(const std::string& path) { return std::ifstream(path).good(); }
 
 struct FixtureCase {
     std::string name;
