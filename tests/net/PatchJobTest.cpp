@@ -1,7 +1,7 @@
 // The delta merge and patch making on files, and the work of patch jobs 1, 4 and 5.
 #include "net/KS_PatchList.h"
 
-#include "NetTestUtil.h"
+#include "PatchTestUtil.h"
 #include "PackTestUtil.h"
 #include "TempFolder.h"
 

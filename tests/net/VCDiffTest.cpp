@@ -4,7 +4,7 @@
 #include "net/VCDiffEncoder.h"
 #include "net/XDelta.h"
 
-#include "NetTestUtil.h"
+#include "PatchTestUtil.h"
 #include "PackTestUtil.h"
 #include "TempFolder.h"
 #include "VCDiffMemory.h"

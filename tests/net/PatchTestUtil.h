@@ -1,4 +1,4 @@
-// Small file helpers of the network and patching tests.
+// Small file helpers of the patch list and delta tests.
 #pragma once
 #include <filesystem>
 #include <fstream>
