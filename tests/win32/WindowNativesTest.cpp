@@ -264,6 +264,8 @@ TEST_F(WindowNativesTest, OtherThreadsShowAndPostWithoutWaitingOnTheWindowThread
         SetEvent(done);
     });
     const DWORD waited = WaitForSingleObject(done, 5000);
+    // Had it waited, it is released now, so that the test ends either way.
+    PumpUntil([&] { return WaitForSingleObject(done, 0) == WAIT_OBJECT_0; });
     worker.join();
     CloseHandle(done);
     ASSERT_EQ(waited, WAIT_OBJECT_0);
