@@ -59,12 +59,37 @@ void SetAllText(HWND hwnd, CHARFORMAT2A& format, WPARAM extraFlags)
     SendMessageA(hwnd, EM_SETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
 }
 
-PARAFORMAT2 ClearedParaFormat()
+// Fetches a character format (SCF_DEFAULT or SCF_SELECTION), lets `change` edit it and sets it
+// on all text or on the selection. False without a control.
+template <class Change>
+bool EditCharFormat(HWND hwnd, WPARAM fetch, bool allText, Change change)
 {
+    if (!hwnd)
+        return false;
+    CHARFORMAT2A format = ClearedCharFormat();
+    SendMessageA(hwnd, EM_GETCHARFORMAT, fetch, reinterpret_cast<LPARAM>(&format));
+    change(format);
+    if (allText)
+        SetAllText(hwnd, format, 0);
+    else
+        SendMessageA(hwnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
+    return true;
+}
+
+// The same for the selection's paragraph format, fetched first or starting cleared.
+template <class Change>
+bool EditParaFormat(HWND hwnd, bool fetch, Change change)
+{
+    if (!hwnd)
+        return false;
     PARAFORMAT2 format;
     memset(&format, 0, sizeof(format));
     format.cbSize = sizeof(format);
-    return format;
+    if (fetch)
+        SendMessageA(hwnd, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+    change(format);
+    SendMessageA(hwnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
+    return true;
 }
 
 }  // namespace
@@ -122,14 +147,8 @@ bool K_Richedit::Create(HWND parent, HINSTANCE instance)
     if (!parent || m_hWnd)
         return false;
     m_BaseDpi = m_CurrentDpi = MonitorDpi(parent);
-    m_hWnd = CreateWindowExA(m_ExStyle, m_ClassName.c_str(), m_Title.c_str(), m_Style,
-                             m_WindowRect.left, m_WindowRect.top,
-                             m_WindowRect.right - m_WindowRect.left,
-                             m_WindowRect.bottom - m_WindowRect.top, parent, nullptr, instance,
-                             nullptr);
-    if (!m_hWnd)
+    if (!CreateHandle(parent, instance))
         return false;
-    ReadRects();
 
     CHARFORMAT2A format = ClearedCharFormat();
     SendMessageA(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
@@ -260,27 +279,21 @@ bool K_Richedit::On_DPIChanged(float dpi)
 
 bool K_Richedit::SetFontFace(const char* face)
 {
-    if (!face || !m_hWnd)
+    if (!face)
         return false;
-    CHARFORMAT2A format = ClearedCharFormat();
-    SendMessageA(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-    format.dwMask = CFM_FACE;
-    CopyFace(format.szFaceName, face);
-    SetAllText(m_hWnd, format, 0);
-    return true;
+    return EditCharFormat(m_hWnd, SCF_DEFAULT, true, [face](CHARFORMAT2A& format) {
+        format.dwMask = CFM_FACE;
+        CopyFace(format.szFaceName, face);
+    });
 }
 
 bool K_Richedit::ScaleFontSize(double factor, bool multiply)
 {
-    if (!m_hWnd)
-        return false;
-    CHARFORMAT2A format = ClearedCharFormat();
-    SendMessageA(m_hWnd, EM_GETCHARFORMAT, SCF_DEFAULT, reinterpret_cast<LPARAM>(&format));
-    format.dwMask = CFM_SIZE;
-    // Truncated each step, so repeated steps drift (200, 220, 242; 200, 181, 164).
-    format.yHeight = static_cast<LONG>(multiply ? format.yHeight * factor : format.yHeight / factor);
-    SetAllText(m_hWnd, format, 0);
-    return true;
+    return EditCharFormat(m_hWnd, SCF_DEFAULT, true, [=](CHARFORMAT2A& format) {
+        format.dwMask = CFM_SIZE;
+        // Truncated each step, so repeated steps drift (200, 220, 242; 200, 181, 164).
+        format.yHeight = static_cast<LONG>(multiply ? format.yHeight * factor : format.yHeight / factor);
+    });
 }
 
 bool K_Richedit::Increment_FontSize() { return ScaleFontSize(1.1, true); }
@@ -289,16 +302,12 @@ bool K_Richedit::Decrement_FontSize() { return ScaleFontSize(1.1, false); }
 
 bool K_Richedit::ToggleEffect(DWORD effect)
 {
-    if (!m_hWnd)
-        return false;
-    CHARFORMAT2A format = ClearedCharFormat();
-    SendMessageA(m_hWnd, EM_GETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-    // Off only when the whole selection has it; a mixed selection gets it everywhere.
-    const bool allOn = (format.dwMask & effect) && (format.dwEffects & effect);
-    format.dwEffects = allOn ? 0 : effect;
-    format.dwMask = effect;
-    SendMessageA(m_hWnd, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&format));
-    return true;
+    return EditCharFormat(m_hWnd, SCF_SELECTION, false, [effect](CHARFORMAT2A& format) {
+        // Off only when the whole selection has it; a mixed selection gets it everywhere.
+        const bool allOn = (format.dwMask & effect) && (format.dwEffects & effect);
+        format.dwEffects = allOn ? 0 : effect;
+        format.dwMask = effect;
+    });
 }
 
 bool K_Richedit::SetFormat_Bold() { return ToggleEffect(CFE_BOLD); }
@@ -309,39 +318,28 @@ bool K_Richedit::SetFormat_Underline() { return ToggleEffect(CFE_UNDERLINE); }
 
 bool K_Richedit::Set_Alignment(uint16_t alignment)
 {
-    if (!m_hWnd)
-        return false;
-    PARAFORMAT2 format = ClearedParaFormat();
-    format.dwMask = PFM_ALIGNMENT;
-    format.wAlignment = alignment;
-    SendMessageA(m_hWnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
-    return true;
+    return EditParaFormat(m_hWnd, false, [alignment](PARAFORMAT2& format) {
+        format.dwMask = PFM_ALIGNMENT;
+        format.wAlignment = alignment;
+    });
 }
 
 bool K_Richedit::Increment_Indent(int32_t twips)
 {
-    if (!m_hWnd)
-        return false;
-    PARAFORMAT2 format = ClearedParaFormat();
-    SendMessageA(m_hWnd, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
-    format.dwMask = PFM_STARTINDENT;
-    const int64_t indent = static_cast<int64_t>(format.dxStartIndent) + twips;
-    format.dxStartIndent = static_cast<LONG>(std::min<int64_t>(std::max<int64_t>(indent, 0), INT_MAX));
-    SendMessageA(m_hWnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
-    return true;
+    return EditParaFormat(m_hWnd, true, [twips](PARAFORMAT2& format) {
+        format.dwMask = PFM_STARTINDENT;
+        const int64_t indent = static_cast<int64_t>(format.dxStartIndent) + twips;
+        format.dxStartIndent = static_cast<LONG>(std::min<int64_t>(std::max<int64_t>(indent, 0), INT_MAX));
+    });
 }
 
 bool K_Richedit::ToggleNumbering(WORD numbering)
 {
-    if (!m_hWnd)
-        return false;
-    PARAFORMAT2 format = ClearedParaFormat();
-    SendMessageA(m_hWnd, EM_GETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
-    const bool on = (format.dwMask & PFM_NUMBERING) && format.wNumbering == numbering;
-    format.wNumbering = on ? 0 : numbering;
-    format.dwMask = PFM_NUMBERING;
-    SendMessageA(m_hWnd, EM_SETPARAFORMAT, 0, reinterpret_cast<LPARAM>(&format));
-    return true;
+    return EditParaFormat(m_hWnd, true, [numbering](PARAFORMAT2& format) {
+        const bool on = (format.dwMask & PFM_NUMBERING) && format.wNumbering == numbering;
+        format.wNumbering = on ? 0 : numbering;
+        format.dwMask = PFM_NUMBERING;
+    });
 }
 
 bool K_Richedit::Set_Bulleted() { return ToggleNumbering(1); }

@@ -110,7 +110,11 @@ bool K_Windows::Create(HWND parent, HINSTANCE instance)
     m_WndClass.hIconSm = LoadIconID(instance, m_SmallIconID);
     // A class registered before (by an earlier window) is simply reused.
     RegisterClassExA(&m_WndClass);
+    return CreateHandle(parent, instance);
+}
 
+bool K_Windows::CreateHandle(HWND parent, HINSTANCE instance)
+{
     m_hWnd = CreateWindowExA(m_ExStyle, m_ClassName.c_str(), m_Title.c_str(), m_Style,
                              m_WindowRect.left, m_WindowRect.top,
                              m_WindowRect.right - m_WindowRect.left,
@@ -118,12 +122,6 @@ bool K_Windows::Create(HWND parent, HINSTANCE instance)
                              nullptr);
     if (!m_hWnd)
         return false;
-    ReadRects();
-    return true;
-}
-
-void K_Windows::ReadRects()
-{
     ::GetWindowRect(m_hWnd, &m_WindowRect);
     const int32_t width = m_WindowRect.right - m_WindowRect.left;
     const int32_t height = m_WindowRect.bottom - m_WindowRect.top;
@@ -133,6 +131,7 @@ void K_Windows::ReadRects()
         m_ClientRect = RECT{0, 0, width, height};
     m_FrameExtraW = width - (m_ClientRect.right - m_ClientRect.left);
     m_FrameExtraH = height - (m_ClientRect.bottom - m_ClientRect.top);
+    return true;
 }
 
 bool K_Windows::Update() { return true; }

@@ -132,8 +132,9 @@ public:
     static LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam);
 
 protected:
-    // The frame of the window around its client area: both rectangles, the frame extras.
-    void ReadRects();
+    // The window of the stored class, title, styles and rectangle; both rectangles and what the
+    // frame adds to the client area read back.
+    bool CreateHandle(HWND parent, HINSTANCE instance);
     void ApplyStyle(int index, uint32_t& cache, uint32_t bits, bool add);
 
     HWND m_hWnd;
