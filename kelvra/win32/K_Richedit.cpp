@@ -200,36 +200,35 @@ bool K_Richedit::Set_TextUTF8(const char* text)
     return true;
 }
 
-bool K_Richedit::ReserveText(int32_t characters, int32_t bytes)
+bool K_Richedit::ReserveText(LRESULT length)
 {
+    if (length <= 0 || length >= INT_MAX / 3)
+        return false;
+    // The length may count characters, not bytes: three bytes for each hold a double-byte text
+    // or UTF-8 whole.
+    const int32_t characters = static_cast<int32_t>(length);
+    const int32_t bytes = 3 * (characters + 1);
     m_TextLen = characters + 1;
-    if (m_TextBuf && bytes <= m_TextCap)
-        return true;
-    ks::base::K_MemoryManager* memory = ks::base::K_MemoryManager::GetInstance();
-    if (!memory)
-        return false;
-    memory->Free(m_TextBuf);
-    m_TextCap = 0;
-    m_TextBuf = memory->Alloc(static_cast<uint32_t>(bytes));
-    if (!m_TextBuf)
-        return false;
-    m_TextCap = bytes;
+    if (!m_TextBuf || bytes > m_TextCap) {
+        ks::base::K_MemoryManager* memory = ks::base::K_MemoryManager::GetInstance();
+        if (!memory)
+            return false;
+        memory->Free(m_TextBuf);
+        m_TextCap = 0;
+        m_TextBuf = memory->Alloc(static_cast<uint32_t>(bytes));
+        if (!m_TextBuf)
+            return false;
+        m_TextCap = bytes;
+    }
+    m_TextBuf[0] = 0;
     return true;
 }
 
 const char* K_Richedit::Get_Text()
 {
-    if (!m_hWnd)
+    if (!m_hWnd || !ReserveText(SendMessageA(m_hWnd, WM_GETTEXTLENGTH, 0, 0)))
         return nullptr;
-    const LRESULT length = SendMessageA(m_hWnd, WM_GETTEXTLENGTH, 0, 0);
-    if (length <= 0 || length >= INT_MAX / 3)
-        return nullptr;
-    // The length may count characters, not bytes: three bytes for each, and WM_GETTEXT is
-    // told the buffer's whole size, so that a double-byte text is never cut.
-    const int32_t characters = static_cast<int32_t>(length);
-    if (!ReserveText(characters, 3 * (characters + 1)))
-        return nullptr;
-    m_TextBuf[0] = 0;
+    // Told the buffer's whole size, never the length plus one.
     SendMessageA(m_hWnd, WM_GETTEXT, static_cast<WPARAM>(m_TextCap),
                  reinterpret_cast<LPARAM>(m_TextBuf));
     return reinterpret_cast<const char*>(m_TextBuf);
@@ -240,15 +239,8 @@ const char* K_Richedit::Get_TextUTF8()
     if (!m_hWnd)
         return nullptr;
     GETTEXTLENGTHEX lengthHow = {GTL_USECRLF, CP_UTF8};
-    const LRESULT length =
-        SendMessageA(m_hWnd, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthHow), 0);
-    if (length <= 0 || length >= INT_MAX / 3)
+    if (!ReserveText(SendMessageA(m_hWnd, EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&lengthHow), 0)))
         return nullptr;
-    // A UTF-16 unit takes at most three UTF-8 bytes.
-    const int32_t characters = static_cast<int32_t>(length);
-    if (!ReserveText(characters, 3 * (characters + 1)))
-        return nullptr;
-    m_TextBuf[0] = 0;
     GETTEXTEX how = {};
     how.cb = static_cast<DWORD>(m_TextCap);
     how.flags = GT_USECRLF | GT_RAWTEXT;

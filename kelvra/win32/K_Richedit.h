@@ -73,8 +73,9 @@ public:
     int32_t GetTextCap() const { return m_TextCap; }
 
 private:
-    // The text buffer holds at least `bytes` bytes; false when memory runs out.
-    bool ReserveText(int32_t characters, int32_t bytes);
+    // The text buffer made ready for a text of `length` (as the control counts it); false for
+    // an empty text or when memory runs out.
+    bool ReserveText(LRESULT length);
     bool ScaleFontSize(double factor, bool multiply);
     bool ToggleEffect(DWORD effect);
     bool ToggleNumbering(WORD numbering);
