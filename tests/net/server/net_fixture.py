@@ -410,6 +410,20 @@ def serve(folder):
 
 # ---- start and stop -------------------------------------------------------------------------
 
+def alive(pid):
+    """Whether the process still runs; a zombie (not yet reaped by init) has ended."""
+    try:
+        with open(f'/proc/{pid}/stat') as f:
+            return f.read().rsplit(')', 1)[1].split()[0] != 'Z'
+    except OSError:
+        pass
+    try:
+        os.kill(pid, 0)
+        return True
+    except ProcessLookupError:
+        return False
+
+
 def stop(folder):
     try:
         with open(os.path.join(folder, 'ports.json')) as f:
@@ -422,9 +436,7 @@ def stop(folder):
     except ProcessLookupError:
         return 0
     for _ in range(100):
-        try:
-            os.kill(pid, 0)
-        except ProcessLookupError:
+        if not alive(pid):
             return 0
         time.sleep(0.05)
     try:
