@@ -191,7 +191,8 @@ KS_HttpRequester::KS_HttpRequester()
       m_LastUlNow(0),
       m_PemList(nullptr),
       m_DownloadCheck(nullptr),
-      m_DownloadCheckContext(nullptr)
+      m_DownloadCheckContext(nullptr),
+      m_HandleGeneration(0)
 {
 }
 
@@ -223,7 +224,7 @@ const char* KS_HttpRequester::GetReceived() { return m_Body.c_str(); }
 void KS_HttpRequester::FreeTransfer()
 {
     if (m_Curl) {
-        curl_easy_cleanup(m_Curl);
+        KS_HttpShare::ReturnHandle(m_Curl, m_HandleGeneration);
         m_Curl = nullptr;
     }
     if (m_TransferHeaders) {
@@ -414,7 +415,7 @@ bool KS_HttpRequester::ConfigureCURL(const char* url, const char* api, const cha
     }
     // A transfer configured before but never performed (its queueing failed) goes first.
     FreeTransfer();
-    m_Curl = curl_easy_init();
+    m_Curl = KS_HttpShare::TakeHandle(m_HandleGeneration);
     if (!m_Curl) {
         Logger::Report(nullptr, kFunction, "# KS_HttpRequester curl_easy_init Failed.");
         return false;
@@ -470,6 +471,9 @@ bool KS_HttpRequester::ConfigureCURL(const char* url, const char* api, const cha
     if (curl_easy_setopt(curl, CURLOPT_SSL_CTX_FUNCTION, SslContextCallback) != CURLE_OK)
         Logger::Report(nullptr, kFunction, "# This curl doesn't support CURLOPT_SSL_CTX_FUNCTION option");
     curl_easy_setopt(curl, CURLOPT_SSL_CTX_DATA, const_cast<char**>(m_PemList));
+    // libcurl would keep the certificate store of a handle's first connection (the list's
+    // certificates included) for its later ones, whatever list they trust.
+    curl_easy_setopt(curl, CURLOPT_CA_CACHE_TIMEOUT, 0L);
     return true;
 }
 
@@ -524,8 +528,7 @@ bool KS_HttpRequester::Perform()
     char* type = nullptr;
     curl_easy_getinfo(m_Curl, CURLINFO_CONTENT_TYPE, &type);
     m_ContentType = type ? type : "";
-    // The handle goes now whatever the outcome: it holds nothing a script reads, and none may
-    // outlive the share it is attached to.
+    // The handle goes back now whatever the outcome: it holds nothing a script reads.
     FreeTransfer();
 
     if (result == CURLE_ABORTED_BY_CALLBACK && (m_TimedOut || m_DisConnect.load() || KS_HttpClientManager::IsAborting()))

@@ -162,6 +162,7 @@ private:
     KSS_PemList m_PemList;           // the certificates this transfer trusts
     KSS_DownloadCheck m_DownloadCheck;
     void* m_DownloadCheckContext;
+    uint32_t m_HandleGeneration;     // of the handle cache the transfer came from
 };
 
 }  // namespace ks::net

@@ -1,9 +1,8 @@
-// Per-thread libcurl share objects.
+// Per-thread libcurl share objects and the easy-handle cache.
 #include "net/KS_HttpShare.h"
 
 #include <algorithm>
 #include <atomic>
-#include <cstdint>
 #include <vector>
 
 #include "base/K_Lock.h"
@@ -22,15 +21,16 @@ struct ShareRecord {
 
 thread_local ShareRecord t_record = {nullptr, nullptr, 0};
 
-struct ShareRegistry {
+struct Registry {
     K_Lock m_Lock;
     std::vector<CURLSH*> m_Shares;
+    std::vector<CURL*> m_Handles;
     std::atomic<uint32_t> m_Generation{1};
 };
 
-ShareRegistry& Registry()
+Registry& TheRegistry()
 {
-    static ShareRegistry* registry = new ShareRegistry();  // never destroyed: see K_Thread
+    static Registry* registry = new Registry();  // never destroyed: threads may outlive statics
     return *registry;
 }
 
@@ -38,7 +38,7 @@ ShareRegistry& Registry()
 
 CURLSH* KS_HttpShare::ForThisThread(KSS_PemList pemList)
 {
-    ShareRegistry& registry = Registry();
+    Registry& registry = TheRegistry();
     const uint32_t generation = registry.m_Generation.load();
     if (t_record.m_Share && t_record.m_Generation == generation && t_record.m_PemList == pemList)
         return t_record.m_Share;
@@ -63,10 +63,46 @@ CURLSH* KS_HttpShare::ForThisThread(KSS_PemList pemList)
     return share;
 }
 
+CURL* KS_HttpShare::TakeHandle(uint32_t& generation)
+{
+    Registry& registry = TheRegistry();
+    {
+        K_Lock::Scope hold(registry.m_Lock);
+        generation = registry.m_Generation.load();
+        if (!registry.m_Handles.empty()) {
+            CURL* handle = registry.m_Handles.back();
+            registry.m_Handles.pop_back();
+            return handle;
+        }
+    }
+    return curl_easy_init();
+}
+
+void KS_HttpShare::ReturnHandle(CURL* handle, uint32_t generation)
+{
+    if (!handle)
+        return;
+    // Detached, so that CleanupAll can free every share whatever the cache holds.
+    curl_easy_setopt(handle, CURLOPT_SHARE, nullptr);
+    curl_easy_reset(handle);
+    Registry& registry = TheRegistry();
+    {
+        K_Lock::Scope hold(registry.m_Lock);
+        if (generation == registry.m_Generation.load() && registry.m_Handles.size() < kMaxCachedHandles) {
+            registry.m_Handles.push_back(handle);
+            return;
+        }
+    }
+    curl_easy_cleanup(handle);
+}
+
 void KS_HttpShare::CleanupAll()
 {
-    ShareRegistry& registry = Registry();
+    Registry& registry = TheRegistry();
     K_Lock::Scope hold(registry.m_Lock);
+    for (CURL* handle : registry.m_Handles)
+        curl_easy_cleanup(handle);
+    registry.m_Handles.clear();
     for (CURLSH* share : registry.m_Shares)
         curl_share_cleanup(share);
     registry.m_Shares.clear();
