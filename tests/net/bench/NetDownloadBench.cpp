@@ -1,8 +1,10 @@
 // bench_net_download: many small files and one large file over https, through the HTTP client
 // (one download at a time, the next started from the completion, as the installer fetches its
 // files), and in the same run through the curl tool built from the same curl source (one
-// invocation for all files, so it keeps its connection alive too). Rounds alternate between the
-// two; the figures are medians.
+// invocation for all files, so it keeps its connection alive too). Then the small files once
+// more with every download queued at once (the client's 6 workers) against the tool's
+// --parallel with as many transfers. Rounds alternate between client and tool; the figures are
+// medians.
 //
 // Run by hand with the fixture server up, e.g. (cores pinned, server apart from the client):
 //   taskset -c 6,7 python3 tests/net/server/net_fixture.py start /tmp/kelvra-bench-server
@@ -48,18 +50,25 @@ double Median(std::vector<double> values)
     return n == 0 ? 0.0 : (n % 2 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2);
 }
 
-// Downloads a list of files one after another: each completion starts the next.
+// Downloads a list of files one after another (each completion starts the next), or all queued
+// at once.
 class Chain {
 public:
-    Chain(std::string base, std::vector<std::string> apis, std::vector<std::string> files)
-        : m_Base(std::move(base)), m_Apis(std::move(apis)), m_Files(std::move(files))
+    Chain(std::string base, std::vector<std::string> apis, std::vector<std::string> files, bool together = false)
+        : m_Base(std::move(base)), m_Apis(std::move(apis)), m_Files(std::move(files)), m_Together(together)
     {
     }
 
     // True when every file arrived with a 200.
     bool Run()
     {
-        Start(m_Next++);
+        if (m_Together) {
+            m_Next = m_Files.size();
+            for (size_t i = 0; i < m_Files.size(); ++i)
+                Start(i);
+        } else {
+            Start(m_Next++);
+        }
         std::unique_lock<std::mutex> hold(m_Lock);
         m_AllDone.wait(hold, [this] { return m_Done == m_Files.size(); });
         return m_Failed == 0;
@@ -83,6 +92,7 @@ private:
     std::string m_Base;
     std::vector<std::string> m_Apis;
     std::vector<std::string> m_Files;
+    bool m_Together;
     std::atomic<size_t> m_Next{0};
     std::atomic<int> m_Failed{0};
     std::mutex m_Lock;
@@ -158,7 +168,7 @@ void ClearFolder(const std::string& folder)
 }
 
 struct Figures {
-    std::vector<double> clientSmall, curlSmall, clientLarge, curlLarge, curlStart;
+    std::vector<double> clientSmall, curlSmall, clientLarge, curlLarge, clientParallel, curlParallel, curlStart;
 };
 
 }  // namespace
@@ -216,6 +226,9 @@ int main(int argc, char** argv)
     const std::string smallConfig = writeConfig("small.cfg", smallApis, curlSmallFiles);
     const std::string largeConfig = writeConfig("large.cfg", {large}, {curlDir + "/large"});
     const std::wstring curlCommand = L"\"" + Wide(curl) + L"\" -s -S --cacert \"" + Wide(caFile) + L"\" -K \"";
+    const std::wstring curlParallel = L"\"" + Wide(curl) + L"\" -s -S --no-progress-meter --parallel --parallel-max " +
+                                      std::to_wstring(KS_HttpClientManager::kDefaultThreadCount) + L" --cacert \"" +
+                                      Wide(caFile) + L"\" -K \"";
 
     static const char* pem[2] = {nullptr, nullptr};
     pem[0] = server.CaPem().c_str();
@@ -250,6 +263,17 @@ int main(int argc, char** argv)
             RunProcess(L"\"" + Wide(curl) + L"\" --version");
             f.curlStart.push_back(Seconds(start));
         }
+
+        ClearFolder(clientDir);
+        start = std::chrono::steady_clock::now();
+        ok &= Chain(base, smallApis, clientSmallFiles, true).Run();
+        f.clientParallel.push_back(Seconds(start));
+        if (!curl.empty()) {
+            ClearFolder(curlDir);
+            start = std::chrono::steady_clock::now();
+            ok &= RunProcess(curlParallel + Wide(smallConfig) + L"\"");
+            f.curlParallel.push_back(Seconds(start));
+        }
     }
     manager->Release();
     std::error_code ignored;
@@ -264,7 +288,9 @@ int main(int argc, char** argv)
     const double clientMb = mb / Median(f.clientLarge);
     std::printf("bench_net_download: %d files of %d bytes, one file of %d MiB, https, %d rounds (medians)\n", files,
                 size, largeMb, rounds);
-    std::printf("  client:   %8.1f files/s  %8.1f MiB/s\n", clientFiles, clientMb);
+    const double clientTogether = files / Median(f.clientParallel);
+    std::printf("  client:   %8.1f files/s  %8.1f MiB/s   all queued at once: %8.1f files/s\n", clientFiles, clientMb,
+                clientTogether);
     if (!curl.empty()) {
         const double start = Median(f.curlStart);
         const double curlFiles = files / Median(f.curlSmall);
@@ -274,8 +300,14 @@ int main(int argc, char** argv)
         std::printf("  curl:     %8.1f files/s  %8.1f MiB/s   (process start %.3f s included)\n", curlFiles, curlMb,
                     start);
         std::printf("  curl:     %8.1f files/s  %8.1f MiB/s   (process start taken out)\n", curlFilesNet, curlMbNet);
-        std::printf("  ratio client/curl: files %.2fx  MiB %.2fx;  start taken out: files %.2fx  MiB %.2fx\n",
-                    clientFiles / curlFiles, clientMb / curlMb, clientFiles / curlFilesNet, clientMb / curlMbNet);
+        const double curlTogether = files / Median(f.curlParallel);
+        const double curlTogetherNet = files / std::max(1e-9, Median(f.curlParallel) - start);
+        std::printf("  curl --parallel: %8.1f files/s, %8.1f files/s with the process start taken out\n", curlTogether,
+                    curlTogetherNet);
+        std::printf("  ratio client/curl: files %.2fx  MiB %.2fx  parallel files %.2fx\n", clientFiles / curlFiles,
+                    clientMb / curlMb, clientTogether / curlTogether);
+        std::printf("  ratio, process start taken out: files %.2fx  MiB %.2fx  parallel files %.2fx\n",
+                    clientFiles / curlFilesNet, clientMb / curlMbNet, clientTogether / curlTogetherNet);
     }
     return 0;
 }
