@@ -42,6 +42,10 @@ TEST_F(Timeouts, SlowButSteadyTransfersFinish)
         EXPECT_TRUE(o->success) << c.name;
         EXPECT_EQ(ReadFile(file).size(), c.bytes) << c.name;
         EXPECT_GT(o->ElapsedMs(), 2500) << c.name;
+        EXPECT_EQ(o->received, c.bytes) << c.name;
+        // Bytes per second since the request was configured.
+        EXPECT_GT(o->bps, 0) << c.name;
+        EXPECT_LE(o->bps, int64_t(c.bytes) * 1000 / 2000) << c.name;
     }
 }
 
