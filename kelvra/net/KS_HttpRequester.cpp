@@ -392,6 +392,11 @@ bool KS_HttpRequester::IsFileKind() const { return m_Kind == kDownload || m_Kind
 bool KS_HttpRequester::ConfigureCURL(const char* url, const char* api, const char* body, const char* file)
 {
     static const char kFunction[] = "KS_HttpRequester::ConfigureCURL";
+    if (!IsIdle()) {
+        Logger::Report(nullptr, kFunction, "# KS_HttpRequester::ConfigureCURL Refused. The requester is %s.",
+                       StateName(GetState()));
+        return false;
+    }
     m_Success = false;
     m_StartMs = m_LastMs = NowMs();
     m_Received = 0;

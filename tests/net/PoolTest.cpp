@@ -231,3 +231,18 @@ TEST_F(Pool, ReleaseFromACompletionDoesNotWaitForItself)
     TrustOnly({Server().CaPem().c_str()});
     EXPECT_EQ(Get(Url("plain", "echo"))->status, 200);
 }
+
+TEST_F(Pool, WithoutAHandlerTheRequesterStillGoesBackToItsPool)
+{
+    KS_HttpRequesterManager* pool = Get_HttpRequesterManager();
+    const size_t live = pool->m_Live.size();
+    KS_HttpRequester* r = pool->New();
+    ASSERT_TRUE(r->Create());
+    ASSERT_TRUE(r->RequestGET(Url("plain", "echo").c_str(), ""));
+    EXPECT_TRUE(WaitFor([&] {
+        pool->LockPool();
+        const size_t now = pool->m_Live.size();
+        pool->UnlockPool();
+        return now == live;
+    }));
+}
