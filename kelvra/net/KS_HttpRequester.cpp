@@ -126,10 +126,8 @@ size_t HttpWriteCallback(char* data, size_t size, size_t count, void* user)
     } else if (FILE* file = requester->m_fileWriter ? requester->m_fileWriter->GetDirectFile() : nullptr) {
         if (n > 0) {
             // A short write would leave a damaged file that a 200 then puts in place.
-            if (fwrite(data, 1, n, file) != n) {
-                requester->m_WriteFailed = true;
+            if (fwrite(data, 1, n, file) != n)
                 return 0;
-            }
             const uint64_t now = NowMs();
             requester->m_LastMs = now;
             requester->m_Received += n;
@@ -185,7 +183,6 @@ KS_HttpRequester::KS_HttpRequester()
       m_State(HttpRequesterState::Idle),
       m_DisConnect(false),
       m_TimedOut(false),
-      m_WriteFailed(false),
       m_TimeOutMs(0),
       m_LastActivityMs(0),
       m_LastUlNow(0),
@@ -500,7 +497,6 @@ bool KS_HttpRequester::Perform()
 {
     static const char kFunction[] = "KS_HttpRequester::Perform";
     m_TimedOut = false;
-    m_WriteFailed = false;
     if (!m_Curl) {
         Logger::Report(nullptr, kFunction, "# KS_HttpRequester Perform without a configured transfer");
         return false;

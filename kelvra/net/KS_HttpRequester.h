@@ -155,7 +155,6 @@ private:
     std::atomic<HttpRequesterState> m_State;
     std::atomic<bool> m_DisConnect;  // read by the progress callback on the worker
     bool m_TimedOut;                 // the inactivity limit ended the transfer
-    bool m_WriteFailed;              // a download chunk did not reach the file
     int64_t m_TimeOutMs;             // inactivity limit of this transfer; 0 = none
     int64_t m_LastActivityMs;        // steady clock of the last byte received or sent
     uint64_t m_LastUlNow;
