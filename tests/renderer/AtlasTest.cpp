@@ -77,7 +77,7 @@ int64_t KeyOf(const std::string& path)
 
 }  // namespace
 
-class Atlases_ : public kstest::RendererTest {
+class AtlasFiles : public kstest::RendererTest {
 protected:
     std::string WriteMad(const std::string& name, const std::string& text)
     {
@@ -87,7 +87,7 @@ protected:
     }
 };
 
-TEST_F(Atlases_, DescriptionLoadsOnceWithItsPagesAndSprites)
+TEST_F(AtlasFiles, DescriptionLoadsOnceWithItsPagesAndSprites)
 {
     const std::string first = m_Folder.File("ui_first.png");
     const std::string second = m_Folder.File("ui_second.png");
@@ -150,7 +150,7 @@ TEST_F(Atlases_, DescriptionLoadsOnceWithItsPagesAndSprites)
     EXPECT_FALSE(Atlases()->UnloadAtlas(pages));
 }
 
-TEST_F(Atlases_, DefaultPageImagesFollowTheDescriptionsName)
+TEST_F(AtlasFiles, DefaultPageImagesFollowTheDescriptionsName)
 {
     const std::vector<std::vector<MadSprite>> pages = {{{"default_a", 0, 0, 1, 1}}, {{"default_b", 0, 0, 1, 1}}};
     const std::string inFolder = WriteMad("menu.mad", MadText(8, 8, {}, pages));
@@ -177,7 +177,7 @@ TEST_F(Atlases_, DefaultPageImagesFollowTheDescriptionsName)
     std::remove(bare.c_str());
 }
 
-TEST_F(Atlases_, AtMostFiftyPagesOfFiveHundredSprites)
+TEST_F(AtlasFiles, AtMostFiftyPagesOfFiveHundredSprites)
 {
     std::vector<std::vector<MadSprite>> pages(51);
     for (int p = 0; p < 51; ++p)
@@ -200,7 +200,7 @@ TEST_F(Atlases_, AtMostFiftyPagesOfFiveHundredSprites)
     Atlases()->UnloadAtlas(list);
 }
 
-TEST_F(Atlases_, DescriptionsShareAPageImage)
+TEST_F(AtlasFiles, DescriptionsShareAPageImage)
 {
     const std::string shared = m_Folder.File("shared_page.png");
     const std::string a = WriteMad("share_a.mad", MadText(10, 10, {shared}, {{{"share_a", 0, 0, 5, 5}}}));
@@ -227,7 +227,7 @@ TEST_F(Atlases_, DescriptionsShareAPageImage)
     EXPECT_EQ(Atlases()->FindSprite("share_b"), nullptr);
 }
 
-TEST_F(Atlases_, LastLoadedSpriteOfANameWins)
+TEST_F(AtlasFiles, LastLoadedSpriteOfANameWins)
 {
     const std::string imageA = m_Folder.File("wins_a.png");
     const std::string imageB = m_Folder.File("wins_b.png");
@@ -242,7 +242,7 @@ TEST_F(Atlases_, LastLoadedSpriteOfANameWins)
     Atlases()->UnloadAtlas(b);
 }
 
-TEST_F(Atlases_, RefusedDescriptionsAreLoggedAndTriedAgain)
+TEST_F(AtlasFiles, RefusedDescriptionsAreLoggedAndTriedAgain)
 {
     const std::string page = m_Folder.File("refused.png");
     const std::string good = MadText(4, 4, {page}, {{{"refused_ok", 0, 0, 1, 1}}});
@@ -280,7 +280,7 @@ TEST_F(Atlases_, RefusedDescriptionsAreLoggedAndTriedAgain)
     }
 }
 
-TEST_F(Atlases_, TextStartingWithMadNeedsNoVersion)
+TEST_F(AtlasFiles, TextStartingWithMadNeedsNoVersion)
 {
     const std::string text = "MAD" + MadText(4, 4, {m_Folder.File("mad.png")}, {{{"versionless", 0, 0, 2, 2}}}, "null");
     KS_AtlasManager::PageList* list = Atlases()->GetAtlas(WriteMad("versionless.mad", text).c_str());
@@ -289,7 +289,7 @@ TEST_F(Atlases_, TextStartingWithMadNeedsNoVersion)
     Atlases()->UnloadAtlas(list);
 }
 
-TEST_F(Atlases_, SizesBelowOneDivideByOne)
+TEST_F(AtlasFiles, SizesBelowOneDivideByOne)
 {
     KS_AtlasManager::PageList* list = Atlases()->GetAtlas(
         WriteMad("negative.mad", MadText(-5, 0, {m_Folder.File("negative.png")}, {{{"negative", 3, 4, 7, 9}}})).c_str());
@@ -304,7 +304,7 @@ TEST_F(Atlases_, SizesBelowOneDivideByOne)
     Atlases()->UnloadAtlas(list);
 }
 
-TEST_F(Atlases_, PagesAreReleasedFrontToBack)
+TEST_F(AtlasFiles, PagesAreReleasedFrontToBack)
 {
     std::vector<std::string> images;
     std::vector<std::vector<MadSprite>> pages;
@@ -323,7 +323,7 @@ TEST_F(Atlases_, PagesAreReleasedFrontToBack)
         EXPECT_TRUE(static_cast<KS_Atlas*>(page)->m_Sprites.empty());
 }
 
-TEST_F(Atlases_, PageImageLoadedFirstIsLinkedAndUploadedAgain)
+TEST_F(AtlasFiles, PageImageLoadedFirstIsLinkedAndUploadedAgain)
 {
     const std::vector<uint8_t> image = Pattern(4, 4, 12);
     const std::string png = WritePng("linked.png", 4, 4, image);
@@ -350,7 +350,7 @@ TEST_F(Atlases_, PageImageLoadedFirstIsLinkedAndUploadedAgain)
     ReleaseTexture(held);
 }
 
-TEST_F(Atlases_, SpriteNameGivesItsPageTexture)
+TEST_F(AtlasFiles, SpriteNameGivesItsPageTexture)
 {
     const std::vector<uint8_t> image = Pattern(8, 8, 2);
     const std::string png = WritePng("sprites.png", 8, 8, image);
@@ -373,7 +373,7 @@ TEST_F(Atlases_, SpriteNameGivesItsPageTexture)
     Atlases()->UnloadAtlas(list);
 }
 
-TEST_F(Atlases_, PackCompanionDescribesOnePage)
+TEST_F(AtlasFiles, PackCompanionDescribesOnePage)
 {
     const std::string png = WritePng("pack_ui.png", 4, 4, Pattern(4, 4));
     const std::string json = m_Folder.File("pack_ui.json");
