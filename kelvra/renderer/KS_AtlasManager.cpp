@@ -102,27 +102,21 @@ bool KS_AtlasManager::LoadAtlas(const char* path)
         else
             image = (directory.empty() ? "" : directory + "/") + stem + "_" + number + ".png";
 
+        // A page shared with another description counts once more and has its sprites read again.
         const int64_t key = KeyOf(image);
-        KS_Atlas* page = static_cast<KS_Atlas*>(Find(key));
-        if (page) {
-            // Shared with another description: its sprites are read again and it counts once more.
-            ReadSprites(json, sprites, page, image);
-            Register(page);
-            pages.push_back(page);
-        } else {
-            page = static_cast<KS_Atlas*>(PopFree());
-            if (!page)
-                page = Construct<KS_Atlas>();
+        KS_Atlas* page = static_cast<KS_Atlas*>(AddReference(key));
+        if (!page) {
+            page = TakeFree<KS_Atlas>();
             if (!page)
                 break;
             page->m_Name = image;
             page->m_ID = key;
             page->m_Width = width;
             page->m_Height = height;
-            ReadSprites(json, sprites, page, image);
-            pages.push_back(page);
             Register(page);
         }
+        ReadSprites(json, sprites, page, image);
+        pages.push_back(page);
         // A page image loaded before its description: linked now and uploaded again on its next bind.
         KS_FileTextureManager* files = KS_FileTextureManager::GetInstance();
         if (KS_FileTexture* texture = files ? files->FindTexture(image.c_str()) : nullptr) {
@@ -273,16 +267,12 @@ KS_Atlas* KS_AtlasManager::LoadPackAtlas(const char* imagePath)
         return nullptr;
     jsonPath.replace(extension, 4, ".json");
     const int64_t key = KeyOf(jsonPath);
-    if (KS_Atlas* page = static_cast<KS_Atlas*>(Find(key))) {
-        Register(page);
+    if (KS_Atlas* page = static_cast<KS_Atlas*>(AddReference(key)))
         return page;
-    }
     KS_Json json;
     if (!json.LoadFile(jsonPath.c_str()))
         return nullptr;
-    KS_Atlas* page = static_cast<KS_Atlas*>(PopFree());
-    if (!page)
-        page = Construct<KS_Atlas>();
+    KS_Atlas* page = TakeFree<KS_Atlas>();
     if (!page)
         return nullptr;
     page->m_Name = jsonPath;

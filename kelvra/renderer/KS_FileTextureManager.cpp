@@ -24,10 +24,8 @@ KS_FileTexture* KS_FileTextureManager::GetTexture(const char* name)
     if (!name || !*name)
         return nullptr;
     int64_t key = KeyOf(name);
-    if (KS_FileTexture* live = static_cast<KS_FileTexture*>(Find(key))) {
-        Register(live);
+    if (KS_FileTexture* live = static_cast<KS_FileTexture*>(AddReference(key)))
         return live;
-    }
     // A sprite name stands for the page image that holds the sprite.
     std::string path = name;
     KS_Atlas* page = nullptr;
@@ -35,15 +33,11 @@ KS_FileTexture* KS_FileTextureManager::GetTexture(const char* name)
     if (const char* image = atlases ? atlases->FindSpriteImage(name) : nullptr) {
         path = image;
         key = KeyOf(image);
-        if (KS_FileTexture* live = static_cast<KS_FileTexture*>(Find(key))) {
-            Register(live);
+        if (KS_FileTexture* live = static_cast<KS_FileTexture*>(AddReference(key)))
             return live;
-        }
         page = atlases->FindPage(image);
     }
-    KS_FileTexture* texture = static_cast<KS_FileTexture*>(PopFree());
-    if (!texture)
-        texture = Construct<KS_FileTexture>();
+    KS_FileTexture* texture = TakeFree<KS_FileTexture>();
     if (!texture)
         return nullptr;
     texture->m_ID = key;

@@ -17,13 +17,9 @@ KS_RenderTexture* KS_RenderTextureManager::New(int32_t width, int32_t height)
     const std::string name = "RT_" + std::to_string(width) + "x" + std::to_string(height) + "_fmt(" +
                              std::to_string(kFormat) + ")_" + std::to_string(m_NextSerial++);
     const int64_t key = ks::base::MakePathKey(name.c_str(), static_cast<int32_t>(name.size()));
-    if (KS_RenderTexture* live = static_cast<KS_RenderTexture*>(Find(key))) {
-        Register(live);
+    if (KS_RenderTexture* live = static_cast<KS_RenderTexture*>(AddReference(key)))
         return live;
-    }
-    KS_RenderTexture* texture = static_cast<KS_RenderTexture*>(PopFree());
-    if (!texture)
-        texture = Construct<KS_RenderTexture>();
+    KS_RenderTexture* texture = TakeFree<KS_RenderTexture>();
     if (!texture)
         return nullptr;
     texture->m_Name = name;

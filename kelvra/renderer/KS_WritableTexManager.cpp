@@ -16,13 +16,9 @@ KS_WritableTexture* KS_WritableTexManager::New(const char* name)
     const std::string generated =
         "WT_" + std::string(name && *name ? name : "NONAME") + "_" + std::to_string(m_NextSerial++);
     const int64_t key = ks::base::MakePathKey(generated.c_str(), static_cast<int32_t>(generated.size()));
-    if (KS_WritableTexture* live = static_cast<KS_WritableTexture*>(Find(key))) {
-        Register(live);
+    if (KS_WritableTexture* live = static_cast<KS_WritableTexture*>(AddReference(key)))
         return live;
-    }
-    KS_WritableTexture* texture = static_cast<KS_WritableTexture*>(PopFree());
-    if (!texture)
-        texture = Construct<KS_WritableTexture>();
+    KS_WritableTexture* texture = TakeFree<KS_WritableTexture>();
     if (!texture)
         return nullptr;
     texture->m_Name = generated;

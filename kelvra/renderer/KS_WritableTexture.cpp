@@ -94,16 +94,7 @@ bool KS_WritableTexture::Create(int32_t width, int32_t height, int32_t wrap, boo
     }
     m_PixelsSize = static_cast<uint32_t>(bytes);
 
-    Unbind();
-    GenTexture();
-    BindName();
-    SetFilter(m_Filter);
-    SetWrap(m_Wrap);
-    const KSS_GLPixelFormat format = GLPixelFormatOf(m_PixelFormat);
-    SetPackedRows();
-    GL().TexImage2D(GL_TEXTURE_2D, m_MipLevel, format.m_InternalFormat, width, height, 0, format.m_Format,
-                    format.m_Type, m_Pixels);
-    ForgetLastBoundTextures();
+    Upload(m_Pixels);
     if (dropCopy) {
         FreePixels();
         m_KeepCopy = false;
@@ -117,6 +108,21 @@ bool KS_WritableTexture::Create(int32_t width, int32_t height, int32_t wrap, boo
         return false;
     }
     return true;
+}
+
+// A new GL texture of the whole texture size from the block.
+void KS_WritableTexture::Upload(const uint8_t* block)
+{
+    Unbind();
+    GenTexture();
+    BindName();
+    SetFilter(m_Filter);
+    SetWrap(m_Wrap);
+    const KSS_GLPixelFormat format = GLPixelFormatOf(m_PixelFormat);
+    SetPackedRows();
+    GL().TexImage2D(GL_TEXTURE_2D, m_MipLevel, format.m_InternalFormat, static_cast<GLsizei>(m_TextureSize[0]),
+                    static_cast<GLsizei>(m_TextureSize[1]), 0, format.m_Format, format.m_Type, block);
+    ForgetLastBoundTextures();
 }
 
 bool KS_WritableTexture::WriteImage(int32_t x, int32_t y, int32_t w, int32_t h, const uint8_t* pixels)
@@ -172,16 +178,7 @@ void KS_WritableTexture::Doing_Restore()
 {
     m_NeedsRestore = false;
     uint8_t* block = m_KeepCopy && m_Pixels ? m_Pixels : ZeroedBlock(m_PixelsSize);
-    Unbind();
-    GenTexture();
-    BindName();
-    SetFilter(m_Filter);
-    SetWrap(m_Wrap);
-    const KSS_GLPixelFormat format = GLPixelFormatOf(m_PixelFormat);
-    SetPackedRows();
-    GL().TexImage2D(GL_TEXTURE_2D, m_MipLevel, format.m_InternalFormat, static_cast<GLsizei>(m_TextureSize[0]),
-                    static_cast<GLsizei>(m_TextureSize[1]), 0, format.m_Format, format.m_Type, block);
-    ForgetLastBoundTextures();
+    Upload(block);
     if (block != m_Pixels)
         K_MemoryManager::GetInstance()->Free(block);
     for (int i = 0; i < 16; ++i) {

@@ -36,6 +36,7 @@ public:
 
 private:
     void FreePixels();
+    void Upload(const uint8_t* block);
 };
 
 }  // namespace ks::renderer

@@ -260,8 +260,9 @@ TEST_F(AtlasFiles, RefusedDescriptionsAreLoggedAndTriedAgain)
     };
     for (const Case& c : cases) {
         const std::string path = m_Folder.File(std::string("refused_") + c.name + ".mad");
-        if (c.text)
+        if (c.text) {
             ASSERT_TRUE(kstest::WriteBytes(path, std::vector<uint8_t>(c.text, c.text + strlen(c.text))));
+        }
         LogCapture log;
         EXPECT_FALSE(Atlases()->LoadAtlas(path.c_str())) << c.name;
         EXPECT_EQ(Atlases()->GetAtlas(path.c_str()), nullptr) << c.name;
