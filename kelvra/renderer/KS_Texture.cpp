@@ -52,7 +52,12 @@ void KS_Texture::GenTexture()
 
 void KS_Texture::Bind() { BindName(); }
 
-void KS_Texture::Unbind() { GL().BindTexture(GL_TEXTURE_2D, 0); }
+void KS_Texture::Unbind()
+{
+    GL().BindTexture(GL_TEXTURE_2D, 0);
+    // Whatever a draw bound on this unit is gone: its next bind must not be skipped.
+    ForgetLastBoundTextures();
+}
 
 void KS_Texture::DeleteTexture()
 {

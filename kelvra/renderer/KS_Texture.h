@@ -30,6 +30,7 @@ public:
     // Binds the texture to GL_TEXTURE_2D of the active unit; kinds first re-create GL objects
     // that a restore marked lost.
     virtual void Bind();
+    // Binds texture 0 and forgets what the draw operations last bound.
     virtual void Unbind();
     virtual void DeleteTexture();
 

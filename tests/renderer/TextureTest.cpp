@@ -486,6 +486,7 @@ TEST_F(TextureRestore, TextureOperationsForgetTheLastBound)
         {"texture refreshed", [&] { writable->RefreshTexture(); }},
         {"texture restored", [&] { writable->Doing_Restore(); }},
         {"texture deleted", [&] { file.DeleteTexture(); }},
+        {"texture unbound", [&] { writable->Unbind(); }},
     };
     KS_Texture* remembered[2] = {writable, &file};
     for (const Case& c : cases) {
