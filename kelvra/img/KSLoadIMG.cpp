@@ -66,12 +66,6 @@ void JpegOutputMessage(j_common_ptr) {}
 
 // A memory source in engine memory. When the data runs out it feeds a fake end-of-image
 // marker, so that a file cut inside its scan data still decodes (the rest comes out grey).
-struct JpegMemorySource {
-    jpeg_source_mgr m_Base;
-    const uint8_t* m_Data;
-    uint32_t m_Size;
-};
-
 const JOCTET kFakeEndOfImage[2] = {0xFF, JPEG_EOI};
 
 void JpegInitSource(j_decompress_ptr) {}
@@ -99,23 +93,21 @@ void JpegSkipInput(j_decompress_ptr info, long count)
 
 void JpegTermSource(j_decompress_ptr) {}
 
-JpegMemorySource* NewJpegSource(j_decompress_ptr info, const uint8_t* data, uint32_t size)
+jpeg_source_mgr* NewJpegSource(j_decompress_ptr info, const uint8_t* data, uint32_t size)
 {
-    void* block = K_MemoryManager::GetInstance()->Alloc(sizeof(JpegMemorySource));
+    void* block = K_MemoryManager::GetInstance()->Alloc(sizeof(jpeg_source_mgr));
     if (!block)
         return nullptr;
-    JpegMemorySource* source = static_cast<JpegMemorySource*>(block);
+    jpeg_source_mgr* source = static_cast<jpeg_source_mgr*>(block);
     std::memset(source, 0, sizeof(*source));
-    source->m_Data = data;
-    source->m_Size = size;
-    source->m_Base.init_source = JpegInitSource;
-    source->m_Base.fill_input_buffer = JpegFillInput;
-    source->m_Base.skip_input_data = JpegSkipInput;
-    source->m_Base.resync_to_restart = jpeg_resync_to_restart;
-    source->m_Base.term_source = JpegTermSource;
-    source->m_Base.next_input_byte = data;
-    source->m_Base.bytes_in_buffer = size;
-    info->src = &source->m_Base;
+    source->init_source = JpegInitSource;
+    source->fill_input_buffer = JpegFillInput;
+    source->skip_input_data = JpegSkipInput;
+    source->resync_to_restart = jpeg_resync_to_restart;
+    source->term_source = JpegTermSource;
+    source->next_input_byte = data;
+    source->bytes_in_buffer = size;
+    info->src = source;
     return source;
 }
 
@@ -228,7 +220,7 @@ bool KSLoadIMG::LoadJpeg(const uint8_t* data, uint32_t size)
     errors.m_Base.output_message = JpegOutputMessage;
     // Written after setjmp and read after the jump back: kept in memory.
     volatile Stage stage = HEADER;
-    JpegMemorySource* volatile source = nullptr;
+    jpeg_source_mgr* volatile source = nullptr;
 
     if (setjmp(errors.m_Jump)) {
         if (stage == HEADER)
@@ -285,6 +277,8 @@ bool KSLoadIMG::LoadJpeg(const uint8_t* data, uint32_t size)
         ok = Reserve(m_Decoded, m_DecodedCapacity, rowBytes * m_Height) &&
              Reserve(m_Converted, m_ConvertedCapacity,
                      static_cast<uint64_t>(m_Pow2Width) * m_Pow2Height * 4);
+        if (!ok)
+            Logger::Report(nullptr, kLoadJpeg, "# JPEG Memory Error [%u x %u]", m_Width, m_Height);
         while (ok && !g_JpegError && info.output_scanline < info.output_height) {
             JSAMPROW row = m_Decoded + rowBytes * info.output_scanline;
             jpeg_read_scanlines(&info, &row, 1);
