@@ -7,7 +7,7 @@
 #include <filesystem>
 
 #include "PackWriter.h"
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "base/K_MemoryManager.h"
 #include "file/KS_PackSystem.h"
 

@@ -2,7 +2,7 @@
 // transfer at once, and the connect has its own limit.
 #include "NetTestUtil.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 
 using namespace nettest;
 using namespace ks::net;

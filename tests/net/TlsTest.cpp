@@ -1,7 +1,7 @@
 // Certificate and host checks through the TLS-context hook and the PEM list.
 #include "NetTestUtil.h"
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "net/DefaultCaPemList.h"
 
 using namespace nettest;

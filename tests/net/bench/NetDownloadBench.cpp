@@ -27,7 +27,7 @@
 #include <string>
 #include <vector>
 
-#include "NetTestServer.h"
+#include "support/NetTestServer.h"
 #include "net/HttpCurlOption.h"
 #include "net/KI_HttpCompleteEventHandler.h"
 #include "net/KS_HttpClientManager.h"

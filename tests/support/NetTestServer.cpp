@@ -1,5 +1,5 @@
 // Reads the fixture server's ports file and talks to it over plain sockets.
-#include "NetTestServer.h"
+#include "support/NetTestServer.h"
 
 #include <winsock2.h>
 #include <ws2tcpip.h>
