@@ -1,9 +1,9 @@
 // The delta merge and patch making on files, and the work of patch jobs 1, 4 and 5.
 #include "net/KS_PatchList.h"
 
-#include "PatchTestUtil.h"
-#include "PackTestUtil.h"
-#include "TempFolder.h"
+#include "NetTestUtil.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -13,8 +13,8 @@
 #include <vector>
 
 using ks::file::KS_PatchList;
-using kstest::FileExists;
-using kstest::ReadFile;
+using nettest::Exists;
+using nettest::ReadFile;
 using ks::test::TempFolder;
 
 namespace {
@@ -52,7 +52,7 @@ TEST(PatchMerge, AppliesInPlaceOrLeavesTheFileAlone)
         EXPECT_NE(log.Take().find("Adler-32"), std::string::npos);
     }
     EXPECT_TRUE(ReadFile(a.file) == a.before);
-    EXPECT_FALSE(FileExists(a.file + "x"));
+    EXPECT_FALSE(Exists(a.file + "x"));
 
     // An existing file + "x" is refused and left alone.
     temp.Write("a.binx", "someone else's");
@@ -72,7 +72,7 @@ TEST(PatchMerge, AppliesInPlaceOrLeavesTheFileAlone)
         EXPECT_FALSE(KS_PatchList::XDelta_MERGE_File(temp.File("none").c_str(), a.patch.c_str()));
         EXPECT_FALSE(KS_PatchList::XDelta_MERGE_File(a.file.c_str(), temp.File("none").c_str()));
     }
-    EXPECT_FALSE(FileExists(temp.File("nonex")));
+    EXPECT_FALSE(Exists(temp.File("nonex")));
 
     // A target that cannot be replaced (open elsewhere, not shared for deleting): false,
     // unchanged, no "x".
@@ -86,12 +86,12 @@ TEST(PatchMerge, AppliesInPlaceOrLeavesTheFileAlone)
     }
     CloseHandle(busy);
     EXPECT_TRUE(ReadFile(a.file) == a.before);
-    EXPECT_FALSE(FileExists(a.file + "x"));
+    EXPECT_FALSE(Exists(a.file + "x"));
 
     // The right patch.
     EXPECT_TRUE(KS_PatchList::XDelta_MERGE_File(a.file.c_str(), a.patch.c_str()));
     EXPECT_TRUE(ReadFile(a.file) == a.after);
-    EXPECT_FALSE(FileExists(a.file + "x"));
+    EXPECT_FALSE(Exists(a.file + "x"));
 }
 
 TEST(PatchMerge, DiffFileMakesTheFolderAndRefusesMissingInputs)
@@ -102,15 +102,15 @@ TEST(PatchMerge, DiffFileMakesTheFolderAndRefusesMissingInputs)
     kstest::LogCapture quiet;
 
     EXPECT_FALSE(ks::file::XDelta_DIFF_File(nullptr, target.c_str(), temp.File("one/p").c_str()));
-    EXPECT_TRUE(FileExists(temp.File("one"))) << "the folder is made even when the source is missing";
-    EXPECT_FALSE(FileExists(temp.File("one/p")));
+    EXPECT_TRUE(Exists(temp.File("one"))) << "the folder is made even when the source is missing";
+    EXPECT_FALSE(Exists(temp.File("one/p")));
     EXPECT_FALSE(ks::file::XDelta_DIFF_File(source.c_str(), "", temp.File("two/p").c_str()));
-    EXPECT_TRUE(FileExists(temp.File("two")));
+    EXPECT_TRUE(Exists(temp.File("two")));
     EXPECT_FALSE(ks::file::XDelta_DIFF_File(source.c_str(), target.c_str(), ""));
     EXPECT_FALSE(ks::file::XDelta_DIFF_File(source.c_str(), target.c_str(), nullptr));
     EXPECT_FALSE(ks::file::XDelta_DIFF_File(source.c_str(), temp.File("none").c_str(), temp.File("p").c_str()))
         << "the encoder's failure is the result";
-    EXPECT_FALSE(FileExists(temp.File("p")));
+    EXPECT_FALSE(Exists(temp.File("p")));
 
     const std::string patch = temp.File("deep/er/p.vcdiff");
     ASSERT_TRUE(ks::file::XDelta_DIFF_File(source.c_str(), target.c_str(), patch.c_str()));

@@ -6,8 +6,8 @@
 #include "file/KS_FileSystem.h"
 #include "file/MkzContainer.h"
 
-#include "PackTestUtil.h"
-#include "TempFolder.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>

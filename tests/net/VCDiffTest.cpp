@@ -4,9 +4,9 @@
 #include "net/VCDiffEncoder.h"
 #include "net/XDelta.h"
 
-#include "PatchTestUtil.h"
-#include "PackTestUtil.h"
-#include "TempFolder.h"
+#include "NetTestUtil.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
 #include "VCDiffMemory.h"
 
 #include <gtest/gtest.h>
@@ -23,8 +23,8 @@ using kstest::MemoryOutput;
 using kstest::MemorySource;
 using ks::net::VCDiffDecoder;
 using ks::net::VCDiffEncoder;
-using kstest::FileExists;
-using kstest::ReadFile;
+using nettest::Exists;
+using nettest::ReadFile;
 using ks::test::TempFolder;
 
 namespace {
@@ -151,7 +151,7 @@ TEST(VCDiff, DecodesXdelta3DeltasByteForByte)
         } else {
             EXPECT_FALSE(ok);
             EXPECT_NE(lines.find("secondary compression is not supported"), std::string::npos) << lines;
-            EXPECT_FALSE(FileExists(out)) << "a refused decode leaves no output";
+            EXPECT_FALSE(Exists(out)) << "a refused decode leaves no output";
         }
     }
 }
@@ -241,7 +241,7 @@ TEST(VCDiff, RefusesMalformedAndUnsupportedDeltas)
         return w;
     };
     Window dataComp = adding("abc"), both = copying(4, 0, 0, 4), unknownBits = adding("abc"),
-           huge = adding(""), outside = copying(4, 7, 0, 4), far = copying(4, (1ull << 32), 0, 4),
+           huge = adding(""), outside = copying(4, 7, 0, 4), farAway = copying(4, (1ull << 32), 0, 4),
            targetAhead = copying(4, 2, 0, 4), selfAhead = copying(4, 0, 4, 4),
            hereBack = copying(4, 0, 0, 4), addPast = adding("abc"), runEmpty = adding(""),
            pastWindow = adding("abc"), shortFill = adding("abc"), leftover = adding("abc"),
@@ -294,7 +294,7 @@ TEST(VCDiff, RefusesMalformedAndUnsupportedDeltas)
         {"window bits", Header() + unknownBits.Bytes(), "window indicator", true},
         {"window over 16 MiB", Header() + huge.Bytes(), "16 MiB", true},
         {"segment past the source", Header() + outside.Bytes(), "outside the source", true},
-        {"64-bit position past the source", Header() + far.Bytes(), "outside the source", true},
+        {"64-bit position past the source", Header() + farAway.Bytes(), "outside the source", true},
         {"target segment not decoded yet", Header() + adding("abc").Bytes() + targetAhead.Bytes(),
          "outside the decoded output", true},
         {"no source given", Header() + copying(4, 0, 0, 4).Bytes(), "needs a source", false},
@@ -442,7 +442,7 @@ TEST(VCDiff, KitEntryArgumentsAndOutputs)
         SCOPED_TRACE(i);
         EXPECT_NE(kit(refused[i]), 0);
         for (const char* o : {"o1", "o2", "o3", "o4", "o5", "o6", "o7"})
-            EXPECT_FALSE(FileExists(temp.File(o))) << o;
+            EXPECT_FALSE(Exists(temp.File(o))) << o;
     }
 }
 
