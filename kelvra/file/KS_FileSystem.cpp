@@ -281,6 +281,12 @@ bool KS_FileSystem::Move(const std::string& from, const std::string& to)
     return map && map->Rename(from, to);
 }
 
+bool KS_FileSystem::Copy(const std::string& from, const std::string& to)
+{
+    const wchar_t* wideFrom = Wide(from);
+    return CopyFileW(wideFrom, Wide(to), FALSE) != 0;
+}
+
 uint32_t KS_FileSystem::GetFileCRC(const char* path)
 {
     if (!path)
@@ -395,6 +401,25 @@ bool KS_FileSystem::MakeDirectoryPath(const std::string& path)
 bool KS_FileSystem::SetWorkingDirectory(const std::string& path)
 {
     return SetCurrentDirectoryW(Wide(path)) != 0;
+}
+
+bool KS_FileSystem::GetFullPath(std::string& out, const std::string& path)
+{
+    // Asked for its size first: the result may be longer than MAX_PATH.
+    std::string full;
+    DWORD need = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    while (need != 0) {
+        full.assign(need, '\0');
+        const DWORD n = GetFullPathNameA(path.c_str(), need, &full[0], nullptr);
+        if (n != 0 && n < need) {
+            full.resize(n);
+            out = full;
+            return true;
+        }
+        need = n;  // the current directory changed meanwhile: the size it needs now, or 0
+    }
+    out = path;
+    return false;
 }
 
 void KS_FileSystem::GetDirectory(std::string& out, const std::string& path)
