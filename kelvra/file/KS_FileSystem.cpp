@@ -405,15 +405,19 @@ bool KS_FileSystem::SetWorkingDirectory(const std::string& path)
 
 bool KS_FileSystem::GetFullPath(std::string& out, const std::string& path)
 {
-    // Asked for its size first: the result may be longer than MAX_PATH.
-    std::string full;
-    DWORD need = GetFullPathNameA(path.c_str(), 0, nullptr, nullptr);
+    // The wide call, asked for its size first: the A form stops at MAX_PATH.
+    const std::wstring wide = Wide(path);
+    std::wstring full;
+    DWORD need = wide.empty() ? 0 : GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
     while (need != 0) {
-        full.assign(need, '\0');
-        const DWORD n = GetFullPathNameA(path.c_str(), need, &full[0], nullptr);
+        full.assign(need, L'\0');
+        const DWORD n = GetFullPathNameW(wide.c_str(), need, &full[0], nullptr);
         if (n != 0 && n < need) {
             full.resize(n);
-            out = full;
+            const char* narrow = ks::win32::ToNarrow(full.c_str());
+            if (!narrow)
+                break;
+            out = narrow;
             return true;
         }
         need = n;  // the current directory changed meanwhile: the size it needs now, or 0
