@@ -3,42 +3,13 @@
 #include "file/KS_FileSystem.h"
 
 #include <lauxlib.h>
-#include <windows.h>
 
-#include <atomic>
 #include <filesystem>
 #include <fstream>
 
 namespace host_test {
 
 namespace fs = std::filesystem;
-
-ScratchFolder::ScratchFolder()
-{
-    static std::atomic<int> serial{0};
-    char temp[MAX_PATH] = {};
-    GetTempPathA(MAX_PATH, temp);
-    m_Path = std::string(temp) + "kelvra-host-" + std::to_string(GetCurrentProcessId()) + "-" +
-             std::to_string(serial++);
-    for (char& c : m_Path) {
-        if (c == '\\')
-            c = '/';
-    }
-    fs::create_directories(m_Path);
-}
-
-ScratchFolder::~ScratchFolder()
-{
-    RemoveTree(m_Path);
-}
-
-std::string ScratchFolder::Write(const std::string& name, const std::string& bytes) const
-{
-    const std::string path = File(name);
-    fs::create_directories(fs::path(path).parent_path());
-    WriteFile(path, bytes);
-    return path;
-}
 
 bool ReadFile(const std::string& path, std::string& out)
 {
@@ -47,13 +18,6 @@ bool ReadFile(const std::string& path, std::string& out)
         return false;
     out.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
     return true;
-}
-
-bool WriteFile(const std::string& path, const std::string& bytes)
-{
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    return static_cast<bool>(out);
 }
 
 void RemoveTree(const std::string& path)

@@ -37,7 +37,7 @@ std::vector<std::string> GlobalNames(KS_Script* script)
 TEST(ScriptContext, SamePathKeySharesOneContextAndRunsOnce)
 {
     host_test::ScratchFolder folder;
-    const std::string path = folder.Write("script/shared.lua", "runs = (runs or 0) + 1\nshared = {}\n");
+    const std::string path = folder.Write("shared.lua", "runs = (runs or 0) + 1\nshared = {}\n");
     std::string upper = path;
     std::transform(upper.begin(), upper.end(), upper.begin(), ::toupper);
     std::replace(upper.begin(), upper.end(), '/', '\\');

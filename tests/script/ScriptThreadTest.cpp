@@ -37,6 +37,11 @@ struct Events {
         std::unique_lock<std::mutex> lock(mutex);
         return changed.wait_for(lock, kTimeOut, ready);
     }
+    void Reset(int Events::*counter)
+    {
+        std::lock_guard<std::mutex> lock(mutex);
+        this->*counter = 0;
+    }
     void Bump(int Events::*counter)
     {
         {
@@ -94,10 +99,8 @@ class ScriptThread : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        {
-            std::lock_guard<std::mutex> lock(g_events.mutex);
-            g_events.notes = g_events.ended = 0;
-        }
+        g_events.Reset(&Events::notes);
+        g_events.Reset(&Events::ended);
         script = manager.Load(folder.Write("jobs.lua", kScript).c_str(), RegisterThreadApi);
         ASSERT_EQ(script->GetRunResult(), KS_ScriptRun::Completed);
     }
@@ -153,32 +156,33 @@ TEST_F(ScriptThread, RepeatingWithEventRunsAtStartAndPerSignal)
               "error: no class at first argument. (forgot ':' expression ?)");
 }
 
-// Sleep gives the wait a time limit: the function then runs again without Signal.
-TEST_F(ScriptThread, RepeatingWithSleepWakesByItself)
+// Without Signal the loop goes on by itself: woken by the time limit that Sleep
+// gives the wait, or without any wait when the thread has no event. The script
+// ends it with Exit.
+TEST_F(ScriptThread, RepeatingRunsByItselfUntilExit)
 {
-    Set("sleepFor = 5 exitAt = 4");
-    WatchedThread* thread = Make(KSL_Thread::KIND_SCRIPT, "tick");
-    thread->Start_Process(true);
-    ASSERT_TRUE(WaitEnded(thread));
-    EXPECT_EQ(Eval(script, "return ticks"), "4");
-}
-
-TEST_F(ScriptThread, RepeatingWithoutEventLoopsUntilExit)
-{
-    Set("exitAt = 100");
-    WatchedThread* thread = Make(KSL_Thread::KIND_SCRIPT, "tick");
-    thread->Start_Process(false);
-    ASSERT_TRUE(WaitEnded(thread));
-    EXPECT_EQ(Eval(script, "return ticks"), "100");
+    const struct {
+        const char* settings;
+        bool ownEvent;
+        const char* ticks;
+    } cases[] = {
+        {"sleepFor = 5 exitAt = 4", true, "4"},
+        {"exitAt = 100", false, "100"},
+    };
+    for (const auto& c : cases) {
+        g_events.Reset(&Events::ended);
+        Set(std::string("ticks = 0 ") + c.settings);
+        WatchedThread* thread = Make(KSL_Thread::KIND_SCRIPT, "tick");
+        thread->Start_Process(c.ownEvent);
+        ASSERT_TRUE(WaitEnded(thread)) << c.settings;
+        EXPECT_EQ(Eval(script, "return ticks"), c.ticks) << c.settings;
+    }
 }
 
 TEST_F(ScriptThread, RepeatingWithoutNamesEndsAtOnce)
 {
     for (const auto& names : {std::make_pair("", "tick"), std::make_pair("Job", "")}) {
-        {
-            std::lock_guard<std::mutex> lock(g_events.mutex);
-            g_events.ended = 0;
-        }
+        g_events.Reset(&Events::ended);
         auto* thread = new WatchedThread;
         thread->Set_ProcessCall(script, names.first, names.second);
         thread->Start_Process(true);
@@ -206,10 +210,7 @@ TEST_F(ScriptThread, FileJobsReportTheirResultOnce)
     };
     int calls = 0;
     for (const auto& c : cases) {
-        {
-            std::lock_guard<std::mutex> lock(g_events.mutex);
-            g_events.ended = 0;
-        }
+        g_events.Reset(&Events::ended);
         WatchedThread* thread = Make(c.kind, "done", c.from, c.to);
         thread->Start_Process(true);
         ASSERT_TRUE(WaitEnded(thread)) << c.kind;
