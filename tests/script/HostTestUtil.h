@@ -1,9 +1,8 @@
 // Helpers of the script-host tests: whole-file reads, and evaluation of Lua text
-// inside a context under its script lock. Script files go in a ks::test::TempFolder
-// (tests/file/TempFolder.h).
+// inside a context under its script lock. Script files go in a ks::test::TempFolder.
 #pragma once
 
-#include "TempFolder.h"
+#include "support/TempFolder.h"
 #include "script/KS_Script.h"
 
 #include <string>
