@@ -27,10 +27,8 @@ KS_Script* KS_ScriptManager::Load(const char* file, KS_ScriptRegisterFunc callba
     if (!file)
         return nullptr;
     const int64_t key = ks::base::MakePathKey(file, static_cast<int32_t>(std::strlen(file)));
-    if (auto* live = static_cast<KS_Script*>(Find(key))) {
-        RegisterWithKey(key, live);
+    if (auto* live = static_cast<KS_Script*>(AddReference(key)))
         return live;
-    }
 
     auto* script = static_cast<KS_Script*>(PopFree());
     if (!script)
