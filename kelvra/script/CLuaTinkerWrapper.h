@@ -3,8 +3,8 @@
 // script class and the global `luaTinker`; runs script files; calls into the
 // script by the call convention (LuaCall.h); keeps the calls scripts reserve.
 //
-// Building, the first run and closing take no lock; every call into the state
-// after that runs under the owning context's script lock (KS_Script).
+// Building and the first run take no lock; every later call into the state, and
+// the close by the context's release, run under its script lock (KS_Script).
 #pragma once
 
 #include <cstddef>
