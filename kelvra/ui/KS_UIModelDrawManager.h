@@ -18,7 +18,6 @@ public:
     // A node from Init, registered with one reference; null when memory runs out.
     KS_UIModelDraw* New();
 
-    using K_ObjPool::Register;
     // A new node recorded under the name (exact bytes); null when the name is taken.
     KS_UIModelDraw* Register(const char* name);
     KS_UIModelDraw* Register_Find(const char* name) const;
