@@ -183,12 +183,7 @@ void KS_UIMesh::SetSize(const float size[3])
         const float columns[4] = {m_Pos[0], m_Pos[0] + m_Rect9[0], m_Pos[last * 3] - m_Rect9[2], m_Pos[last * 3]};
         const float rows[4] = {m_Pos[1], m_Pos[1] + m_Rect9[1], m_Pos[last * 3 + 1] - m_Rect9[3],
                                m_Pos[last * 3 + 1]};
-        for (uint32_t j = 0; j < 4; ++j) {
-            for (uint32_t i = 0; i < 4; ++i) {
-                m_Pos[Vertex(i, j) * 3] = columns[i];
-                m_Pos[Vertex(i, j) * 3 + 1] = rows[j];
-            }
-        }
+        FillNineSlice(m_Pos, 3, columns, rows);
     }
     for (int k = 0; k < 3; ++k)
         m_Size[k] = next[k];
@@ -263,12 +258,7 @@ void KS_UIMesh::RemapUV()
         const float height = m_Pos[last * 3 + 1] - m_Pos[1];
         const float us[4] = {u0, m_Rect9[0] / width * (u1 - u0) + u0, u1 - m_Rect9[2] / width * (u1 - u0), u1};
         const float vs[4] = {v0, m_Rect9[1] / height * (v1 - v0) + v0, v1 - m_Rect9[3] / height * (v1 - v0), v1};
-        for (uint32_t j = 0; j < 4; ++j) {
-            for (uint32_t i = 0; i < 4; ++i) {
-                m_UV[Vertex(i, j) * 2] = us[i];
-                m_UV[Vertex(i, j) * 2 + 1] = vs[j];
-            }
-        }
+        FillNineSlice(m_UV, 2, us, vs);
         return;
     }
     const float gx = static_cast<float>(m_GridX);
@@ -297,6 +287,16 @@ void KS_UIMesh::InvertV()
         }
     }
     m_Inverse_V = true;
+}
+
+void KS_UIMesh::FillNineSlice(float* values, uint32_t stride, const float columns[4], const float rows[4])
+{
+    for (uint32_t j = 0; j < 4; ++j) {
+        for (uint32_t i = 0; i < 4; ++i) {
+            values[Vertex(i, j) * stride] = columns[i];
+            values[Vertex(i, j) * stride + 1] = rows[j];
+        }
+    }
 }
 
 bool KS_UIMesh::OnGrid(int32_t column, int32_t row) const

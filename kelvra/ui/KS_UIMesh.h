@@ -85,6 +85,8 @@ private:
     void TakeTexRectFromUV();
     uint32_t Vertex(uint32_t column, uint32_t row) const { return column + row * (m_GridX + 1u); }
     bool OnGrid(int32_t column, int32_t row) const;
+    // The first two values of every vertex of a 3 x 3 grid, by column and by row.
+    void FillNineSlice(float* values, uint32_t stride, const float columns[4], const float rows[4]);
 };
 
 }  // namespace ks::ui

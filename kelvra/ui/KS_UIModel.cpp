@@ -28,6 +28,13 @@ std::string F2DPath(const char* name)
     return path;
 }
 
+void SetThree(float* out, float x, float y, float z)
+{
+    out[0] = x;
+    out[1] = y;
+    out[2] = z;
+}
+
 void TransformPoint(const float* m, const float* p, float* out)
 {
     out[0] = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
@@ -169,26 +176,11 @@ void KS_UIModel::Set_Align_Gap(float x, float y, float z, float w)
     m_AlignGap[3] = w;
 }
 
-void KS_UIModel::Set_Position(float x, float y, float z)
-{
-    m_Pos[0] = x;
-    m_Pos[1] = y;
-    m_Pos[2] = z;
-}
+void KS_UIModel::Set_Position(float x, float y, float z) { SetThree(m_Pos, x, y, z); }
 
-void KS_UIModel::Set_Scale(float x, float y, float z)
-{
-    m_Scale[0] = x;
-    m_Scale[1] = y;
-    m_Scale[2] = z;
-}
+void KS_UIModel::Set_Scale(float x, float y, float z) { SetThree(m_Scale, x, y, z); }
 
-void KS_UIModel::Set_Rotate(float x, float y, float z)
-{
-    m_Rotate[0] = x;
-    m_Rotate[1] = y;
-    m_Rotate[2] = z;
-}
+void KS_UIModel::Set_Rotate(float x, float y, float z) { SetThree(m_Rotate, x, y, z); }
 
 void KS_UIModel::SetMesh(KS_UIMesh* mesh)
 {
