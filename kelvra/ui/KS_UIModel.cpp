@@ -193,10 +193,11 @@ void KS_UIModel::SetMesh(KS_UIMesh* mesh)
     m_Mesh = mesh;
 }
 
-void KS_UIModel::Update_Draw_Rect(const float* m)
+void KS_UIModel::Update_Draw_Rect(const ks::math::KSS_Matrix4& world)
 {
-    if (!m_IsDrawRect || !m)
+    if (!m_IsDrawRect)
         return;
+    const float* m = world.m;
     m_DrawRect[0] = m[12];
     m_DrawRect[1] = m[13];
     m_DrawRect[2] = m[14];

@@ -5,6 +5,7 @@
 #include <cstdint>
 
 #include "base/K_Object.h"
+#include "math/KSS_Matrix4.h"
 #include "ui/KS_UI_Unit_List.h"
 
 namespace ks::file {
@@ -106,8 +107,8 @@ public:
     float Get_Draw_Rect_H() const { return m_DrawRect[7] - m_DrawRect[4]; }
 
     // With "Is Draw Rect": the world translation and the box of the mesh's corners under the
-    // node's world matrix (16 floats, column-major, translation in 12-14).
-    void Update_Draw_Rect(const float* worldMatrix);
+    // node's world matrix.
+    void Update_Draw_Rect(const ks::math::KSS_Matrix4& world);
 
     // The node block under the document's current branch; returns the block's branch.
     ks::file::KSS_Branch* Save_Node_Block(ks::file::KS_Json* json) const;

@@ -288,11 +288,11 @@ TEST(UIModel, DrawRectangleUnderARotatedMatrix)
     const float half = 0.70710678f;  // a quarter turn about z
     world.SetTRS({10.0f, 20.0f, 3.0f}, {0.0f, 0.0f, half, half}, {1.0f, 1.0f, 1.0f});
 
-    model->Update_Draw_Rect(world.m);
+    model->Update_Draw_Rect(world);
     EXPECT_EQ(model->m_DrawRect[0], 0.0f);  // nothing without "Is Draw Rect"
 
     model->Use_Draw_Rect(true);
-    model->Update_Draw_Rect(world.m);
+    model->Update_Draw_Rect(world);
     const float expected[9] = {10, 20, 3, -15, -30, 3, 35, 70, 3};
     for (int k = 0; k < 9; ++k)
         EXPECT_NEAR(model->m_DrawRect[k], expected[k], 1e-3f) << k;
@@ -303,7 +303,7 @@ TEST(UIModel, DrawRectangleUnderARotatedMatrix)
     model->InitMesh(2, 1);
     model->GetMesh()->m_Pos[1 * 3 + 1] = -500.0f;
     world.Identity();
-    model->Update_Draw_Rect(world.m);
+    model->Update_Draw_Rect(world);
     EXPECT_FLOAT_EQ(model->m_DrawRect[4], -50.0f);
     EXPECT_FLOAT_EQ(model->m_DrawRect[7], 50.0f);
 }
