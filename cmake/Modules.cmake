@@ -26,6 +26,8 @@ function(kelvra_test name)
         ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp ${CMAKE_CURRENT_SOURCE_DIR}/*.rc)
     add_executable(test_${name} ${sources})
     target_link_libraries(test_${name} PRIVATE ${T_LIBS} kelvra::gtest_main)
+    # Shared helpers are included as "support/...".
+    target_include_directories(test_${name} PRIVATE ${PROJECT_SOURCE_DIR}/tests)
     add_test(NAME ${name} COMMAND test_${name} --gtest_brief=1
              WORKING_DIRECTORY ${CMAKE_CURRENT_BINARY_DIR})
     set_tests_properties(${name} PROPERTIES TIMEOUT 600)
