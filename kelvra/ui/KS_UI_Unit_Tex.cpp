@@ -4,6 +4,8 @@
 #include <new>
 
 #include "base/K_MemoryManager.h"
+#include "renderer/KS_FileTextureManager.h"
+#include "renderer/TextureAccess.h"
 
 namespace ks::ui {
 
@@ -22,7 +24,12 @@ KSS_TexFrame* KSS_TexFrame::New(const char* name)
 
 void KSS_TexFrame::ReleaseTexture()
 {
-    // UIMESH-TEXTURE: ReleaseTexture (the renderer's) lands with the textures.
+    if (!m_Texture)
+        return;
+    // Frames hold file textures. Once shutdown has destroyed their pool, the pool took the
+    // texture with it: only the pointer is left to forget.
+    if (ks::renderer::KS_FileTextureManager::GetInstance())
+        ks::renderer::ReleaseTexture(m_Texture);
     m_Texture = nullptr;
 }
 

@@ -1,6 +1,9 @@
 // The Model_* node functions.
 #include "ui/ModelFunctions.h"
 
+#include "renderer/KS_Texture.h"
+#include "renderer/TextureAccess.h"
+
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIModel.h"
@@ -139,8 +142,18 @@ bool Model_Change_TextureFile(KS_UIModelDraw* node, uint32_t id, uint32_t frame,
         return true;
     target->ReleaseTexture();
     target->m_Name = name;
-    // UIMESH-TEXTURE: LoadTextureAndAtlas lands with the textures.
-    return false;
+    if (!ks::renderer::LoadTextureAndAtlas(name, target->m_Texture))
+        return false;
+    const ks::renderer::KS_Texture* texture = target->m_Texture;
+    target->m_ImageW = texture->m_ImageSize[0];
+    target->m_ImageH = texture->m_ImageSize[1];
+    target->m_TexW = texture->m_TextureSize[0];
+    target->m_TexH = texture->m_TextureSize[1];
+    target->m_UV[0] = 0.0f;
+    target->m_UV[1] = 0.0f;
+    target->m_UV[2] = target->m_ImageW / target->m_TexW;
+    target->m_UV[3] = target->m_ImageH / target->m_TexH;
+    return true;
 }
 
 uint32_t Model_Get_Texture_ID(KS_UIModelDraw* node)
