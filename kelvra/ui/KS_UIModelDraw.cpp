@@ -194,7 +194,7 @@ void KS_UIModelDraw::Child_CheckBox(KS_UIModelDraw* child, bool flag)
 
 void KS_UIModelDraw::Clamp_TouchPad()
 {
-    // UIMESH-POINTER: the pad clamp comes with the pointer input.
+    // Empty until the pointer input, which owns the pad's drag, brings the clamp.
 }
 
 }  // namespace ks::ui

@@ -20,9 +20,7 @@ KS_UIModel* KS_UIModelManager::New(const char* name)
 KS_UIModel* KS_UIModelManager::Load(const char* file)
 {
     K_Lock::Scope hold(m_PoolLock);
-    KS_UIModel* model = static_cast<KS_UIModel*>(PopFree());
-    if (!model)
-        model = Construct<KS_UIModel>();
+    KS_UIModel* model = TakeFree<KS_UIModel>();
     if (!model)
         return nullptr;
     // A cached model too: its mesh comes with Init.

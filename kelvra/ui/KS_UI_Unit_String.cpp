@@ -39,7 +39,7 @@ void KS_UI_Unit_String::Init()
 
 void KS_UI_Unit_String::SetRenderString()
 {
-    // UIMESH-STRINGS: resolved against the string table by the strings work.
+    // Empty until the string table, which the text is resolved against, comes with the project.
 }
 
 }  // namespace ks::ui

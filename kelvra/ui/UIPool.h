@@ -10,9 +10,7 @@ template <class T>
 T* NewInitialised(ks::base::K_ObjPool& pool)
 {
     ks::base::K_Lock::Scope hold(pool.m_PoolLock);
-    T* object = static_cast<T*>(pool.PopFree());
-    if (!object)
-        object = ks::base::K_ObjPool::Construct<T>();
+    T* object = pool.TakeFree<T>();
     if (!object)
         return nullptr;
     object->Init();
