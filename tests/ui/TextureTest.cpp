@@ -3,7 +3,6 @@
 #include "renderer/KS_FileTextureManager.h"
 #include "renderer/KS_RenderTextureManager.h"
 #include "renderer/KS_WritableTexManager.h"
-#include "renderer/KSS_RenderGlobals.h"
 #include "renderer/TextureAccess.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
@@ -12,9 +11,7 @@
 #include "ui/KS_UI_Units.h"
 #include "ui/ModelFunctions.h"
 
-#include "support/GLTestWindow.h"
-#include "support/ImageEncoders.h"
-#include "support/TempFolder.h"
+#include "support/RendererTest.h"
 
 #include <gtest/gtest.h>
 
@@ -29,20 +26,12 @@ using ks::renderer::KS_WritableTexManager;
 
 namespace {
 
-// One GL view for the suite; PNG fixtures in a scratch folder.
-class NodeTextures : public ::testing::Test {
+// The renderer tests' GL view for the suite, and a node with a Texture unit for each test.
+class NodeTextures : public kstest::RendererTest {
 protected:
-    static void SetUpTestSuite() { s_View = new kstest::GLTestView(64, 64); }
-    static void TearDownTestSuite()
-    {
-        delete s_View;
-        s_View = nullptr;
-    }
     void SetUp() override
     {
-        ASSERT_TRUE(s_View->Created());
-        ASSERT_TRUE(s_View->MakeCurrent());
-        ks::renderer::ForgetLastBoundTextures();
+        RendererTest::SetUp();
         node = Get_UIModelDrawManager()->New();
         ASSERT_TRUE(node->Create(Get_UIModelManager()->New("pictures")));
         static_cast<KS_UI_Unit_Event*>(node->m_Model->Add_Unit(UNIT_EVENT))->m_EventID = 5;
@@ -52,10 +41,7 @@ protected:
 
     std::string Png(const std::string& name, uint32_t width, uint32_t height) const
     {
-        const std::string path = m_Folder.File(name);
-        std::vector<uint8_t> pixels(static_cast<size_t>(width) * height * 4, 0x7F);
-        EXPECT_TRUE(kstest::WriteBytes(path, kstest::EncodeRgbaPng(width, height, pixels))) << path;
-        return path;
+        return WritePng(name, width, height, kstest::Pattern(width, height));
     }
 
     // A frame of the unit with its texture loaded, as the unit's own Add does.
@@ -70,8 +56,6 @@ protected:
 
     static int32_t Live(ks::base::K_ObjPool* pool) { return static_cast<int32_t>(pool->m_Live.size()); }
 
-    inline static kstest::GLTestView* s_View = nullptr;
-    ks::test::TempFolder m_Folder;
     KS_UIModelDraw* node = nullptr;
     KS_UI_Unit_Tex* tex = nullptr;
 };
