@@ -4,35 +4,19 @@
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
 #include <cstring>
-#include <functional>
 #include <string>
 #include <typeinfo>
 
-#include "base/Logger.h"
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
 
+#include "support/LogCapture.h"
+
 using namespace ks::ui;
-using ks::base::Logger;
 using ks::file::KS_Json;
 
 namespace {
-
-std::string CapturedLog(const std::function<void()>& action)
-{
-    Logger* logger = Logger::Create();
-    logger->SetConsole(nullptr);
-    logger->SetOutput(1);
-    std::fflush(stdout);
-    testing::internal::CaptureStdout();
-    action();
-    std::fflush(stdout);
-    std::string lines = testing::internal::GetCapturedStdout();
-    logger->SetOutput(0);
-    return lines;
-}
 
 // A kind written through the block helper as the kinds' own blocks are.
 class SampleUnit : public KS_UI_Unit {
@@ -397,7 +381,9 @@ TEST(UnitBlock, ReadingWithoutACurrentBranchLogsNoTarget)
 {
     KS_Json json;  // never parsed: no branch at all
     SampleUnit unit;
-    const std::string lines = CapturedLog([&] { unit.Load(&json); });
+    kstest::LogCapture log;
+    unit.Load(&json);
+    const std::string lines = log.Take();
     EXPECT_NE(lines.find("[ks::file::KS_Json::GetValue_string] # KS_Json::GetValue_string  No Target : Type\n"),
               std::string::npos)
         << lines;
