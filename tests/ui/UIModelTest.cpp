@@ -18,9 +18,12 @@
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 
+#include "support/TextLines.h"
+
 using namespace ks::ui;
 using ks::file::KS_Json;
 using ks::file::KSS_Branch;
+using kstest::Lines;
 
 namespace {
 
@@ -31,17 +34,6 @@ struct PooledModel {
     KS_UIModel* operator->() const { return model; }
     KS_UIModel* model;
 };
-
-std::string Lines(std::initializer_list<const char*> lines)
-{
-    std::string text;
-    for (const char* line : lines) {
-        if (!text.empty())
-            text += "\r\n";
-        text += line;
-    }
-    return text;
-}
 
 std::string VertexBlock(int v, const char* x, const char* y, const char* u, const char* w, bool last)
 {
