@@ -371,12 +371,12 @@ def pack(images):
 def paste_padded(page, image, left, top):
     w, h = image.size
     page.paste(image, (left, top))
-    page.paste(image.crop((0, 0, w, 1)).resize((w, PAD)), (left, top - PAD))
-    page.paste(image.crop((0, h - 1, w, h)).resize((w, PAD)), (left, top + h))
+    page.paste(image.crop((0, 0, w, 1)).resize((w, PAD), Image.NEAREST), (left, top - PAD))
+    page.paste(image.crop((0, h - 1, w, h)).resize((w, PAD), Image.NEAREST), (left, top + h))
     column = page.crop((left, top - PAD, left + 1, top + h + PAD))
-    page.paste(column.resize((PAD, h + 2 * PAD)), (left - PAD, top - PAD))
+    page.paste(column.resize((PAD, h + 2 * PAD), Image.NEAREST), (left - PAD, top - PAD))
     column = page.crop((left + w - 1, top - PAD, left + w, top + h + PAD))
-    page.paste(column.resize((PAD, h + 2 * PAD)), (left + w, top - PAD))
+    page.paste(column.resize((PAD, h + 2 * PAD), Image.NEAREST), (left + w, top - PAD))
 
 
 def write_icon(mark, path):
