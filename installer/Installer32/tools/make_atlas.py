@@ -82,6 +82,13 @@ class Canvas:
             draw.ellipse((hx0, hy0, hx1 - 1, hy1 - 1), fill=0)
         self._add(big, color)
 
+    def arc(self, box, start, end, width, color):
+        """An arc of the ellipse in box, clockwise from start to end degrees (0 = three o'clock)."""
+        big = self._mask()
+        x0, y0, x1, y1 = self._s(box)
+        ImageDraw.Draw(big).arc((x0, y0, x1 - 1, y1 - 1), start, end, fill=255, width=round(width * SS))
+        self._add(big, color)
+
     def polygons(self, polys, color):
         """Polygons filled by the even-odd rule (counters of letters stay open)."""
         big = self._mask()
@@ -274,12 +281,9 @@ def sprites(lettering):
     c.ellipse((13, 9, 16, 12), CYAN)
     s["Icon_Disk.png"] = c
 
-    c = Canvas(40, 40)
-    ang = math.radians(45)
-    dx, dy = math.cos(ang), math.sin(ang)
-    c.line([(26 - dx * 2, 14 + dy * 2), (9, 31)], 6, CYAN)
-    c.ellipse((19, 5, 35, 21), CYAN, hole=(23.5, 9.5, 30.5, 16.5))
-    c.polygons([[(27, 4), (36, 4), (36, 13)]], CYAN)
+    c = Canvas(40, 40)  # a wrench: open ring head at the top right, handle to the bottom left
+    c.arc((17, 4, 37, 24), 0, 270, 5.5, CYAN)
+    c.line([(21.5, 18.5), (8, 32)], 6, CYAN)
     s["Icon_Repair.png"] = c
     c = Canvas(40, 40)
     c.line([(9, 10.5), (31, 10.5)], 3, WHITE)
