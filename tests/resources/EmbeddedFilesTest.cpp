@@ -137,7 +137,7 @@ TEST_F(ProgramResources, NoOtherIdUnderTheFileTypes)
 
 TEST_F(ProgramResources, IconGroupIsTheDefaultIcon)
 {
-    EXPECT_NE(FindResourceExW(m_Module, MAKEINTRESOURCEW(14) /* RT_GROUP_ICON */, MAKEINTRESOURCEW(IDI_PROGRAM_ICON),
+    EXPECT_NE(FindResourceExW(m_Module, MAKEINTRESOURCEW(reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON)), MAKEINTRESOURCEW(IDI_PROGRAM_ICON),
                               MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN)),
               nullptr);
     HICON icon = static_cast<HICON>(
