@@ -10,16 +10,6 @@ set(KELVRA_NOTO_CJK_BOLD "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
 set(KELVRA_NOTO_CJK_LICENSE "/usr/share/doc/fonts-noto-cjk/copyright"
     CACHE FILEPATH "Licence text of the Noto Sans CJK package")
 
-# The version API, one base address per server type; empty unless set. The HTTP client reads the
-# same cache entries.
-foreach(type ALPHA BETA QA CBT LIVE)
-    set(KELVRA_VERSION_API_${type} "" CACHE STRING "Version API base address of server type ${type}")
-    if(NOT KELVRA_VERSION_API_${type} STREQUAL ""
-       AND NOT KELVRA_VERSION_API_${type} MATCHES "^https://[^ \"\\\\]+/$")
-        message(FATAL_ERROR "KELVRA_VERSION_API_${type} must be an https address ending in /")
-    endif()
-endforeach()
-
 set(resource_sources ${CMAKE_CURRENT_SOURCE_DIR}/resources)
 set(resource_tools ${CMAKE_CURRENT_SOURCE_DIR}/tools)
 set(resource_output ${CMAKE_CURRENT_BINARY_DIR}/resources)
