@@ -41,6 +41,12 @@ add_custom_command(
     COMMENT "Building the installer's scene"
     VERBATIM)
 
+# type_url.lua carries the version API addresses (build settings of kelvra/net) as Lua texts.
+foreach(type ALPHA BETA QA CBT LIVE)
+    if(KELVRA_VERSION_API_${type} MATCHES "[\"\\]")
+        message(FATAL_ERROR "KELVRA_VERSION_API_${type} may hold no double quote and no backslash")
+    endif()
+endforeach()
 configure_file(${resource_sources}/script/type_url.lua.in ${resource_output}/type_url.lua @ONLY NEWLINE_STYLE UNIX)
 
 add_custom_target(installer_resources DEPENDS ${font} ${atlas_outputs} ${scene_outputs})
