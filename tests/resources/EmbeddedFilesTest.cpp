@@ -137,9 +137,9 @@ TEST_F(ProgramResources, NoOtherIdUnderTheFileTypes)
 
 TEST_F(ProgramResources, IconGroupIsTheDefaultIcon)
 {
-    EXPECT_NE(FindResourceExW(m_Module, MAKEINTRESOURCEW(reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON)), MAKEINTRESOURCEW(IDI_PROGRAM_ICON),
-                              MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN)),
-              nullptr);
+    const LPCWSTR group = MAKEINTRESOURCEW(reinterpret_cast<ULONG_PTR>(RT_GROUP_ICON));
+    const WORD korean = MAKELANGID(LANG_KOREAN, SUBLANG_KOREAN);
+    EXPECT_NE(FindResourceExW(m_Module, group, MAKEINTRESOURCEW(IDI_PROGRAM_ICON), korean), nullptr);
     HICON icon = static_cast<HICON>(
         LoadImageW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(IDI_PROGRAM_ICON), IMAGE_ICON, 32, 32, 0));
     ASSERT_NE(icon, nullptr) << "the test's own copy of the fragment carries the icon too";

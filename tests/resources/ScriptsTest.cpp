@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 #include <lua.hpp>
 
+#include <initializer_list>
 #include <string>
+#include <utility>
 
 namespace {
 
@@ -64,7 +66,9 @@ function Make_RichEdit()
         for i = 1, select("#", ...) do parts[i] = tostring((select(i, ...))) end
         return parts
     end
-    local function record(name) return function(self, ...) self.log[#self.log + 1] = name .. " " .. table.concat(texts(...), ",") end end
+    local function record(name)
+        return function(self, ...) self.log[#self.log + 1] = name .. " " .. table.concat(texts(...), ",") end
+    end
     function edit:Init(...) self.rect = texts(...) end
     edit.Init_RichEdit, edit.Init_Color, edit.Create = record("Init_RichEdit"), record("Init_Color"), record("Create")
     function edit:Set_TextUTF8(text) self.text = text end
@@ -75,7 +79,9 @@ function Make_RichEdit()
 end
 function Make_Registry()
     local reg = {}
-    function reg:Create_AppInfo(machine, path, wow64) self.key = tostring(machine) .. " " .. path .. " " .. tostring(wow64) end
+    function reg:Create_AppInfo(machine, path, wow64)
+        self.key = tostring(machine) .. " " .. path .. " " .. tostring(wow64)
+    end
     function reg:Read_Reg() self.read = true return true end
     function reg:Get_Value_DataString(name) if type(registry[name]) == "string" then return registry[name] end end
     function reg:Get_Value_DataInt(name) if type(registry[name]) == "number" then return registry[name] end return 0 end
@@ -130,7 +136,17 @@ protected:
         lua_pop(L, 1);
         return value;
     }
-    std::string Start() { return Run("require('script/main_install.lua')\nmain_install:main_bg_Update(nil, nil, nil)"); }
+    // Each Lua expression against its value as text.
+    void ExpectValues(std::initializer_list<std::pair<const char*, const char*>> cases)
+    {
+        for (const auto& [expression, value] : cases)
+            EXPECT_EQ(Eval(expression), value) << expression;
+    }
+    // Loads the main script and runs the first update of the root node.
+    std::string Start()
+    {
+        return Run("require('script/main_install.lua')\nmain_install:main_bg_Update(nil, nil, nil)");
+    }
 
     lua_State* L = nullptr;
 };
@@ -148,10 +164,7 @@ TEST_F(Scripts, EachCompiles)
 TEST_F(Scripts, MainScriptLoadsItsFourScriptsAndItsTables)
 {
     ASSERT_EQ(Run("require('script/main_install.lua')"), "");
-    const struct {
-        const char* expression;
-        const char* value;
-    } cases[] = {
+    ExpectValues({
         {"MAIN_PAGE_INSTALL_AGREE", "1"},
         {"MAIN_PAGE_INSTALL_PROGRESSS", "3"},
         {"MAIN_PAGE_FILESAVE_ERROR", "7"},
@@ -178,9 +191,7 @@ TEST_F(Scripts, MainScriptLoadsItsFourScriptsAndItsTables)
         {"Download.isExit", "false"},
         {"registry_windows.m_Dir", ""},
         {"registry_windows.m_AutoRun", "0"},
-    };
-    for (const auto& c : cases)
-        EXPECT_EQ(Eval(c.expression), c.value) << c.expression;
+    });
     // Unset addresses stay empty; set ones are https addresses ending in "/".
     for (const char* url : {"HALVEX_URL_ALPHA", "HALVEX_URL_BETA", "HALVEX_URL_QA", "HALVEX_URL_CBT", "HALVEX_URL"})
         EXPECT_EQ(Eval(std::string(url) + " == '' or (" + url + ":sub(1, 8) == 'https://' and " + url +
@@ -192,20 +203,22 @@ TEST_F(Scripts, MainScriptLoadsItsFourScriptsAndItsTables)
 TEST_F(Scripts, FreshInstallShowsTheLicencePageInTheUsersLanguage)
 {
     ASSERT_EQ(Start(), "");
-    EXPECT_EQ(Eval("page"), "1");
-    EXPECT_EQ(Eval("main_install.m_Page"), "1");
-    EXPECT_EQ(Eval("shown"), "true");
-    EXPECT_EQ(Eval("main_install.m_Show_License"), "true");
-    EXPECT_EQ(Eval("main_install.m_Dir"), "D:\\Quor Games");
-    EXPECT_EQ(Eval("main_install.Server_Type"), "5");
-    EXPECT_EQ(Eval("saved.DORVA_SERVER_TYPE"), "5");
-    EXPECT_EQ(Eval("shows[2100]"), "false") << "the beta badge is hidden";
-    EXPECT_EQ(Eval("lang"), "ko");
-    EXPECT_EQ(Eval("ui_updates"), "1");
-    EXPECT_EQ(Eval("calls[1]"), "##################### Language_Code : ko");
-    EXPECT_EQ(Eval("calls[2]"), "Reload_String string.json");
-    EXPECT_EQ(Eval("main_install.m_Win64"), "true");
-    EXPECT_EQ(Eval("main_install.m_WinVer_10"), "true");
+    ExpectValues({
+        {"page", "1"},
+        {"main_install.m_Page", "1"},
+        {"shown", "true"},
+        {"main_install.m_Show_License", "true"},
+        {"main_install.m_Dir", "D:\\Quor Games"},
+        {"main_install.Server_Type", "5"},
+        {"saved.DORVA_SERVER_TYPE", "5"},
+        {"shows[2100]", "false"},  // the beta badge is hidden
+        {"lang", "ko"},
+        {"ui_updates", "1"},
+        {"calls[1]", "##################### Language_Code : ko"},
+        {"calls[2]", "Reload_String string.json"},
+        {"main_install.m_Win64", "true"},
+        {"main_install.m_WinVer_10", "true"},
+    });
     EXPECT_EQ(Eval("#edits"), "0") << "the licence control waits for the page's layout";
 
     // Later frames choose nothing again.
@@ -217,15 +230,17 @@ TEST_F(Scripts, LicenceControlIsMadeOnceOverTheLicenceArea)
 {
     ASSERT_EQ(Start(), "");
     ASSERT_EQ(Run("main_install:main_bg_Update_End(nil, nil, nil)"), "");
-    EXPECT_EQ(Eval("#edits"), "1");
-    EXPECT_EQ(Eval("main_install.m_Show_License"), "false");
-    EXPECT_EQ(Eval("main_install.m_Edit_View"), "true");
-    EXPECT_EQ(Eval("table.concat(edits[1].rect, ',')"), ",0,0,40,200,580,260,true");
-    EXPECT_EQ(Eval("table.concat(edits[1].log, ' | ')"),
-              "Init_RichEdit MS Gothic | Init_Color 255,255,255,8,12,12 | Create hwnd,instance");
-    EXPECT_EQ(Eval("edits[1].text"), "_LICENSE of branch:ko");
-    EXPECT_EQ(Eval("edits[1].read_only"), "true");
-    EXPECT_EQ(Eval("edits[1].shown"), "true");
+    ExpectValues({
+        {"#edits", "1"},
+        {"main_install.m_Show_License", "false"},
+        {"main_install.m_Edit_View", "true"},
+        {"table.concat(edits[1].rect, ',')", ",0,0,40,200,580,260,true"},
+        {"table.concat(edits[1].log, ' | ')",
+         "Init_RichEdit MS Gothic | Init_Color 255,255,255,8,12,12 | Create hwnd,instance"},
+        {"edits[1].text", "_LICENSE of branch:ko"},
+        {"edits[1].read_only", "true"},
+        {"edits[1].shown", "true"},
+    });
 
     ASSERT_EQ(Run("main_install:Show_License(false)"), "");
     EXPECT_EQ(Eval("edits[1].shown"), "false");
@@ -239,16 +254,17 @@ TEST_F(Scripts, RelocatedUninstallerReadsTheEarlierInstallAndShowsPage4)
 {
     ASSERT_EQ(Run("temp.IsUninstall = 1"), "");
     ASSERT_EQ(Start(), "");
-    EXPECT_EQ(Eval("page"), "4");
-    EXPECT_EQ(Eval("shown"), "true");
-    EXPECT_EQ(Eval("main_install.m_Dir"), "E:\\Games\\Quor Games");
-    EXPECT_EQ(Eval("main_install.Download_Ver"), "7");
-    EXPECT_EQ(Eval("main_install.m_AutoRun"), "0");
-    EXPECT_EQ(Eval("main_install.m_Show_License"), "false");
-    EXPECT_EQ(Eval("registry_object.key"),
-              "true Microsoft\\Windows\\CurrentVersion\\Uninstall\\DORVA Launcher true");
-    EXPECT_EQ(Eval("registry_object.deleted"), "true");
-    EXPECT_EQ(Eval("calls[3]"), "IsUninstall Init 1 ");
+    ExpectValues({
+        {"page", "4"},
+        {"shown", "true"},
+        {"main_install.m_Dir", "E:\\Games\\Quor Games"},
+        {"main_install.Download_Ver", "7"},
+        {"main_install.m_AutoRun", "0"},
+        {"main_install.m_Show_License", "false"},
+        {"registry_object.key", "true Microsoft\\Windows\\CurrentVersion\\Uninstall\\DORVA Launcher true"},
+        {"registry_object.deleted", "true"},
+        {"calls[3]", "IsUninstall Init 1 "},
+    });
 }
 
 TEST_F(Scripts, MissingUninstallEntryLeavesAnEmptyFolder)
@@ -262,8 +278,8 @@ TEST_F(Scripts, MissingUninstallEntryLeavesAnEmptyFolder)
 TEST_F(Scripts, SecondInstanceShowsPage6WhateverTheMode)
 {
     for (const char* mode : {"0", "1"}) {
-        ASSERT_EQ(Run(std::string("package.loaded = {}\nmain_install = nil\npage, shown = nil, nil\ntemp['Overlap EXE'] = 1\n"
-                                  "temp.IsUninstall = ") +
+        ASSERT_EQ(Run(std::string("package.loaded = {}\nmain_install = nil\npage, shown = nil, nil\n"
+                                  "temp['Overlap EXE'] = 1\ntemp.IsUninstall = ") +
                       mode),
                   "");
         ASSERT_EQ(Start(), "") << mode;
@@ -283,10 +299,12 @@ TEST_F(Scripts, WithoutTheWindowNothingIsShown)
 {
     ASSERT_EQ(Run("window_title = 'another window'"), "");
     ASSERT_EQ(Start(), "");
-    EXPECT_EQ(Eval("main_install.isInit"), "true");
-    EXPECT_EQ(Eval("page"), "nil");
-    EXPECT_EQ(Eval("shown"), "nil");
-    EXPECT_EQ(Eval("lang"), "nil");
+    ExpectValues({
+        {"main_install.isInit", "true"},
+        {"page", "nil"},
+        {"shown", "nil"},
+        {"lang", "nil"},
+    });
 }
 
 }  // namespace
