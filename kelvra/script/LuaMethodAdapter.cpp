@@ -1,7 +1,9 @@
-// Class-table entries for methods made from free functions.
+// Free functions and natives stored in class tables.
 #include "script/LuaMethodAdapter.h"
 
-namespace lua_tinker::detail {
+namespace lua_tinker {
+
+namespace detail {
 
 void set_class_function(lua_State* L, const class_info* type, const char* name, lua_CFunction fn,
                         void* upvalue)
@@ -19,4 +21,6 @@ void set_class_function(lua_State* L, const class_info* type, const char* name, 
     lua_pop(L, 1);
 }
 
-}  // namespace lua_tinker::detail
+}  // namespace detail
+
+}  // namespace lua_tinker
