@@ -139,3 +139,75 @@ write(dir .. '/made2/here.txt', 'x')
 check_eq(read(dir .. '/made2/here.txt'), 'x')
 check_error(function() XDelta_DIFF_File(dir .. '/source.bin', dir .. '/target.bin') end,
             "bad argument #3 to 'XDelta_DIFF_File' (string)")
+
+-- The file jobs, each on a thread of its own, calling back with (table, thread).
+Jobs = {results = {}, chain = ''}
+function Jobs.Done(self, thread)
+    self.results[thread:Get_SubData1()] = thread:Get_SubResult()
+end
+-- One CRC step per job while the last one did a step.
+function Jobs.Step(self, thread)
+    local result = thread:Get_SubResult()
+    self.chain = self.chain .. result
+    if result == 1 then
+        Check_Current_CRC_Next_CallBack(self.list, this_script, 'Jobs', 'Step')
+    else
+        self.chainEnded = true
+    end
+end
+function Jobs.Dropped(self, thread)
+    self.dropped = thread:Get_SubResult()
+end
+
+function main()
+    -- A chain of kind-4 jobs over the three installed entries, ending with SubResult 0.
+    local list = Make_PatchList()
+    check(list:Load_Current(installed, 'cpatchlist.txt'))
+    check(list:Check_Current_CRC_Start())
+    Jobs.list = list
+    Check_Current_CRC_Next_CallBack(list, this_script, 'Jobs', 'Step')
+    check(wait_until(function() return Jobs.chainEnded end), 'the chain ended')
+    check_eq(Jobs.chain, '1110')
+    check_eq(list:Get_CheckCount(), 2)
+    check_eq(list:Get_Check_FileName(1), 'c.txt')
+
+    -- Del_PatchList while a check job works on the list: the job keeps it until it ends.
+    check(list:Check_Current_CRC_Start())
+    Check_Current_Size_Next_CallBack(list, this_script, 'Jobs', 'Dropped')
+    Del_PatchList(list)
+    check_error(function() list:Get_CheckCount() end, 'no class at first argument')
+    check(wait_until(function() return Jobs.dropped ~= nil end), 'the size step called back')
+    check_eq(Jobs.dropped, 1)
+
+    -- Kind 2: a rename onto an existing file fails and changes neither; kind 3: a copy
+    -- replaces.
+    write(dir .. '/from.txt', 'from')
+    write(dir .. '/onto.txt', 'onto')
+    File_Rename_CallBack(dir .. '/from.txt', dir .. '/onto.txt', this_script, 'Jobs', 'Done')
+    check(wait_until(function() return Jobs.results[dir .. '/from.txt'] ~= nil end), 'the rename called back')
+    check_eq(Jobs.results[dir .. '/from.txt'], 0)
+    check_eq(read(dir .. '/from.txt'), 'from')
+    check_eq(read(dir .. '/onto.txt'), 'onto')
+    Jobs.results = {}
+    File_Copy_CallBack(dir .. '/from.txt', dir .. '/onto.txt', this_script, 'Jobs', 'Done')
+    check(wait_until(function() return Jobs.results[dir .. '/from.txt'] ~= nil end), 'the copy called back')
+    check_eq(Jobs.results[dir .. '/from.txt'], 1)
+    check_eq(read(dir .. '/onto.txt'), 'from')
+
+    -- Kind 1: the patch made above turns a copy of the source into the target, in place; with
+    -- a file named file + "x" in the way it fails and the file stays.
+    local work = dir .. '/work.bin'
+    local blocked = dir .. '/blocked.bin'
+    write(work, read(dir .. '/source.bin'))
+    write(blocked, read(dir .. '/source.bin'))
+    write(blocked .. 'x', 'in the way')
+    XDelta_MERGE_CallBack(work, patch, this_script, 'Jobs', 'Done')
+    XDelta_MERGE_CallBack(blocked, patch, this_script, 'Jobs', 'Done')
+    check(wait_until(function() return Jobs.results[work] ~= nil and Jobs.results[blocked] ~= nil end),
+          'both merges called back')
+    check_eq(Jobs.results[work], 1)
+    check(read(work) == read(dir .. '/target.bin'), 'the merged file is the target')
+    check_eq(Jobs.results[blocked], 0)
+    check(read(blocked) == read(dir .. '/source.bin'), 'a failed merge leaves the file')
+    check_eq(read(blocked .. 'x'), 'in the way')
+end
