@@ -1,11 +1,11 @@
 // Script API: KS_FileReader, with its globals Make_FileReader and Del_FileReader. Registered
 // by KS_Script::Init.
-#include "base/K_Lock.h"
 #include "file/KS_FileReader.h"
 #include "file/KS_FileReaderManager.h"
 #include "script/LuaMethodAdapter.h"
 #include "script/LuaReaderBuffer.h"
 #include "script/LuaTinker.h"
+#include "script/MadeFromPool.h"
 #include "script/ScriptRegistrations.h"
 
 namespace ks::script {
@@ -13,29 +13,12 @@ namespace ks::script {
 using ks::file::KS_FileReader;
 using ks::file::KS_FileReaderManager;
 
-namespace {
-
-lua_tinker::made<KS_FileReader> MakeFileReader()
-{
-    KS_FileReaderManager* readers = KS_FileReaderManager::GetInstance();
-    return {readers ? readers->New() : nullptr};
-}
-
-void DelFileReader(lua_tinker::made<KS_FileReader> made)
-{
-    KS_FileReaderManager* readers = KS_FileReaderManager::GetInstance();
-    ks::base::K_Lock::Scope hold(readers->m_PoolLock);
-    readers->Release(made.object);
-}
-
-}  // namespace
-
 void RegisterScript_KS_FileReader(lua_State* L)
 {
     using namespace lua_tinker;
     register_class<KS_FileReader>(L, "KS_FileReader");
-    bind_global(L, "Make_FileReader", &MakeFileReader);
-    bind_global(L, "Del_FileReader", &DelFileReader);
+    bind_global(L, "Make_FileReader", &MakeFromPool<KS_FileReaderManager>);
+    bind_global(L, "Del_FileReader", &ReleaseToPool<KS_FileReaderManager>);
 
     bind_method(L, "Init", &KS_FileReader::Init);
     bind_method(L, "Create", &KS_FileReader::Create);

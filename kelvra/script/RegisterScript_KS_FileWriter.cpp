@@ -1,12 +1,12 @@
 // Script API: KS_FileWriter, with its globals Make_FileWriter and Del_FileWriter. Registered
 // by KS_Script::Init.
-#include "base/K_Lock.h"
 #include "base/Logger.h"
 #include "file/KS_FileWriter.h"
 #include "file/KS_FileWriterManager.h"
 #include "script/LuaMethodAdapter.h"
 #include "script/LuaReaderBuffer.h"
 #include "script/LuaTinker.h"
+#include "script/MadeFromPool.h"
 #include "script/ScriptRegistrations.h"
 
 namespace ks::script {
@@ -16,12 +16,6 @@ using ks::file::KS_FileWriterManager;
 
 namespace {
 
-lua_tinker::made<KS_FileWriter> MakeFileWriter()
-{
-    KS_FileWriterManager* writers = KS_FileWriterManager::GetInstance();
-    return {writers ? writers->New() : nullptr};
-}
-
 // Giving the writer back writes its file; closed here first so that a failure is told.
 void DelFileWriter(lua_tinker::made<KS_FileWriter> made)
 {
@@ -29,9 +23,7 @@ void DelFileWriter(lua_tinker::made<KS_FileWriter> made)
     if (writer->GetBuffer() && writer->GetPos() > 0 && !writer->MakeBackup())
         ks::base::Logger::Report(nullptr, "Del_FileWriter", "# Del_FileWriter : %s was not written",
                                  writer->GetPath().c_str());
-    KS_FileWriterManager* writers = KS_FileWriterManager::GetInstance();
-    ks::base::K_Lock::Scope hold(writers->m_PoolLock);
-    writers->Release(writer);
+    ReleaseToPool<KS_FileWriterManager>(made);
 }
 
 // Only bytes of a reader's buffer that the reader still holds, and no more than it has.
@@ -47,7 +39,7 @@ void RegisterScript_KS_FileWriter(lua_State* L)
 {
     using namespace lua_tinker;
     register_class<KS_FileWriter>(L, "KS_FileWriter");
-    bind_global(L, "Make_FileWriter", &MakeFileWriter);
+    bind_global(L, "Make_FileWriter", &MakeFromPool<KS_FileWriterManager>);
     bind_global(L, "Del_FileWriter", &DelFileWriter);
 
     bind_method(L, "Init", &KS_FileWriter::Init);

@@ -4,6 +4,7 @@
 #include "HostTestUtil.h"
 #include "LuaRunner.h"
 #include "file/KS_FileReader.h"
+#include "file/KS_Json.h"
 #include "script/KSL_Thread.h"
 #include "script/KS_ScriptManager.h"
 #include "script/LuaTinker.h"
@@ -13,6 +14,7 @@
 
 #include <lauxlib.h>
 
+#include <algorithm>
 #include <set>
 #include <string>
 #include <vector>
@@ -183,6 +185,24 @@ TEST_F(CoreApi, UnstartedThreadsGoWithTheirContext)
     EXPECT_STREQ(secondThread->Get_SubData1(), "a");
     Close(second);
     EXPECT_EQ(lua_tinker::live_serial(secondThread, type), 0u);
+}
+
+// Del_Json frees only what Make_Json made: a document the engine owns (the UI's string table)
+// is refused and stays whole.
+TEST_F(CoreApi, EngineDocumentsAreNotScriptsToFree)
+{
+    KS_Script* script = Load("strings.lua", "x = 1");
+    ks::file::KS_Json strings;
+    ASSERT_TRUE(strings.ParseString("{\"ok\":\"kept\"}"));
+    {
+        KS_Script::Scope hold(script);
+        lua_tinker::push_ptr(script->GetState(), &strings);
+        lua_setglobal(script->GetState(), "strings");
+    }
+    EXPECT_EQ(Eval(script, "Del_Json(strings)"), "error: no class at first argument. (forgot ':' expression ?)");
+    EXPECT_EQ(Eval(script, "return strings:Get_char('ok', strings:GetRoot())"), "kept");
+    EXPECT_EQ(Eval(script, "return Save_Json(strings, [[" + folder.File("strings.json") + "]])"), "true");
+    EXPECT_STREQ(strings.Get_char("ok"), "kept");
 }
 
 // Functions that take a byte pointer (a registry value's data) accept GetBuffer's handle and
