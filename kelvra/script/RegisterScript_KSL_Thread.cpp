@@ -10,8 +10,6 @@
 #include "script/LuaTinker.h"
 #include "script/ScriptRegistrations.h"
 
-#include <lauxlib.h>
-
 #include <new>
 #include <unordered_map>
 #include <vector>
