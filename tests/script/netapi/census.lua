@@ -1,7 +1,8 @@
 -- The script API of the HTTP client and the patch list as KS_Script::Init leaves it: the five
 -- class tables and their 78 methods, the 28 globals, the settings globals, URL encoding, and
 -- what the binding layer refuses. Run with the fixture server and the test CA (--test-ca).
-local scratch = arg[1] .. '/census'
+local common = require('script.common')
+local scratch = common.folder('census')
 
 -- Methods by class, in registration order.
 local classes = {
@@ -202,11 +203,7 @@ check_error(function() Del_PatchList(freed) end, 'no class at first argument')
 check_error(function() freed:Get_AddCount() end, 'no class at first argument')
 
 -- Get_File_CRC: 0 for a missing or empty file (and for a file whose CRC-32 is 0).
-local function write(path, bytes)
-    local f = assert(io.open(path, 'wb'))
-    f:write(bytes)
-    f:close()
-end
+local write = common.write
 write(scratch .. '/check.txt', '123456789')
 check_eq(Get_File_CRC(scratch .. '/check.txt'), 0xCBF43926)
 write(scratch .. '/empty.txt', '')

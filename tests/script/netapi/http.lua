@@ -2,25 +2,13 @@
 -- receive functions, the requester pool. Run with the fixture server and the test CA
 -- (--test-ca); every request goes to the trusted https listener.
 local net = arg.net
-local scratch = arg[1] .. '/http'
-local mainThread = thread_id()
+local common = require('script.common')
+local scratch = common.folder('http')
 local manager = Get_HttpManager()
 local pool = Get_HttpRequesterManager()
 local idle = requesters_in_use()
 
-local function read(path)
-    local f = io.open(path, 'rb')
-    if not f then return nil end
-    local bytes = f:read('*a')
-    f:close()
-    return bytes
-end
-
-local function write(path, bytes)
-    local f = assert(io.open(path, 'wb'))
-    f:write(bytes)
-    f:close()
-end
+local read, write = common.read, common.write
 
 -- Paths the server has seen since the mark.
 local function logMark()
@@ -34,18 +22,11 @@ local function pathsSince(mark)
     return paths
 end
 
--- Every completion function here counts itself in and out: two at once would show.
-local inside, maxInside, completions = 0, 0, 0
-local function enter()
-    inside = inside + 1
-    if inside > maxInside then maxInside = inside end
-    check(thread_id() ~= mainThread, 'completions run off the main thread')
-    local spin = 0
-    for i = 1, 20000 do spin = spin + i end
-end
+-- Every completion function here is watched; it ends as the installer's do.
+local watch = common.watch()
+local enter = watch.enter
 local function leave()
-    inside = inside - 1
-    completions = completions + 1
+    watch.leave()
     Get_HttpManager():Send_Signal()
 end
 
@@ -82,6 +63,8 @@ function Version.Post_Return(self, requester)
     self.afterParent = requester:Json_GetString('method')
     self.received = requester:GetReceived()
     self.json = requester:GetJsonParserRef()
+    self.jsonMethod = self.json:Get_char('method', self.json:GetRoot())
+    check_error(function() Del_Json(self.json) end, 'no class at first argument', 'the requester owns its document')
     leave()
 end
 
@@ -153,7 +136,7 @@ Recv = {chunks = {}, counts = {}}
 function Recv.Chunk(...)
     local self, requester, data, length = ...
     Recv.counts[select('#', ...)] = true
-    check(thread_id() ~= mainThread, 'receive calls run off the main thread')
+    check(thread_id() ~= watch.mainThread, 'receive calls run off the main thread')
     check_eq(type(data), 'string')
     if #data ~= length then check_eq(#data, length, 'a chunk arrives whole') end
     Recv.chunks[#Recv.chunks + 1] = data
@@ -174,7 +157,7 @@ function Gate.Done(self, requester)
 end
 
 local function waitCompletions(n, what)
-    check(wait_until(function() return completions >= n end, 20000), what)
+    check(wait_until(function() return watch.calls >= n end, 20000), what)
 end
 
 local function waitingAtGate(group)
@@ -203,7 +186,12 @@ function main()
     check_eq(requesters_in_use(), idle)
 
     -- The version request, in the installer's pattern.
-    local body = '{"svcCd":"KELVRA","os":"Windows 10"}'
+    local document = Make_Json()
+    check(document:Create())
+    document:Set_char('svcCd', 'KELVRA', document:GetCurrentBranch())
+    document:Set_char('os', 'Windows 10', document:GetCurrentBranch())
+    local body = document:GetJSONString()
+    Del_Json(document)
     local r = newRequest('Version', 'Post_Return')
     r:AddRequestHeader('Content-Type', 'application/json')
     r:AddRequestHeaderString('X-Kelvra: header line')
@@ -222,7 +210,8 @@ function main()
     check_eq(Version.custom, 'header line')
     check_eq(Version.afterParent, 'POST')
     check(Version.received:find('"method": "POST"', 1, true), 'GetReceived is the body')
-    check_eq(type(Version.json), 'userdata')
+    check_eq(getmetatable(Version.json).__typeof, 'KS_Json')
+    check_eq(Version.jsonMethod, 'POST')
     check(wait_until(function() return requesters_in_use() == idle end), 'the requester went back')
 
     -- JSON values: texts, integers, 64-bit values, branches and "null".
@@ -261,6 +250,7 @@ function main()
     check_eq(encoded, 'sub%20dir%2Fa%20b.txt')
     local mark = logMark()
     local local_ = scratch .. '/' .. name
+    check(File_MakeDir(scratch .. '/sub dir'))
     r = newRequest('Download', 'Complete_Download', 1, 'named')
     check(r:DownloadBinary(local_, net.trusted .. 'gen/5000', encoded))
     -- A 404: the temporary file goes, the old file stays.
@@ -359,7 +349,7 @@ function main()
 
     -- Del refuses requesters that are performing or queued: six gated requests hold the six
     -- workers, a seventh waits in the queue.
-    local done = completions
+    local done = watch.calls
     local held = {}
     for i = 1, 6 do
         held[i] = newRequest('Gate', 'Done')
@@ -382,5 +372,5 @@ function main()
     check_eq(#Gate.statuses, 7)
     for i, status in ipairs(Gate.statuses) do check_eq(status, 200, 'gated request ' .. i) end
     check(wait_until(function() return requesters_in_use() == idle end), 'the gated requesters went back')
-    check_eq(maxInside, 1, 'completions never ran two at once')
+    check_eq(watch.max, 1, 'completions never ran two at once')
 end

@@ -1,21 +1,9 @@
 -- The patch list as the download script drives it: loading, comparing, the counts, names and
 -- totals by their script types, the checks, and delta patches made by XDelta_DIFF_File.
-local dir = arg[1] .. '/patch'
-local installed = dir .. '/list'
-
-local function write(path, bytes)
-    local f = assert(io.open(path, 'wb'))
-    f:write(bytes)
-    f:close()
-end
-
-local function read(path)
-    local f = io.open(path, 'rb')
-    if not f then return nil end
-    local bytes = f:read('*a')
-    f:close()
-    return bytes
-end
+local common = require('script.common')
+local read, write = common.read, common.write
+local dir = common.folder('patch')
+local installed = common.folder('patch/list')
 
 -- The installed launcher: a.txt as listed, b.txt changed since, c.txt gone.
 write(installed .. '/a.txt', 'alpha')

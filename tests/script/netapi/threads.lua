@@ -1,37 +1,14 @@
 -- Script threads on real jobs: a delta merge, checks without a list and a copy started from
 -- Make_Thread, and job callbacks running while HTTP completions come in. Run with the fixture
 -- server and the test CA (--test-ca).
-local dir = arg[1] .. '/threads'
+local common = require('script.common')
+local read, write = common.read, common.write
+local dir = common.folder('threads')
 local net = arg.net
 
-local function write(path, bytes)
-    local f = assert(io.open(path, 'wb'))
-    f:write(bytes)
-    f:close()
-end
-
-local function read(path)
-    local f = io.open(path, 'rb')
-    if not f then return nil end
-    local bytes = f:read('*a')
-    f:close()
-    return bytes
-end
-
--- Every callback and completion counts itself in and out, off the main thread; two in the
--- script at once would show in maxInside.
-local mainThread = thread_id()
-local inside, maxInside = 0, 0
-local function enter()
-    inside = inside + 1
-    if inside > maxInside then maxInside = inside end
-    check(thread_id() ~= mainThread, 'called off the main thread')
-    local spin = 0
-    for i = 1, 20000 do spin = spin + i end
-end
-local function leave()
-    inside = inside - 1
-end
+-- Every callback and completion is watched: never two in the script at once.
+local watch = common.watch()
+local enter, leave = watch.enter, watch.leave
 
 Jobs = {results = {}, count = 0}
 function Jobs.Done(self, thread)
@@ -99,7 +76,7 @@ function main()
     -- Job callbacks and HTTP completions at once: never two in the script together.
     Get_HttpManager():Init()
     local pool = Get_HttpRequesterManager()
-    maxInside = 0
+    watch.max = 0
     Jobs.count = 0
     for i = 1, 12 do
         local requester = pool:New()
@@ -118,5 +95,5 @@ function main()
         check_eq(read(dir .. '/copy' .. i .. '.txt'), 'copied')
         check_eq(read(dir .. '/started' .. i .. '.txt'), 'copied')
     end
-    check_eq(maxInside, 1, 'callbacks and completions never overlapped')
+    check_eq(watch.max, 1, 'callbacks and completions never overlapped')
 end
