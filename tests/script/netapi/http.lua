@@ -10,15 +10,17 @@ local idle = requesters_in_use()
 
 local read, write = common.read, common.write
 
--- Paths the server has seen since the mark.
+-- Paths beginning with prefix that the server has seen since the mark (other tests may be
+-- talking to it at the same time).
 local function logMark()
     return tonumber(net.control('/_log'):match('"count": (%d+)'))
 end
-local function pathsSince(mark)
+local function pathsSince(mark, prefix)
     local paths = {}
     for path in net.control('/_log?since=' .. mark):gmatch('"path": "([^"]*)"') do
-        paths[#paths + 1] = path
+        if path:sub(1, #prefix) == prefix then paths[#paths + 1] = path end
     end
+    table.sort(paths)
     return paths
 end
 
@@ -265,8 +267,8 @@ function main()
     check_eq(Download.named.file, local_)
     check_eq(#(read(local_) or ''), 5000)
     check_eq(read(local_ .. '_tmp'), nil)
-    local seen = table.concat(pathsSince(mark), ' ')
-    check(seen:find('/gen/5000/sub%20dir%2Fa%20b.txt', 1, true), 'the server got the encoded name: ' .. seen)
+    check_eq(table.concat(pathsSince(mark, '/gen/5000/'), ' '), '/gen/5000/sub%20dir%2Fa%20b.txt',
+             'the server got the encoded name')
     check_eq(Download.missing.status, 404)
     check_eq(Download.missing.success, true, 'the transfer itself succeeded')
     check_eq(read(old), 'the old contents')
@@ -293,16 +295,16 @@ function main()
     mark = logMark()
     r = pool:New()
     r:Create()
-    check_error(function() r.RequestGET(pool, net.trusted, 'echo/wrong-class') end, 'no class at first argument')
+    check_error(function() r.RequestGET(pool, net.trusted, 'echo/netapi/wrong-class') end, 'no class at first argument')
     check_error(function() r.DownloadBinary(Make_PatchList(), scratch .. '/x', net.trusted, 'gen/1') end,
                 'no class at first argument')
     pool:Del(r)
 
     -- Use_Type 0: (table, requester); Use_Type 1: (table, requester, handler).
     r = newRequest('Args', 'Complete')
-    check(r:RequestGET(net.trusted, 'echo/args0'))
+    check(r:RequestGET(net.trusted, 'echo/netapi/args0'))
     r = newRequest('Args', 'Complete', 1, 'event 7')
-    check(r:RequestGET(net.trusted, 'echo/args1'))
+    check(r:RequestGET(net.trusted, 'echo/netapi/args1'))
     waitCompletions(6, 'both argument requests completed')
     table.sort(Args, function(x, y) return x.count < y.count end)
     check_eq(Args[1].count, 2)
@@ -310,9 +312,7 @@ function main()
     check_eq(Args[2].count, 3)
     check_eq(Args[2].useType, 1)
     check_eq(Args[2].texts, 'event 7|data one|data two')
-    local sent = pathsSince(mark)
-    table.sort(sent)
-    check_eq(table.concat(sent, ' '), '/echo/args0 /echo/args1', 'nothing else was sent')
+    check_eq(table.concat(pathsSince(mark, '/echo/netapi/'), ' '), '/echo/netapi/args0 /echo/netapi/args1', 'nothing else was sent')
 
     -- Every chunk reaches the receive function whole, zero bytes included, and the chunks
     -- make the file.
@@ -353,21 +353,21 @@ function main()
     local held = {}
     for i = 1, 6 do
         held[i] = newRequest('Gate', 'Done')
-        check(held[i]:RequestGET(net.trusted, 'gate/hold/' .. i))
+        check(held[i]:RequestGET(net.trusted, 'gate/netapi_hold/' .. i))
     end
-    check(wait_until(function() return waitingAtGate('hold') == 6 end, 20000), 'six requests wait at the gate')
+    check(wait_until(function() return waitingAtGate('netapi_hold') == 6 end, 20000), 'six requests wait at the gate')
     check_eq(manager:Available(), false, 'every worker is busy')
     local queued = newRequest('Gate', 'Done')
-    check(queued:RequestGET(net.trusted, 'gate/hold/7'))
+    check(queued:RequestGET(net.trusted, 'gate/netapi_hold/7'))
     check_eq(manager:Is_Response_Empty(), true)
     pool:Del(queued)
     pool:Del(held[1])
     check_eq(requesters_in_use(), idle + 7, 'Del gave back none of them')
     check_eq(queued:RequestGET(net.trusted, 'echo/again'), false, 'a queued requester takes no request')
-    net.control('/_release?group=hold')
+    net.control('/_release?group=netapi_hold')
     -- The seventh reaches the gate only now.
-    check(wait_until(function() return waitingAtGate('hold') == 1 end, 20000), 'the queued request ran')
-    net.control('/_release?group=hold')
+    check(wait_until(function() return waitingAtGate('netapi_hold') == 1 end, 20000), 'the queued request ran')
+    net.control('/_release?group=netapi_hold')
     waitCompletions(done + 7, 'the gated requests completed')
     check_eq(#Gate.statuses, 7)
     for i, status in ipairs(Gate.statuses) do check_eq(status, 200, 'gated request ' .. i) end

@@ -1,29 +1,8 @@
--- Helpers of the netapi tests: a folder of the test's own under the scratch folder that CTest
--- passes as the first argument, whole-file reads and writes through Lua's io, and a watch on
--- the engine's calls into the script.
-local common = {}
-
--- <scratch>/<name>, made with its parents.
-function common.folder(name)
-    local folder = assert(arg[1], 'the scratch folder is the first argument') .. '/' .. name
-    assert(File_MakeDir(folder), 'cannot make ' .. folder)
-    return folder
-end
-
--- The file's bytes, or nil when it cannot be opened.
-function common.read(path)
-    local file = io.open(path, 'rb')
-    if not file then return nil end
-    local bytes = file:read('*a')
-    file:close()
-    return bytes
-end
-
-function common.write(path, bytes)
-    local file = assert(io.open(path, 'wb'))
-    file:write(bytes)
-    file:close()
-end
+-- Helpers of the netapi tests: those of the core API tests (a folder of the test's own under
+-- the scratch folder that CTest passes as the first argument, whole-file reads and writes), and
+-- a watch on the engine's calls into the script. The path is that from this folder, where
+-- the tests run.
+local common = dofile('../coreapi/script/scratch.lua')
 
 -- Engine calls into the script (completions, job callbacks) counted in and out: each must run
 -- off the main thread, and two inside the script at once would show in `max`. A little work
