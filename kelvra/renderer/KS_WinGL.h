@@ -45,8 +45,8 @@ public:
     // (GL_PushMatrix, GL_SetCamera2D, GL_SetShader, draws, GL_PopMatrix); GL_SwapBuffers.
     // The first four do nothing without a current view; the rest need one.
     // No program current, viewport over the whole drawable, colour and depth cleared, stencil
-    // test off, back faces culled, modelview reset, nothing remembered as bound, the merger
-    // manager's per-frame mergers released.
+    // test off, program point sizes on, back faces culled, modelview reset, nothing remembered
+    // as bound, the merger manager's per-frame mergers released.
     static void GL_BeginFrame();
     // The modelview stack reset to one identity, culling and depth test and writes off,
     // blending 5/6 (source alpha, one minus source alpha).

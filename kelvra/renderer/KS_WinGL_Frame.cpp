@@ -78,6 +78,9 @@ void KS_WinGL::GL_BeginFrame()
     gl.ClearColor(clear[0], clear[1], clear[2], clear[3]);
     gl.Clear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
     gl.Disable(GL_STENCIL_TEST);
+    // "points" sizes its points in the vertex stage, which desktop GL honours only with this
+    // switch; it is state of each context, and every context's frame passes here.
+    gl.Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
     gl.Enable(GL_CULL_FACE);
     gl.FrontFace(GL_CCW);
     gl.CullFace(GL_BACK);

@@ -73,12 +73,8 @@ bool KSystem::CreateShaderList()
     DestroyShaderList();
     m_ShaderList = new (std::nothrow) KShaderList;
     bool built = false;
-    if (m_ShaderList && ShaderPipeline()) {
+    if (m_ShaderList && ShaderPipeline())
         built = m_ShaderList->BuildBuiltIns();
-        // "points" sizes its points in the vertex stage, which desktop GL honours only with
-        // this switch.
-        GL().Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
-    }
     DestroyBufferCache();
     m_BufferCache = new (std::nothrow) KSS_VertexBufferCache;
     return built;
@@ -93,7 +89,6 @@ bool KSystem::ReloadShaderList()
     m_ShaderList->ClearPrograms();
     if (!ShaderPipeline())
         return false;
-    GL().Enable(GL_VERTEX_PROGRAM_POINT_SIZE);
     return m_ShaderList->BuildBuiltIns();
 }
 
