@@ -52,14 +52,8 @@ void KS_Camera::Apply()
     rotation.m[6] = -m_Forward.y;
     rotation.m[10] = -m_Forward.z;
     system->MultMatrix(rotation);
-    KSS_Matrix4 move;
-    move.Identity();
-    move.m[12] = -m_Position.x;
-    move.m[13] = -m_Position.y;
-    move.m[14] = -m_Position.z;
-    system->MultMatrix(move);
-    if (view)
-        system->GetModelviewMatrix(&view->m_BaseMatrix);
+    // The move by -position, which also leaves the whole view matrix in the view's baseMatrix.
+    KS_WinGL::GL_Translate({-m_Position.x, -m_Position.y, -m_Position.z});
 }
 
 }  // namespace ks::renderer

@@ -8,6 +8,7 @@
 
 #include "PipelineTest.h"
 #include "support/GLCallCounter.h"
+#include "support/MatrixTools.h"
 #include "support/LogCapture.h"
 
 #include <windows.h>
@@ -15,6 +16,7 @@
 using kstest::GLCall;
 using kstest::GLCallCounter;
 using kstest::LogCapture;
+using kstest::Transform;
 using ks::math::KSS_Matrix4;
 using namespace ks::renderer;
 
@@ -25,17 +27,6 @@ std::vector<GLint> GLViewport()
     std::vector<GLint> v(4);
     glGetIntegerv(GL_VIEWPORT, v.data());
     return v;
-}
-
-// A point (x, y, z, 1) through a matrix in the engine's order.
-std::vector<float> Through(const KSS_Matrix4& m, float x, float y, float z)
-{
-    const float in[4] = {x, y, z, 1};
-    std::vector<float> out(4, 0.0f);
-    for (int col = 0; col < 4; ++col)
-        for (int k = 0; k < 4; ++k)
-            out[col] += in[k] * m.m[k * 4 + col];
-    return out;
 }
 
 KSS_Matrix4 Modelview()
@@ -131,13 +122,13 @@ TEST_F(FrameOps, PushAndPopCarryTheRotation)
     EXPECT_EQ(m_View->m_RotationDepth, 1);
     m_View->m_Rotation2D = {5, 6, 7, 8};
     KS_WinGL::GL_Translate({3, 4, 0});
-    EXPECT_EQ(Through(Modelview(), 1, 1, 0)[0], 4.0f);
+    EXPECT_EQ(Transform(Modelview(), 1, 1, 0)[0], 4.0f);
     EXPECT_EQ(m_View->m_BaseMatrix.m[12], 3.0f) << "a translate copies the modelview";
     KS_WinGL::GL_PopMatrix();
     EXPECT_EQ(m_View->m_Rotation2D.x, 1.0f);
     EXPECT_EQ(m_View->m_RotationDepth, 0);
     EXPECT_EQ(ModelviewDepth(), depth);
-    EXPECT_EQ(Through(Modelview(), 1, 1, 0)[0], 1.0f);
+    EXPECT_EQ(Transform(Modelview(), 1, 1, 0)[0], 1.0f);
 
     // With no rotation saved the rotation stays, but the modelview is still popped.
     m_System->PushMatrix();
@@ -167,10 +158,10 @@ TEST_F(FrameOps, Camera2DScalesAroundThePivot)
     // whole camera.
     const float left = r[0], top = r[1], right = r[2], bottom = r[3];
     for (const KSS_Matrix4& m : {Modelview(), m_View->m_BaseMatrix}) {
-        std::vector<float> p = Through(m, left, top, 0);
+        std::array<float, 4> p = Transform(m, left, top, 0);
         EXPECT_NEAR(p[0], 0, 1e-3);
         EXPECT_NEAR(p[1], 0, 1e-3);
-        p = Through(m, right, bottom, 0);
+        p = Transform(m, right, bottom, 0);
         EXPECT_NEAR(p[0], 800, 1e-3);
         EXPECT_NEAR(p[1], 480, 1e-3);
     }
@@ -333,11 +324,11 @@ TEST_F(FrameOps, FrustumAndCamera)
     camera->m_Right = {0, 0, -1};
     camera->m_Aspect = 2;
     camera->Apply();
-    const std::vector<float> ahead = Through(Modelview(), 5, 2, 0);
+    const std::array<float, 4> ahead = Transform(Modelview(), 5, 2, 0);
     EXPECT_NEAR(ahead[0], 0, 1e-5);
     EXPECT_NEAR(ahead[1], 0, 1e-5);
     EXPECT_NEAR(ahead[2], -5, 1e-5);
-    const std::vector<float> right = Through(m_View->m_BaseMatrix, 10, 2, -1);
+    const std::array<float, 4> right = Transform(m_View->m_BaseMatrix, 10, 2, -1);
     EXPECT_NEAR(right[0], 1, 1e-5);
     EXPECT_EQ(m_View->m_CameraPosition.x, 10.0f);
     EXPECT_EQ(m_View->m_CameraForward.x, -1.0f);

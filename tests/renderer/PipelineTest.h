@@ -49,6 +49,16 @@ inline ::testing::AssertionResult NearColour(const uint8_t* actual, const Rgba& 
     return ::testing::AssertionSuccess();
 }
 
+// The name of the shader list's current program, "(none)" without one.
+inline const char* CurrentProgramName()
+{
+    ks::renderer::KShaderList* list = ks::renderer::KSystem::GetInstance()->GetShaderList();
+    for (auto& entry : list->m_Programs)
+        if (entry.second == list->m_Current)
+            return entry.first.c_str();
+    return "(none)";
+}
+
 class PipelineTest : public ::testing::Test {
 public:
     static constexpr int kSize = 128;  // the view and its drawable, in pixels

@@ -8,6 +8,7 @@
 #include "support/LogCapture.h"
 
 using kstest::GLCall;
+using kstest::CurrentProgramName;
 using kstest::GLCallCounter;
 using kstest::LogCapture;
 using namespace ks::renderer;
@@ -21,15 +22,6 @@ GLint Integer(GLenum name)
     GLint value = 0;
     glGetIntegerv(name, &value);
     return value;
-}
-
-const char* CurrentProgramName()
-{
-    KShaderList* list = KSystem::GetInstance()->GetShaderList();
-    for (auto& entry : list->m_Programs)
-        if (entry.second == list->m_Current)
-            return entry.first.c_str();
-    return "(none)";
 }
 
 }  // namespace

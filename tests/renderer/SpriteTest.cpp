@@ -6,6 +6,7 @@
 #include "support/GLCallCounter.h"
 
 using kstest::GLCall;
+using kstest::CurrentProgramName;
 using kstest::GLCallCounter;
 using kstest::Mul;
 using kstest::NearColour;
@@ -32,15 +33,6 @@ GLint ActiveUnit()
     GLint unit = 0;
     glGetIntegerv(GL_ACTIVE_TEXTURE, &unit);
     return unit - GL_TEXTURE0;
-}
-
-const char* CurrentProgramName()
-{
-    KShaderList* list = KSystem::GetInstance()->GetShaderList();
-    for (auto& entry : list->m_Programs)
-        if (entry.second == list->m_Current)
-            return entry.first.c_str();
-    return "(none)";
 }
 
 // Texels of full alpha (the window cannot show alpha, so colours are compared directly).

@@ -4,44 +4,18 @@
 
 #include "PipelineTest.h"
 #include "support/GLCallCounter.h"
+#include "support/MatrixTools.h"
+
+#include <array>
 
 using kstest::GLCall;
 using kstest::GLCallCounter;
 using ks::math::KSS_Matrix4;
+using kstest::Scale;
+using kstest::Transform;
+using kstest::Translation;
 using namespace ks::renderer;
 
-namespace {
-
-KSS_Matrix4 Translation(float x, float y, float z)
-{
-    KSS_Matrix4 m;
-    m.Identity();
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
-
-KSS_Matrix4 Scale(float s)
-{
-    KSS_Matrix4 m;
-    m.Identity();
-    m.m[0] = m.m[5] = m.m[10] = s;
-    return m;
-}
-
-// A point (x, y, z, 1) through the matrix in the engine's order (row vector times matrix).
-void Apply(const KSS_Matrix4& m, float x, float y, float z, float out[4])
-{
-    const float in[4] = {x, y, z, 1};
-    for (int col = 0; col < 4; ++col) {
-        out[col] = 0;
-        for (int k = 0; k < 4; ++k)
-            out[col] += in[k] * m.m[k * 4 + col];
-    }
-}
-
-}  // namespace
 
 TEST(MatrixStacks, ProductsApplyTheTopMatrixFirst)
 {
@@ -52,27 +26,27 @@ TEST(MatrixStacks, ProductsApplyTheTopMatrixFirst)
     stacks.Push();
     EXPECT_EQ(stacks.List().size(), 2u);
     // Push adds an identity: the product is unchanged.
-    float p[4];
-    Apply(stacks.m_Products[0], 1, 1, 0, p);
+    std::array<float, 4> p;
+    p = Transform(stacks.m_Products[0], 1, 1, 0);
     EXPECT_FLOAT_EQ(p[0], 2);
 
     // Load after a push replaces only the pushed identity; the scale below still counts.
     stacks.Load(Translation(10, 0, 0));
-    Apply(stacks.m_Products[0], 1, 1, 0, p);
+    p = Transform(stacks.m_Products[0], 1, 1, 0);
     EXPECT_FLOAT_EQ(p[0], 22) << "translate first, then scale";
     EXPECT_FLOAT_EQ(p[1], 2);
 
     // Mult puts its matrix before the top one: scale by 3, then translate, then scale by 2.
     stacks.Mult(Scale(3));
-    Apply(stacks.m_Products[0], 1, 1, 0, p);
+    p = Transform(stacks.m_Products[0], 1, 1, 0);
     EXPECT_FLOAT_EQ(p[0], 26);
 
     stacks.Pop();
-    Apply(stacks.m_Products[0], 1, 1, 0, p);
+    p = Transform(stacks.m_Products[0], 1, 1, 0);
     EXPECT_FLOAT_EQ(p[0], 2);
     stacks.Pop();
     EXPECT_TRUE(stacks.List().empty());
-    Apply(stacks.m_Products[0], 5, 0, 0, p);
+    p = Transform(stacks.m_Products[0], 5, 0, 0);
     EXPECT_FLOAT_EQ(p[0], 5) << "an empty list's product is the identity";
     stacks.Pop();  // nothing on an empty list
     EXPECT_TRUE(stacks.List().empty());
@@ -87,14 +61,14 @@ TEST(MatrixStacks, ProductsApplyTheTopMatrixFirst)
     // The lists are separate; ResetAll empties both.
     stacks.m_Mode = KSS_MatrixStacks::PROJECTION;
     stacks.Load(Scale(4));
-    Apply(stacks.m_Products[1], 1, 0, 0, p);
+    p = Transform(stacks.m_Products[1], 1, 0, 0);
     EXPECT_FLOAT_EQ(p[0], 4);
-    Apply(stacks.m_Products[0], 1, 0, 0, p);
+    p = Transform(stacks.m_Products[0], 1, 0, 0);
     EXPECT_FLOAT_EQ(p[0], 2);
     stacks.ResetAll();
     EXPECT_EQ(stacks.m_Mode, KSS_MatrixStacks::MODELVIEW);
     EXPECT_TRUE(stacks.m_Lists[0].empty() && stacks.m_Lists[1].empty());
-    Apply(stacks.m_Products[1], 1, 0, 0, p);
+    p = Transform(stacks.m_Products[1], 1, 0, 0);
     EXPECT_FLOAT_EQ(p[0], 1);
 }
 
@@ -120,8 +94,8 @@ TEST_F(RendererSystem, OrthoMapsTheScreenCornersToClipSpace)
         {0, 0, 0, -1, 1, 0}, {800, 480, 0, 1, -1, 0}, {400, 240, 0, 0, 0, 0}, {800, 0, 5000, 1, 1, -0.5f},
     };
     for (const auto& c : cases) {
-        float p[4];
-        Apply(ortho, c.x, c.y, c.z, p);
+        std::array<float, 4> p;
+        p = Transform(ortho, c.x, c.y, c.z);
         EXPECT_NEAR(p[0], c.cx, 1e-6) << c.x << "," << c.y;
         EXPECT_NEAR(p[1], c.cy, 1e-6) << c.x << "," << c.y;
         EXPECT_NEAR(p[2], c.cz, 1e-6) << c.z;
