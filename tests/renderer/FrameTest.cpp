@@ -6,7 +6,7 @@
 #include "renderer/KS_Screen.h"
 #include "renderer/KS_VertexMergerManager.h"
 
-#include "PipelineTest.h"
+#include "support/PipelineTest.h"
 #include "support/GLCallCounter.h"
 #include "support/MatrixTools.h"
 #include "support/LogCapture.h"

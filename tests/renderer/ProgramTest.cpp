@@ -1,7 +1,7 @@
 // The built-in programs' results on screen, against their formulas computed here. Blending is
 // off, so every pixel holds the program's output, alpha included. Textures are sampled at
 // texel centres (drawn one texel to a pixel) unless a case says otherwise.
-#include "PipelineTest.h"
+#include "support/PipelineTest.h"
 
 #include <cmath>
 #include <functional>

@@ -7,8 +7,8 @@
 #include "renderer/KS_VertexMergerManager.h"
 #include "renderer/TextureAccess.h"
 
-#include "PipelineTest.h"
-#include "RendererTest.h"
+#include "support/PipelineTest.h"
+#include "support/RendererTest.h"
 #include "img/KSLoadIMG.h"
 
 #include <windows.h>

@@ -3,7 +3,7 @@
 #include "renderer/KS_Material.h"
 #include "renderer/KS_MaterialManager.h"
 
-#include "PipelineTest.h"
+#include "support/PipelineTest.h"
 #include "support/GLCallCounter.h"
 #include "support/LogCapture.h"
 

@@ -2,7 +2,7 @@
 // tables, the upload rule of each uniform type, and program switches.
 #include "renderer/BuiltInShaders.h"
 
-#include "PipelineTest.h"
+#include "support/PipelineTest.h"
 #include "support/GLCallCounter.h"
 #include "support/LogCapture.h"
 

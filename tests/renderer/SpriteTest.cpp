@@ -1,8 +1,8 @@
 // The sprite draws on screen: coloured rectangles, textured quads, masked sprites and meshes,
 // the grey path, texture binding on units 0 and 1, and the colour each draw leaves behind.
 // The window's buffer has no alpha: what shows is the draw blended over the black clear.
-#include "PipelineTest.h"
-#include "RendererTest.h"
+#include "support/PipelineTest.h"
+#include "support/RendererTest.h"
 #include "support/GLCallCounter.h"
 
 using kstest::GLCall;

@@ -2,7 +2,7 @@
 // uniform slots the draws fill, and the buffer cache by size class.
 #include "renderer/KSS_VertexBufferCache.h"
 
-#include "PipelineTest.h"
+#include "support/PipelineTest.h"
 #include "support/GLCallCounter.h"
 #include "support/MatrixTools.h"
 

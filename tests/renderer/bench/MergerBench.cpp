@@ -11,7 +11,7 @@
 #include "renderer/KSystem.h"
 #include "renderer/TextureAccess.h"
 
-#include "renderer/RendererTest.h"
+#include "support/RendererTest.h"
 #include "support/GLCallCounter.h"
 #include "support/GLTestWindow.h"
 

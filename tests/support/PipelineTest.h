@@ -1,6 +1,7 @@
 // The draw pipeline's tests share one GL view with the built-in programs for the whole run
 // (programs and buffers belong to the context that made them); each test starts a 2D frame
-// in the callers' order. Pixels are read from the back buffer before any swap.
+// in the callers' order. Pixels are read before any swap, from the back buffer or from a
+// bound framebuffer.
 #pragma once
 #include "renderer/KSS_GLTable.h"
 #include "renderer/KSS_RenderGlobals.h"
