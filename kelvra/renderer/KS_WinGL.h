@@ -81,6 +81,11 @@ public:
     // current view.
     static void SetFrustum(float fov, float aspect, float nearZ, float farZ);
 
+    // The texture on unit 0 or 1 for the current program: the unit made active, the program's
+    // "Texture1" or "Texture2" sampler slot given it, texturing on, and a bind only when it is
+    // not the unit's last bound texture (a new unit-1 texture is clamped to its edge). Null
+    // binds texture 0 and forgets the unit's texture. The unit stays active.
+    static void GL_BindTextureUnit(int32_t unit, KS_Texture* texture);
     // Binds the texture on unit 0 unless it is the unit's last bound texture, and makes its
     // filter linear: how mergers prepare their draws.
     static void GL_BindTexture(KS_Texture* texture);

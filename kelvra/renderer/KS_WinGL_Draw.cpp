@@ -30,35 +30,6 @@ void BindNone(int32_t unit)
     RenderGlobals().m_LastBound[unit] = nullptr;
 }
 
-// The texture on unit 0 or 1 for the current program: its sampler slot, texturing on, and a
-// bind only when it is not what the unit holds. A new unit-1 texture is clamped to its edge.
-// The unit stays active.
-void BindForProgram(KSystem& system, int32_t unit, KS_Texture* texture)
-{
-    KSS_GLTable& gl = GL();
-    gl.ActiveTexture(GL_TEXTURE0 + unit);
-    if (!texture) {
-        BindNone(unit);
-        return;
-    }
-    KSS_RenderGlobals& globals = RenderGlobals();
-    const bool fresh = globals.m_LastBound[unit] != texture;
-    if (fresh) {
-        // Bind may re-create a texture a restore marked lost, which forgets the records; the
-        // record is written after it.
-        texture->Bind();
-        globals.m_LastBound[unit] = texture;
-        if (unit == 1)
-            KS_Texture::SetWrap(0);
-    }
-    if (KShader_GL* program = system.CurrentProgram()) {
-        KSS_Uniform& sampler = program->Uniform(SLOT_TEXTURE1 + unit);
-        sampler.m_Value.m_Int = texture->m_GLName;
-        sampler.m_Extra = unit;
-    }
-    gl.Enable(GL_TEXTURE_2D);
-}
-
 // After a draw with a unit-1 texture: the unit is emptied while it still holds that texture.
 void ReleaseUnit1(KS_Texture* texture)
 {
@@ -91,7 +62,7 @@ void DrawTextured(KS_Texture* texture, const float* positions, const float* uvs,
     }
     system->SelectProgram(texture ? "DefaultUI" : "NoTexture");
     if (texture) {
-        BindForProgram(*system, 0, texture);
+        KS_WinGL::GL_BindTextureUnit(0, texture);
     } else {
         GL().ActiveTexture(GL_TEXTURE0);
         BindNone(0);
@@ -101,6 +72,32 @@ void DrawTextured(KS_Texture* texture, const float* positions, const float* uvs,
 }
 
 }  // namespace
+
+void KS_WinGL::GL_BindTextureUnit(int32_t unit, KS_Texture* texture)
+{
+    KSS_GLTable& gl = GL();
+    gl.ActiveTexture(GL_TEXTURE0 + unit);
+    if (!texture) {
+        BindNone(unit);
+        return;
+    }
+    KSS_RenderGlobals& globals = RenderGlobals();
+    if (globals.m_LastBound[unit] != texture) {
+        // Bind may re-create a texture a restore marked lost, which forgets the records; the
+        // record is written after it.
+        texture->Bind();
+        globals.m_LastBound[unit] = texture;
+        if (unit == 1)
+            KS_Texture::SetWrap(0);
+    }
+    KSystem* system = KSystem::GetInstance();
+    if (KShader_GL* program = system ? system->CurrentProgram() : nullptr) {
+        KSS_Uniform& sampler = program->Uniform(SLOT_TEXTURE1 + unit);
+        sampler.m_Value.m_Int = texture->m_GLName;
+        sampler.m_Extra = unit;
+    }
+    gl.Enable(GL_TEXTURE_2D);
+}
 
 void KS_WinGL::GL_BindTexture(KS_Texture* texture)
 {
@@ -140,8 +137,8 @@ void KS_WinGL::GL_DrawMaskedSprite(KS_Texture* texture, KS_Texture* mask, const 
     float saved[4];
     system->ReadColour(saved);
     system->SetColour(colour);
-    BindForProgram(*system, 0, texture);
-    BindForProgram(*system, 1, mask);
+    KS_WinGL::GL_BindTextureUnit(0, texture);
+    KS_WinGL::GL_BindTextureUnit(1, mask);
     system->DrawStrip2(positions, uvs, maskUVs);
     ReleaseUnit1(mask);
     system->EndTextures();
@@ -174,11 +171,11 @@ void KS_WinGL::GL_DrawMaskedMesh(KS_Texture* texture, KS_Texture* mask, const fl
     float saved[4];
     system->ReadColour(saved);
     system->SetColour(colour);
-    BindForProgram(*system, 0, texture);
+    KS_WinGL::GL_BindTextureUnit(0, texture);
     if (!texture)
         uvs = nullptr;
     if (mask)
-        BindForProgram(*system, 1, mask);
+        KS_WinGL::GL_BindTextureUnit(1, mask);
     system->DrawMesh(positions, colours, uvs, mask ? maskUVs : nullptr, indices, vertexCount, indexCount);
     CountDraw();
     if (mask) {
@@ -216,9 +213,9 @@ void KS_WinGL::GL_DrawGrayMerger(KS_Texture* texture, const float* positions, co
     system->ReadColour(saved);
     const float colour[4] = {1.0f, 1.0f, 1.0f, alpha};
     system->SetColour(colour);
-    BindForProgram(*system, 0, texture);
+    KS_WinGL::GL_BindTextureUnit(0, texture);
     system->BeginInterpolate(kHalfGrey, positions, uvs);
-    BindForProgram(*system, 1, texture);
+    KS_WinGL::GL_BindTextureUnit(1, texture);
     system->DrawTwoTextures(positions, uvs, uvs, count);
     CountDraw();
     system->SetColour(saved);
@@ -238,12 +235,12 @@ void KS_WinGL::GL_BeginGray(bool on, KS_Texture* texture, const float* positions
     system->ResetColour();
     if (!texture)
         return;
-    BindForProgram(*system, 0, texture);
+    KS_WinGL::GL_BindTextureUnit(0, texture);
     system->BeginInterpolate(kHalfGrey, positions, uvs);
     RenderGlobals().m_LastBound[0] = nullptr;
-    BindForProgram(*system, 0, texture);
+    KS_WinGL::GL_BindTextureUnit(0, texture);
     RenderGlobals().m_LastBound[1] = nullptr;
-    BindForProgram(*system, 1, texture);
+    KS_WinGL::GL_BindTextureUnit(1, texture);
 }
 
 }  // namespace ks::renderer

@@ -304,3 +304,33 @@ TEST_F(Sprites, GreyViewDrawsThroughTheGreyProgram)
         EXPECT_TRUE(NearColour(&merged[i * 4], Opaque(OverBlack({grey, grey, grey, 0.5})))) << i;
     }
 }
+
+TEST_F(Sprites, BindingForTheProgramOnUnitOne)
+{
+    KS_WritableTexture* texture = Texture(2, 2, OpaqueTexels(2, 2, 7));
+    glBindTexture(GL_TEXTURE_2D, texture->m_GLName);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_REPEAT);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    ForgetLastBoundTextures();
+    m_System->GetShaderList()->UseShader("MaskAlphaUI");
+    GLCallCounter calls;
+    KS_WinGL::GL_BindTextureUnit(1, texture);
+    KS_WinGL::GL_BindTextureUnit(1, texture);
+    EXPECT_EQ(calls[GLCall::BindTexture], 1);
+    EXPECT_EQ(ActiveUnit(), 1);
+    EXPECT_EQ(RenderGlobals().m_LastBound[1], texture);
+    const KSS_Uniform& sampler = m_System->CurrentProgram()->Uniform(SLOT_TEXTURE2);
+    EXPECT_EQ(sampler.m_Extra, 1);
+    EXPECT_EQ(sampler.m_Value.m_Int, static_cast<intptr_t>(texture->m_GLName));
+    GLint wrap = 0;
+    glGetTexParameteriv(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, &wrap);
+    EXPECT_EQ(wrap, GL_CLAMP_TO_EDGE) << "a new unit-1 texture is clamped";
+    EXPECT_TRUE(TexturingOn(1));
+
+    KS_WinGL::GL_BindTextureUnit(1, nullptr);
+    EXPECT_EQ(RenderGlobals().m_LastBound[1], nullptr);
+    GLint bound = -1;
+    glGetIntegerv(GL_TEXTURE_BINDING_2D, &bound);
+    EXPECT_EQ(bound, 0);
+    m_System->EndTextures();
+}
