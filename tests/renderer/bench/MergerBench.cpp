@@ -131,7 +131,7 @@ int main()
             SpriteFrame(view, page, sprites, count);
             spriteDraws = calls[kstest::GLCall::DrawArrays];
         }
-        const int frames = count >= 10000 ? 5 : 40;
+        const int frames = count >= 10000 ? 10 : 40;
         std::vector<double> merged, single;
         for (int round = 0; round < kRounds; ++round) {
             for (int which = 0; which < 2; ++which) {
