@@ -61,12 +61,7 @@ void DrawTextured(KS_Texture* texture, const float* positions, const float* uvs,
         return;
     }
     system->SelectProgram(texture ? "DefaultUI" : "NoTexture");
-    if (texture) {
-        KS_WinGL::GL_BindTextureUnit(0, texture);
-    } else {
-        GL().ActiveTexture(GL_TEXTURE0);
-        BindNone(0);
-    }
+    KS_WinGL::GL_BindTextureUnit(0, texture);
     draw(nullptr);
     GL().Disable(GL_TEXTURE_2D);
 }
@@ -191,8 +186,7 @@ void KS_WinGL::GL_DrawColorRect(float x0, float y0, float x1, float y1, const fl
     if (!View() || !system)
         return;
     system->SelectProgram("NoTexture");
-    GL().ActiveTexture(GL_TEXTURE0);
-    BindNone(0);
+    GL_BindTextureUnit(0, nullptr);
     GL().Disable(GL_TEXTURE_2D);
     const float positions[12] = {x0, y0, 0, x1, y0, 0, x0, y1, 0, x1, y1, 0};
     float colours[16];
