@@ -3,6 +3,10 @@
 // The PEM list is a handle: HTTP_Get_SSL_PEM gives it as a value without methods, and
 // HTTP_Set_SSL_PEM takes back only such a value, since the engine reads the list it names on
 // every https request; any other object is refused (logged) and the setting stays.
+//
+// A requester value (and its JSON document) is the engine's: once the request was queued, the
+// completion handler gives the requester back to its pool after the completion function, and
+// the script must not use the value afterwards.
 #include "base/Logger.h"
 #include "net/HttpCurlOption.h"
 #include "net/KS_HttpRequester.h"

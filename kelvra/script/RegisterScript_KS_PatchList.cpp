@@ -4,6 +4,9 @@
 // Make_PatchList puts the list in the binding layer's live set; Del_PatchList takes only a
 // live list and takes it out, so a list is freed once and a freed one is refused. A check job
 // holds its list, so Del_PatchList during the job frees it when the job ends.
+//
+// Get_File_CRC gives 0 for a missing, empty or unreadable file, so a file whose CRC-32 is 0 reads
+// the same as a missing one.
 #include "net/KS_PatchList.h"
 #include "script/KS_Script.h"
 #include "script/LuaMethodAdapter.h"

@@ -46,9 +46,10 @@
 //
 // The output ends with "N passed, N failed". Exit code: 0 when the file (and main)
 // ran to the end, a check ran and none failed; 2 when a check failed; 3 when the
-// file could not be read or compiled or an error escaped it or main; 4 when no
-// check ran; 64 for a missing file argument or an unknown option. (1 is the Lua core's own exit after
-// an error outside any protected call.)
+// file could not be read or compiled or an error escaped it or main, or the
+// network server of --net is not there; 4 when no check ran; 64 for a missing
+// file argument or an unknown option. (1 is the Lua core's own exit after an
+// error outside any protected call.)
 #include "base/FrameTimer.h"
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
