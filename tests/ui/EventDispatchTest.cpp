@@ -2,7 +2,6 @@
 // override and walk rules, scene back, the scene switch's hooks and the drain.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 #include <vector>
 
@@ -33,27 +32,6 @@ const char kTree[] = R"({"Name": "root", "ID": 1, "Scene Root": true, "Child Lis
     {"Name": "both", "ID": 7, "Move": {}, "Touch Pad": {}}]})";
 
 constexpr int64_t kNone = KSS_UI_Event_Stack::kNoValue;
-
-int32_t Bits(float value)
-{
-    int32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
-
-KSS_UI_Event Event(int32_t id, int32_t type, int32_t start = 0, int32_t end = 0, int32_t param = 0,
-                   int32_t param2 = 0, const char* text = "")
-{
-    KSS_UI_Event event;
-    event.m_ID = id;
-    event.m_Type = type;
-    event.m_Start = start;
-    event.m_End = end;
-    event.m_Param = param;
-    event.m_Param2 = param2;
-    event.m_Text = text;
-    return event;
-}
 
 class EventDispatch : public ::testing::Test {
 protected:

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <set>
 #include <sstream>
 
@@ -59,6 +60,18 @@ struct BlockReader {
         if (json.IsExist(key, block))
             field = json.Get_bool(key, block);
     }
+    // The box and position that Move and Touch Pad units share.
+    template <class T>
+    void Box(T& unit) const
+    {
+        Float("Left", unit.m_Left);
+        Float("Top", unit.m_Top);
+        Float("Right", unit.m_Right);
+        Float("Bottom", unit.m_Bottom);
+        Int("Condition", unit.m_Condition);
+        Float("Pos x", unit.m_PosX);
+        Float("Pos y", unit.m_PosY);
+    }
 };
 
 KS_UIModelDraw* Build(KS_Json& json, KSS_Branch* branch)
@@ -87,25 +100,11 @@ KS_UIModelDraw* Build(KS_Json& json, KSS_Branch* branch)
     if (KSS_Branch* block = json.FindBranch("Move", branch)) {
         KS_UI_Unit_Move* move = Unit<KS_UI_Unit_Move>(model);
         const BlockReader read{json, block};
-        read.Float("Left", move->m_Left);
-        read.Float("Top", move->m_Top);
-        read.Float("Right", move->m_Right);
-        read.Float("Bottom", move->m_Bottom);
-        read.Int("Condition", move->m_Condition);
-        read.Float("Pos x", move->m_PosX);
-        read.Float("Pos y", move->m_PosY);
+        read.Box(*move);
         read.Bool("Used", move->m_Used);
     }
     if (KSS_Branch* block = json.FindBranch("Touch Pad", branch)) {
-        KS_UI_Unit_TouchPad* pad = Unit<KS_UI_Unit_TouchPad>(model);
-        const BlockReader read{json, block};
-        read.Float("Left", pad->m_Left);
-        read.Float("Top", pad->m_Top);
-        read.Float("Right", pad->m_Right);
-        read.Float("Bottom", pad->m_Bottom);
-        read.Int("Condition", pad->m_Condition);
-        read.Float("Pos x", pad->m_PosX);
-        read.Float("Pos y", pad->m_PosY);
+        BlockReader{json, block}.Box(*Unit<KS_UI_Unit_TouchPad>(model));
     }
     if (KSS_Branch* block = json.FindBranch("Lua", branch)) {
         KS_UI_Unit_Lua* lua = Unit<KS_UI_Unit_Lua>(model);
@@ -231,6 +230,27 @@ std::string QueueText(KS_UIEvent& table)
         parts.push_back(part);
     }
     return Joined(parts);
+}
+
+ks::ui::KSS_UI_Event Event(int32_t id, int32_t type, int32_t start, int32_t end, int32_t param, int32_t param2,
+                           const char* text)
+{
+    ks::ui::KSS_UI_Event event;
+    event.m_ID = id;
+    event.m_Type = type;
+    event.m_Start = start;
+    event.m_End = end;
+    event.m_Param = param;
+    event.m_Param2 = param2;
+    event.m_Text = text;
+    return event;
+}
+
+int32_t Bits(float value)
+{
+    int32_t bits;
+    std::memcpy(&bits, &value, sizeof(bits));
+    return bits;
 }
 
 int RecordingScript::Call_Param(const char* table, const char* function, KS_UIModelDraw* a, KS_UIModelDraw* b,

@@ -42,6 +42,12 @@ std::string Changes(const std::map<std::string, std::string>& before, const std:
 // when it carries a text; joined by ", ".
 std::string QueueText(KS_UIEvent& table);
 
+// An event record (no override).
+ks::ui::KSS_UI_Event Event(int32_t id, int32_t type, int32_t start = 0, int32_t end = 0, int32_t param = 0,
+                           int32_t param2 = 0, const char* text = "");
+// The bits of a float, as a trigger's value half holds a position.
+int32_t Bits(float value);
+
 // A script that records its calls as text; Call_Gui runs onGui (to fill the block) when set.
 class RecordingScript : public ks::ui::KI_UIScript {
 public:

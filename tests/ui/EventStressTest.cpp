@@ -8,13 +8,14 @@
 #include <thread>
 #include <vector>
 
+#include "EventFixture.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UIModelDrawManager.h"
 
 using ks::ui::KS_UIEvent;
 using ks::ui::KS_UIModelDraw;
-using ks::ui::KSS_UI_Event;
+using evtest::Event;
 using ks::ui::KSS_UI_Event_Stack;
 
 namespace {
@@ -43,16 +44,6 @@ bool Count(const char*, int32_t a, int32_t, int32_t c, int32_t d, KS_UIModelDraw
         ++g_seen.unknown;
     }
     return true;
-}
-
-KSS_UI_Event Event(int32_t id, int32_t type, int32_t start, int32_t end = 0)
-{
-    KSS_UI_Event event;
-    event.m_ID = id;
-    event.m_Type = type;
-    event.m_Start = start;
-    event.m_End = end;
-    return event;
 }
 
 }  // namespace

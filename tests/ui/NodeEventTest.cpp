@@ -2,7 +2,6 @@
 // trigger with its script hook and the window callback.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "EventFixture.h"
@@ -15,19 +14,9 @@ using namespace evtest;
 using ks::ui::KS_UI_Unit_Event;
 using ks::ui::KS_UI_Unit_Lua;
 using ks::ui::KS_UI_Unit_Move;
-using ks::ui::KSS_UI_Event;
 using ks::ui::KSS_UI_Event_Stack;
 
 namespace {
-
-constexpr int64_t kNone = KSS_UI_Event_Stack::kNoValue;
-
-int32_t Bits(float value)
-{
-    int32_t bits;
-    std::memcpy(&bits, &value, sizeof(bits));
-    return bits;
-}
 
 class NodeEvents : public ::testing::Test {
 protected:
@@ -58,13 +47,7 @@ protected:
     }
     void Add(int32_t id, int32_t type, int32_t start = 0, int32_t end = 0, const char* text = "")
     {
-        KSS_UI_Event event;
-        event.m_ID = id;
-        event.m_Type = type;
-        event.m_Start = start;
-        event.m_End = end;
-        event.m_Text = text;
-        table.m_EventMap[id] = event;
+        table.m_EventMap[id] = Event(id, type, start, end, 0, 0, text);
     }
 
     KS_UIModelDraw* root = nullptr;
