@@ -2,6 +2,8 @@
 // and the process's main and sub tables.
 #include <gtest/gtest.h>
 
+#include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <string>
