@@ -3,6 +3,7 @@
 #include "base/K_MemoryManager.h"
 
 #include <windows.h>
+#include <winternl.h>
 
 #include <algorithm>
 #include <atomic>
@@ -134,14 +135,21 @@ public:
     CachesScope& operator=(const CachesScope&) = delete;
 };
 
+// GCC 12 takes the segment-relative read in NtCurrentTeb for an access at address 0x30.
+#pragma GCC diagnostic push
+#pragma GCC diagnostic ignored "-Warray-bounds"
 inline ThreadRecord* CurrentRecord()
 {
-    // TlsGetValue clears the thread's last error, which a caller may still mean to read.
+    // Read from the thread's own block as TlsGetValue reads it, which would also clear the
+    // thread's last error (a caller may still mean to read it) and costs a call on every step.
+    if (g_TlsIndex < TLS_MINIMUM_AVAILABLE)
+        return static_cast<ThreadRecord*>(NtCurrentTeb()->TlsSlots[g_TlsIndex]);
     const DWORD error = GetLastError();
     ThreadRecord* record = static_cast<ThreadRecord*>(TlsGetValue(g_TlsIndex));
     SetLastError(error);
     return record;
 }
+#pragma GCC diagnostic pop
 
 }  // namespace
 

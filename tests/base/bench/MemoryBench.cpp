@@ -24,7 +24,6 @@ namespace {
 const int kWindow = 64;  // blocks each thread keeps live
 const int kOpsPerThread = 500000;
 const int kRounds = 7;  // measured rounds; one more warms caches and heaps
-const int kThreadCounts[] = {1, 2, 4, 8};
 
 struct Allocator {
     const char* name;
@@ -131,8 +130,17 @@ uint64_t FileTimeValue(const FILETIME& time)
 
 }  // namespace
 
-int main()
+// Arguments: the thread counts to run (1, 2, 4 and 8 without).
+int main(int argc, char** argv)
 {
+    std::vector<int> threadCounts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::atoi(argv[i]) > 0)
+            threadCounts.push_back(std::atoi(argv[i]));
+    }
+    if (threadCounts.empty())
+        threadCounts = {1, 2, 4, 8};
+
     DWORD_PTR processMask = 0;
     DWORD_PTR systemMask = 0;
     GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask);
@@ -145,16 +153,16 @@ int main()
 
     // figures[threads index][allocator]
     std::vector<std::vector<std::vector<double>>> figures(
-        std::size(kThreadCounts), std::vector<std::vector<double>>(kAllocatorCount));
+        threadCounts.size(), std::vector<std::vector<double>>(kAllocatorCount));
     for (int round = 0; round <= kRounds; ++round) {
-        for (size_t t = 0; t < std::size(kThreadCounts); ++t) {
+        for (size_t t = 0; t < threadCounts.size(); ++t) {
             // Subject and references in turn, each round starting with the next one.
             for (int n = 0; n < kAllocatorCount; ++n) {
                 const int a = (n + round) % kAllocatorCount;
                 const Allocator& allocator = kAllocators[a];
                 if (allocator.keep)
                     K_MemoryManager::GetInstance()->SetKeepPercent(allocator.keep);
-                const double figure = Run(allocator, kThreadCounts[t]);
+                const double figure = Run(allocator, threadCounts[t]);
                 if (round > 0)
                     figures[t][a].push_back(figure);
             }
@@ -172,22 +180,23 @@ int main()
         std::printf("machine busy during the run (this program included): %.0f%%\n", 100.0 * (1.0 - idle / total));
 
     std::printf("\n%-28s %7s %12s %12s %12s\n", "allocator", "threads", "median M/s", "min M/s", "max M/s");
-    for (size_t t = 0; t < std::size(kThreadCounts); ++t) {
+    for (size_t t = 0; t < threadCounts.size(); ++t) {
         for (int a = 0; a < kAllocatorCount; ++a) {
             const std::vector<double>& f = figures[t][a];
-            std::printf("%-28s %7d %12.1f %12.1f %12.1f\n", kAllocators[a].name, kThreadCounts[t],
+            std::printf("%-28s %7d %12.1f %12.1f %12.1f\n", kAllocators[a].name, threadCounts[t],
                         Median(f) / 1e6, *std::min_element(f.begin(), f.end()) / 1e6,
                         *std::max_element(f.begin(), f.end()) / 1e6);
         }
     }
 
-    std::printf("\n%-28s %7s %14s %14s %16s\n", "medians", "threads", "vs malloc", "vs HeapAlloc",
-                "vs own 1 thread");
+    char ownHeader[32];
+    std::snprintf(ownHeader, sizeof(ownHeader), "vs own %d-thread", threadCounts[0]);
+    std::printf("\n%-28s %7s %14s %14s %16s\n", "medians", "threads", "vs malloc", "vs HeapAlloc", ownHeader);
     for (int a = 0; a < 2; ++a) {
         const double single = Median(figures[0][a]);
-        for (size_t t = 0; t < std::size(kThreadCounts); ++t) {
+        for (size_t t = 0; t < threadCounts.size(); ++t) {
             const double own = Median(figures[t][a]);
-            std::printf("%-28s %7d %13.2fx %13.2fx %15.2fx\n", kAllocators[a].name, kThreadCounts[t],
+            std::printf("%-28s %7d %13.2fx %13.2fx %15.2fx\n", kAllocators[a].name, threadCounts[t],
                         own / Median(figures[t][2]), own / Median(figures[t][3]), own / single);
         }
     }
