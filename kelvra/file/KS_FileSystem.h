@@ -15,6 +15,11 @@ public:
     static bool Delete(const std::string& path);
     // Fails when the target exists: nothing is replaced.
     static bool Move(const std::string& from, const std::string& to);
+    // Moves onto the target in one step, replacing a file there; on failure both stay as they
+    // were (the old file is never deleted first).
+    static bool Replace(const std::string& from, const std::string& to);
+    // Replaces an existing target.
+    static bool Copy(const std::string& from, const std::string& to);
     // CRC-32 as zlib computes it; 0 when the path is null or the file is missing,
     // empty or unreadable.
     static uint32_t GetFileCRC(const char* path);
@@ -28,6 +33,8 @@ public:
     static bool ReadFilePartial(uint8_t*& data, uint32_t offset, uint32_t size,
                                 const std::string& path);
 
+    // The directory bit, whatever other attributes the folder carries.
+    static bool IsDirectory(const std::string& path);
     // One level; an existing folder counts as made.
     static bool MakeDirectory(const std::string& path);
     // With every missing parent, outermost first.
@@ -35,6 +42,9 @@ public:
     static bool MakeDirectoryPath(const std::string& path);
     // The process's current directory.
     static bool SetWorkingDirectory(const std::string& path);
+    // The absolute form of path against the current directory, with '\' separators, at
+    // whatever length it needs; false, out = path, when the system cannot make one.
+    static bool GetFullPath(std::string& out, const std::string& path);
 
     static void GetDirectory(std::string& out, const std::string& path);
     static void GetFileName(std::string& out, const std::string& path);
