@@ -82,7 +82,7 @@ TEST(ShellApi, CensusOfTheGlobals)
     EXPECT_EQ(added.size(), 34u);
 }
 
-// In a context after the whole registration, each class table holds the Parts' names and
+// In a context after the whole registration, each class table holds the API's names and
 // nothing else: methods as functions, member variables as their records.
 TEST(ShellApi, CensusOfTheClassTables)
 {
