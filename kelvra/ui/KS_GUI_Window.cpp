@@ -51,7 +51,6 @@ KS_GUI_Window* Find_Window(const char* title)
     return dynamic_cast<KS_GUI_Window*>(K_Windows::FindWindowByTitle(title));
 }
 
-// The WinUtil globals' rule and results.
 const char* System_UserLanguage()
 {
     return WinUtil_UserLanguage();

@@ -242,7 +242,7 @@ const char* KS_Registry_Win32::Get_Value_DataString(const char* name) const
 uint32_t KS_Registry_Win32::Get_Value_DataInt(const char* name) const
 {
     const KSS_Registry_Data* record = Find(name);
-    // Scripts may retype a record: a number comes only from one of four bytes.
+    // Scripts may retype a record: a number comes only from a record of four bytes.
     if (!record || record->m_Type != REG_DWORD || record->m_Size != sizeof(uint32_t))
         return 0;
     uint32_t value = 0;
