@@ -318,33 +318,23 @@ KSS_CharInfo* KS_Font::GetCharInfo(const KSS_GlyphKey& key)
     const uint32_t width = image.m_Bitmap.width + 2 * margin;
     const uint32_t height = image.m_Bitmap.rows + 2 * margin;
 
-    // Shelf packing at the page cursor.
-    static const char kTooLarge[] = "TOO LARGE TEXTURE TO RENDER!!";
-    if (width > kPageSize - 2) {
-        Logger::Report(nullptr, kFunction, kTooLarge);
+    // An image that no page can hold is refused before the cursor moves, so that it leaves
+    // the shelf as it was for the glyphs after it.
+    if (width > kPageSize - 2 || height > kPageSize - 1) {
+        Logger::Report(nullptr, kFunction, "TOO LARGE TEXTURE TO RENDER!!");
         m_mapCharInfo.erase(key);
         return nullptr;
     }
+    // Shelf packing at the page cursor.
     const uint32_t newShelf = std::max(m_ShelfHeight, height + 1);
     m_ShelfHeight = newShelf;
     if (m_PenX + width >= kPageSize) {
         m_PenY += newShelf;
         m_PenX = 1;
-        if (m_PenY + newShelf >= kPageSize) {
-            if (newShelf > kPageSize) {
-                Logger::Report(nullptr, kFunction, kTooLarge);
-                m_mapCharInfo.erase(key);
-                return nullptr;
-            }
+        if (m_PenY + newShelf >= kPageSize)
             AllocNewFontTexture();
-        }
         m_ShelfHeight = height + 1;
     } else if (m_PenY + newShelf >= kPageSize) {
-        if (newShelf > kPageSize) {
-            Logger::Report(nullptr, kFunction, kTooLarge);
-            m_mapCharInfo.erase(key);
-            return nullptr;
-        }
         AllocNewFontTexture();
         m_ShelfHeight = height + 1;
     }

@@ -15,6 +15,9 @@
 #include <utility>
 #include <vector>
 
+// windows.h maps DrawText to its A/W forms; the member keeps the plain name.
+#undef DrawText
+
 namespace ks::file {
 struct KSS_Branch;
 }

@@ -1,14 +1,15 @@
 // The font tests' shared ground: one hidden GL view for the whole run, fonts registered from
 // face descriptions, the fixture fonts beside the test executable, and FreeType's own answers.
 #pragma once
+// First: it brings windows.h, whose DrawText macro the font header then takes back.
+#include "support/GLTestWindow.h"
+
 #include "file/KS_Json.h"
 #include "font/KS_Font.h"
 #include "font/KS_FontManager.h"
 #include "font/KS_FontVertexMerger.h"
 #include "renderer/KSS_RenderGlobals.h"
 #include "renderer/KS_WritableTexture.h"
-
-#include "support/GLTestWindow.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
