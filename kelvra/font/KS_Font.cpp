@@ -61,8 +61,6 @@ KS_Font::~KS_Font()
     m_Materials.clear();
 }
 
-void KS_Font::Reset() {}
-
 // A face is closed before its file goes: FreeType reads the file for the face's lifetime.
 void KS_Font::ReleaseFaces()
 {

@@ -117,7 +117,6 @@ public:
 
     KS_Font();
     ~KS_Font() override;
-    void Reset() override;
 
     // Reads the face objects of a "faces" branch and opens every face that loads.
     bool Create(int32_t fontID, ks::file::KSS_Branch* faces, const char* name);
@@ -211,6 +210,8 @@ private:
     LayoutResult BeginLayout(const KSS_FontRenderOption& option, KSS_FontRenderInfo& info, LayoutStart& start,
                              float centreScroll);
     void LayoutStep(LayoutStart& start, const KSS_FontRenderOption& option, KSS_FontRenderInfo& info);
+    float WalkAdvances(const char* text, uint32_t flags, float c0, int32_t spacing, float& penX,
+                       std::vector<float>* positions);
     void FreeIdleLayouts(uint64_t now);
 
     uint64_t m_LastIdleSweep;

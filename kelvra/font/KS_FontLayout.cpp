@@ -83,11 +83,17 @@ bool IsThaiUpper(int32_t c)
     return c == 0x0E31 || c == 0x0E34 || c == 0x0E35 || c == 0x0E36 || c == 0x0E37 || c == 0x0E47;
 }
 
-KSS_FontRenderInfo InfoOf(const KSS_FontRenderOption& option, float x, float y)
+// A pass's start: the key levels come from the style flags.
+KSS_FontRenderInfo StartInfo(float x, float y, const char* text, const float colour[4], uint32_t flags,
+                             int32_t spacing)
 {
-    return KSS_FontRenderInfo(x, y, option.m_Text, option.m_Colour, option.m_Flags,
-                              option.m_Flags & FONT_BOLD ? 1 : 0, option.m_Flags & FONT_OUTLINE ? 1 : 0,
-                              option.m_Flags & FONT_BLUR ? 1 : 0, option.m_Spacing);
+    return KSS_FontRenderInfo(x, y, text, colour, flags, flags & FONT_BOLD ? 1 : 0, flags & FONT_OUTLINE ? 1 : 0,
+                              flags & FONT_BLUR ? 1 : 0, spacing);
+}
+
+KSS_FontRenderInfo InfoOf(const KSS_FontRenderOption& option)
+{
+    return StartInfo(option.m_X, option.m_Y, option.m_Text, option.m_Colour, option.m_Flags, option.m_Spacing);
 }
 
 }  // namespace
@@ -406,7 +412,7 @@ void KS_Font::LayoutStep(LayoutStart& start, const KSS_FontRenderOption& option,
 
 bool KS_Font::RenderText(const KSS_FontRenderOption& option)
 {
-    KSS_FontRenderInfo info = InfoOf(option, option.m_X, option.m_Y);
+    KSS_FontRenderInfo info = InfoOf(option);
     LayoutStart start;
     const LayoutResult result = BeginLayout(option, info, start, 0.0f);
     if (result != LAYOUT_DONE)
@@ -419,7 +425,7 @@ bool KS_Font::RenderText(const KSS_FontRenderOption& option)
 float KS_Font::RenderTextPartial(float visibleWidth, const KSS_FontRenderOption& option,
                                  const std::vector<float>& positions, bool editing, int32_t caret, float scroll)
 {
-    KSS_FontRenderInfo info = InfoOf(option, option.m_X, option.m_Y);
+    KSS_FontRenderInfo info = InfoOf(option);
     LayoutStart start;
     const LayoutResult result = BeginLayout(option, info, start, scroll);
     if (result == LAYOUT_REUSED)
@@ -466,13 +472,13 @@ float KS_Font::RenderTextPartial(float visibleWidth, const KSS_FontRenderOption&
     return newScroll;
 }
 
-std::pair<float, float> KS_Font::MeasureText(const char* text, uint32_t flags, float size, float scale,
-                                             int32_t spacing)
+// The pen walk of measuring: each glyph advances at c0 times the size factor in effect.
+// `positions`, when given, gets the pen after every glyph. Returns the last glyph's scale.
+float KS_Font::WalkAdvances(const char* text, uint32_t flags, float c0, int32_t spacing, float& penX,
+                            std::vector<float>* positions)
 {
     static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    KSS_FontRenderInfo info(0.0f, 0.0f, text, kWhite, flags, flags & FONT_BOLD ? 1 : 0, flags & FONT_OUTLINE ? 1 : 0,
-                            flags & FONT_BLUR ? 1 : 0, spacing);
-    const float c0 = size > 0.0f && m_YPpem ? size / static_cast<float>(m_YPpem) * scale : scale;
+    KSS_FontRenderInfo info = StartInfo(0.0f, 0.0f, text, kWhite, flags, spacing);
     float c = c0;
     for (info.m_Pos = 0; info.m_Pos < info.m_TextLength; ++info.m_Pos) {
         const KSS_CharInfo* glyph = BeginRenderingFont(c, info);
@@ -481,29 +487,30 @@ std::pair<float, float> KS_Font::MeasureText(const char* text, uint32_t flags, f
         c = c0 * info.m_Size;
         if (glyph->m_HoriAdvance != 0 && info.m_Size > 0.0f)
             info.m_PenX += static_cast<float>((glyph->m_HoriAdvance >> 6) + spacing) * c;
+        if (positions)
+            positions->push_back(info.m_PenX);
     }
-    return {info.m_PenX, size > 0.0f ? size : c * m_LineHeight};
+    penX = info.m_PenX;
+    return c;
+}
+
+std::pair<float, float> KS_Font::MeasureText(const char* text, uint32_t flags, float size, float scale,
+                                             int32_t spacing)
+{
+    const float c0 = size > 0.0f && m_YPpem ? size / static_cast<float>(m_YPpem) * scale : scale;
+    float width = 0.0f;
+    const float c = WalkAdvances(text, flags, c0, spacing, width, nullptr);
+    return {width, size > 0.0f ? size : c * m_LineHeight};
 }
 
 float KS_Font::GetCharPositions(uint32_t flags, const char* text, std::vector<float>& positions, float size,
                                 int32_t spacing)
 {
-    static const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
     positions.clear();
     positions.push_back(0.0f);
-    KSS_FontRenderInfo info(0.0f, 0.0f, text, kWhite, flags, flags & FONT_BOLD ? 1 : 0, flags & FONT_OUTLINE ? 1 : 0,
-                            flags & FONT_BLUR ? 1 : 0, spacing);
     const float c0 = size > 0.0f && m_YPpem ? size / static_cast<float>(m_YPpem) : 1.0f;
-    float c = c0;
-    for (info.m_Pos = 0; info.m_Pos < info.m_TextLength; ++info.m_Pos) {
-        const KSS_CharInfo* glyph = BeginRenderingFont(c, info);
-        if (!glyph)
-            continue;
-        c = c0 * info.m_Size;
-        if (glyph->m_HoriAdvance != 0 && info.m_Size > 0.0f)
-            info.m_PenX += static_cast<float>((glyph->m_HoriAdvance >> 6) + spacing) * c;
-        positions.push_back(info.m_PenX);
-    }
+    float width = 0.0f;
+    const float c = WalkAdvances(text, flags, c0, spacing, width, &positions);
     return size > 0.0f ? size : c * m_LineHeight;
 }
 
