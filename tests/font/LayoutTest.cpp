@@ -330,8 +330,9 @@ TEST_F(Layout, ShrinkToFit)
             EXPECT_NEAR(glyphs[i].left - 10.0f, (full[i].left - 10.0f) * c.kx, 1e-3) << c.flags;
             EXPECT_NEAR(glyphs[i].bottom - glyphs[i].top, (full[i].bottom - full[i].top) * c.ky, 1e-3) << c.flags;
         }
-        if (c.kx < 1.0f)
+        if (c.kx < 1.0f) {
             EXPECT_NEAR(glyphs.back().left - 10.0f - Glyph('W').m_OffsetX * c.kx + Advance('W') * c.kx, 100.0f, 1e-3);
+        }
     }
 }
 
@@ -476,8 +477,9 @@ TEST_F(Layout, RenderTextPartial)
         const std::vector<Laid> glyphs = LaidOut(m_Font, text);
         EXPECT_EQ(glyphs.size(), c.drawn) << c.name;
         // The first drawn character starts at the origin (left-aligned text).
-        if (!c.flags && !glyphs.empty())
+        if (!c.flags && !glyphs.empty()) {
             EXPECT_EQ(glyphs[0].left, Glyph('0').m_OffsetX) << c.name;
+        }
         m_Font->DrawText();
     }
     // A reused layout returns the scroll it was given.
@@ -521,12 +523,13 @@ TEST_F(Layout, ReuseDecisions)
         // Moved or laid out again, the picture is the same.
         const std::vector<Laid> glyphs = LaidOut(m_Font, text);
         ASSERT_EQ(glyphs.size(), original.size()) << c.name;
-        if (!(c.flags & ks::font::FONT_BOLD))
+        if (!(c.flags & ks::font::FONT_BOLD)) {
             for (size_t i = 0; i < glyphs.size(); ++i) {
                 EXPECT_FLOAT_EQ(glyphs[i].left, original[i].left + c.x - 10.0f) << c.name;
                 EXPECT_FLOAT_EQ(glyphs[i].top, original[i].top + c.y - 10.0f) << c.name;
                 EXPECT_TRUE(SameColour(glyphs[i].colour, c.colour[0], c.colour[1], c.colour[2], c.colour[3])) << c.name;
             }
+        }
         m_Font->DrawText();
     }
 
