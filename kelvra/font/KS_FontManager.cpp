@@ -147,13 +147,10 @@ void KS_FontManager::SetBatchDraw(bool on)
 void KS_FontManager::DrawBatches()
 {
     // Quads laid out in batch mode already carry the modelview of their layout time.
-    float modelview[16];
-    GetModelview(modelview);
-    PushInverseModelview(modelview);
+    IdentityModelview identity;
     for (auto& entry : m_mapFontIDX)
         if (entry.second)
             entry.second->DrawText();
-    PopModelview();
 }
 
 void KS_FontManager::ClearFontTexture()

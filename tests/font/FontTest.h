@@ -8,8 +8,13 @@
 #include "font/KS_Font.h"
 #include "font/KS_FontManager.h"
 #include "font/KS_FontVertexMerger.h"
+#include "renderer/KSS_GLTable.h"
 #include "renderer/KSS_RenderGlobals.h"
+#include "renderer/KS_RenderState.h"
+#include "renderer/KS_RenderView.h"
+#include "renderer/KS_WinGL.h"
 #include "renderer/KS_WritableTexture.h"
+#include "renderer/KSystem.h"
 
 #include <ft2build.h>
 #include FT_FREETYPE_H
@@ -121,10 +126,20 @@ private:
     bool m_Ok = false;
 };
 
-// One view for the whole run: fonts and their pages outlive single tests.
+// The view every font test draws on; big enough for the demo picture.
+constexpr int kViewWidth = 720;
+constexpr int kViewHeight = 660;
+
+// One view with the renderer's programs for the whole run: fonts, their pages and the
+// programs belong to its context.
 class FontEnvironment : public ::testing::Environment {
 public:
-    void SetUp() override { s_View = new GLTestView(256, 128); }
+    void SetUp() override
+    {
+        s_View = new GLTestView(kViewWidth, kViewHeight);
+        if (s_View->Created())
+            ks::renderer::KSystem::GetInstance()->CreateShaderList();
+    }
     void TearDown() override
     {
         delete s_View;
@@ -135,6 +150,31 @@ public:
 private:
     inline static GLTestView* s_View = nullptr;
 };
+
+// A frame's steps up to the 2D draws: begin the frame (cleared to `clear`, else black), the 3D
+// pass's state, render state 0, the orthographic projection over the view, GL_Begin2D.
+inline void BeginFrame(const float clear[4] = nullptr)
+{
+    using namespace ks::renderer;
+    KS_RenderView* view = FontEnvironment::View()->View();
+    view->MakeCurrent();
+    for (int c = 0; c < 4; ++c)
+        view->m_ClearColour[c] = clear ? clear[c] : (c == 3 ? 1.0f : 0.0f);
+    KS_WinGL::GL_BeginFrame();
+    KS_RenderState::Get()->ApplyRenderState(2);
+    KSystem::GetInstance()->EnableBlend(BLEND_SRC_ALPHA, BLEND_ONE_MINUS_SRC_ALPHA);
+    GL().FrontFace(GL_CW);
+    GL().CullFace(GL_BACK);
+    KS_RenderState::Get()->ApplyRenderState(0);
+    view->m_OrthoSize[0] = static_cast<float>(kViewWidth);
+    view->m_OrthoSize[1] = static_cast<float>(kViewHeight);
+    KSystem::GetInstance()->SetOrtho(0, kViewWidth, kViewHeight, 0, -10000, 10000);
+    KS_WinGL::GL_Begin2D();
+    GL().Enable(GL_CULL_FACE);
+}
+
+// The back buffer's pixel at (x, y) counted from the top left, RGBA.
+inline std::vector<uint8_t> PixelAt(int x, int y) { return ReadBackBuffer(x, kViewHeight - 1 - y, 1, 1); }
 
 class FontTest : public ::testing::Test {
 protected:
