@@ -95,7 +95,6 @@ struct KSS_GlyphImage {
 
     FT_Bitmap m_Bitmap = {};
     int32_t m_Left = 0;
-    int32_t m_Top = 0;
     int32_t m_HoriBearingY = 0;
     int32_t m_HoriAdvance = 0;
     bool m_Stroked = false;  // the image is the stroked outline; the fill is rendered apart

@@ -68,7 +68,7 @@ void KSS_GlyphImage::Release()
     m_Glyph = nullptr;
     m_Stroker = nullptr;
     m_Bitmap = FT_Bitmap{};
-    m_Left = m_Top = m_HoriBearingY = m_HoriAdvance = 0;
+    m_Left = m_HoriBearingY = m_HoriAdvance = 0;
     m_Stroked = false;
 }
 
@@ -90,7 +90,6 @@ FT_Error KS_Font::LoadGlyphImage(KSS_FontFace& record, FT_UInt index, int8_t bol
             return error;
         image.m_Bitmap = slot->bitmap;
         image.m_Left = slot->bitmap_left;
-        image.m_Top = slot->bitmap_top;
         return 0;
     }
 
@@ -113,7 +112,6 @@ FT_Error KS_Font::LoadGlyphImage(KSS_FontFace& record, FT_UInt index, int8_t bol
     FT_BitmapGlyph bitmapGlyph = reinterpret_cast<FT_BitmapGlyph>(image.m_Glyph);
     image.m_Bitmap = bitmapGlyph->bitmap;
     image.m_Left = bitmapGlyph->left;
-    image.m_Top = bitmapGlyph->top;
     image.m_Stroked = true;
     return 0;
 }
