@@ -1,10 +1,15 @@
-// Heap bytes of the JSON benchmarks, counted through the replaced global allocation functions
-// (the JSON tree takes its memory from them), and the machine's state to print beside timings.
+// The JSON benchmarks' heap, which the replaced global allocation functions use (the JSON tree
+// takes its memory from them) and RapidJSON's allocator too: counted, and keeping freed blocks
+// for reuse. And the machine's state to print beside timings.
 #pragma once
 #include <cstddef>
 #include <string>
 
 namespace kstest {
+
+// A block of `size` bytes, a freed one of that size when there is one; null when none is left.
+void* HeapTake(size_t size);
+void HeapGive(void* memory);
 
 size_t LiveHeapBytes();
 // The most bytes live at once since the last reset.

@@ -1,6 +1,7 @@
 // KS_Json against RapidJSON's DOM on the same texts: parse, free and write times in alternating
-// rounds, their medians and bests, and the tree's bytes per byte of text. Two documents: a 5 MB
-// server answer and 5 MB shaped like the engine's own files. Prints the figures; not a test.
+// rounds, their medians and bests, and each tree's bytes per byte of text. Two documents: a 5 MB
+// server answer and 5 MB shaped like the engine's own files. Both parsers take their memory from
+// the same heap (BenchHeap.h). Prints the figures; not a test.
 // Pin it and say how busy the machine was: taskset -c 0,1 scripts/wine-run bench_file_json.exe
 #include "BenchHeap.h"
 #include "file/KS_Json.h"
@@ -12,12 +13,36 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <string>
 #include <vector>
 
 namespace {
+
+// RapidJSON's blocks from the heap KS_Json's come from.
+class BenchAllocator {
+public:
+    static const bool kNeedFree = true;
+    void* Malloc(size_t size) { return size ? kstest::HeapTake(size) : nullptr; }
+    void* Realloc(void* original, size_t originalSize, size_t newSize)
+    {
+        if (newSize == 0) {
+            kstest::HeapGive(original);
+            return nullptr;
+        }
+        void* moved = kstest::HeapTake(newSize);
+        if (moved && original) {
+            std::memcpy(moved, original, std::min(originalSize, newSize));
+            kstest::HeapGive(original);
+        }
+        return moved;
+    }
+    static void Free(void* memory) { kstest::HeapGive(memory); }
+};
+using RapidDocument =
+    rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<BenchAllocator>, BenchAllocator>;
 
 constexpr size_t kTextBytes = 5 * 1024 * 1024;
 constexpr int kRounds = 11;
@@ -191,20 +216,23 @@ bool Measure(const char* title, const std::string& text)
         treeBytes = kstest::LiveHeapBytes() - before;
         peakBytes = kstest::PeakHeapBytes() - before;
     }
-    size_t rapidBytes = 0;
+    size_t rapidBytes = 0, rapidPeak = 0;
     {
-        rapidjson::Document doc;
+        const size_t before = kstest::LiveHeapBytes();
+        kstest::ResetPeakHeapBytes();
+        RapidDocument doc;
         doc.Parse(text.c_str());
         if (doc.HasParseError()) {
             std::printf("RapidJSON refused the document\n");
             return false;
         }
-        rapidBytes = doc.GetAllocator().Size();
+        rapidBytes = kstest::LiveHeapBytes() - before;
+        rapidPeak = kstest::PeakHeapBytes() - before;
     }
 
     Series ksParse, rjParse, ksFree, rjFree, ksAgain, rjAgain, ksWrite, rjWrite;
     ks::file::KS_Json ksKept;
-    rapidjson::Document rjKept;
+    RapidDocument rjKept;
     size_t ksWritten = 0, rjWritten = 0;
     for (int round = 0; round < kRounds; ++round) {
         {
@@ -218,7 +246,7 @@ bool Measure(const char* title, const std::string& text)
             ksFree.m_Times.push_back(Milliseconds(t2 - t1));
         }
         {
-            auto doc = std::make_unique<rapidjson::Document>();
+            auto doc = std::make_unique<RapidDocument>();
             const auto t0 = Clock::now();
             doc->Parse(text.c_str());
             const auto t1 = Clock::now();
@@ -265,11 +293,11 @@ bool Measure(const char* title, const std::string& text)
     PrintRow("KS_Json   write (engine layout)", ksWrite, ksWritten);
     PrintRow("RapidJSON write (pretty, TAB indent)", rjWrite, rjWritten);
     const double mb = 1024.0 * 1024.0;
+    const double size = static_cast<double>(text.size());
     std::printf("  tree: KS_Json %.1f MB (%.2f bytes per byte of text, %.2f at the parse's peak); "
-                "RapidJSON %.1f MB (%.2f)\n",
-                treeBytes / mb, static_cast<double>(treeBytes) / text.size(),
-                static_cast<double>(peakBytes) / text.size(), rapidBytes / mb,
-                static_cast<double>(rapidBytes) / text.size());
+                "RapidJSON %.1f MB (%.2f, %.2f)\n",
+                treeBytes / mb, treeBytes / size, peakBytes / size, rapidBytes / mb, rapidBytes / size,
+                rapidPeak / size);
     std::printf("  parse time KS_Json / RapidJSON, ratio of medians: %.2f (new document), %.2f (over the previous)\n",
                 ksParse.Median() / rjParse.Median(), ksAgain.Median() / rjAgain.Median());
     return true;
