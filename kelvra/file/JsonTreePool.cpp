@@ -223,7 +223,7 @@ const char* JsonTreePool::MakePositionName(int32_t position)
 {
     if (position < 0 || position >= kSharedPositions) {
         // Rare: counts a script changed, or lists of ten million members. A text of its own.
-        char text[16];
+        char text[32];
         const int length = std::snprintf(text, sizeof(text), "%05d", position);
         return CopyText(text, static_cast<size_t>(length));
     }

@@ -49,10 +49,28 @@ public:
     const char* CopyText(const char* data, size_t size)
     {
         char* text = Take(m_Texts, size + 1, 1);
-        if (text) {
+        if (!text)
+            return nullptr;
+        // Most texts of a tree are short: two overlapping moves copy them without a call.
+        if (size >= 8 && size <= 16) {
+            uint64_t head, tail;
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + size - 8, 8);
+            std::memcpy(text, &head, 8);
+            std::memcpy(text + size - 8, &tail, 8);
+        } else if (size >= 4 && size < 8) {
+            uint32_t head, tail;
+            std::memcpy(&head, data, 4);
+            std::memcpy(&tail, data + size - 4, 4);
+            std::memcpy(text, &head, 4);
+            std::memcpy(text + size - 4, &tail, 4);
+        } else if (size < 4) {
+            for (size_t i = 0; i < size; ++i)
+                text[i] = data[i];
+        } else {
             std::memcpy(text, data, size);
-            text[size] = '\0';
         }
+        text[size] = '\0';
         return text;
     }
     // Takes a record back when it is the latest one cut (a list that grew at the end of the pool).

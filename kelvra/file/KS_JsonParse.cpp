@@ -154,6 +154,34 @@ size_t DecodeEscape(const char* t, size_t n, size_t pos, char* out, size_t& leng
     return pos + 1;
 }
 
+// Whether a and b start with the same `size` bytes; short runs without a call.
+bool SameBytes(const char* a, const char* b, size_t size)
+{
+    if (size >= 8 && size <= 16) {
+        uint64_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 8);
+        std::memcpy(&a1, a + size - 8, 8);
+        std::memcpy(&b0, b, 8);
+        std::memcpy(&b1, b + size - 8, 8);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size >= 4 && size < 8) {
+        uint32_t a0, a1, b0, b1;
+        std::memcpy(&a0, a, 4);
+        std::memcpy(&a1, a + size - 4, 4);
+        std::memcpy(&b0, b, 4);
+        std::memcpy(&b1, b + size - 4, 4);
+        return ((a0 ^ b0) | (a1 ^ b1)) == 0;
+    }
+    if (size < 4) {
+        for (size_t i = 0; i < size; ++i)
+            if (a[i] != b[i])
+                return false;
+        return true;
+    }
+    return std::memcmp(a, b, size) == 0;
+}
+
 // The first double quote or backslash at or after `pos`, or n.
 size_t FindQuoteOrEscape(const char* t, size_t pos, size_t n)
 {
@@ -202,6 +230,7 @@ public:
     {
         ::operator delete(m_Stack);
         ::operator delete(m_Hashes);
+        ::operator delete(m_Shared);
         for (JsonNameIndex* index : m_Indexes)
             ::operator delete(index);
     }
@@ -345,6 +374,32 @@ private:
     }
     // A few bytes and the length of a name: different tags mean different names. Small scopes
     // compare tags before names.
+    // A quick hash of a key of at most kSharedKeyBytes bytes, for sharing it.
+    static uint32_t ShortHash(const char* data, size_t size)
+    {
+        uint64_t head = 0, tail = 0;
+        if (size >= 8) {
+            std::memcpy(&head, data, 8);
+            std::memcpy(&tail, data + size - 8, 8);
+            if (size > 16) {
+                uint64_t middle;
+                std::memcpy(&middle, data + size / 2 - 4, 8);
+                head ^= middle * 0x9E3779B97F4A7C15ull;
+            }
+        } else if (size >= 4) {
+            uint32_t a, b;
+            std::memcpy(&a, data, 4);
+            std::memcpy(&b, data + size - 4, 4);
+            head = a;
+            tail = b;
+        } else {
+            for (size_t i = 0; i < size; ++i)
+                head = head << 8 | static_cast<unsigned char>(data[i]);
+        }
+        uint64_t hash = (head * 0xFF51AFD7ED558CCDull) ^ (tail * 0xC4CEB9FE1A85EC53ull) ^ size;
+        hash ^= hash >> 29;
+        return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
+    }
     static uint64_t TagBit(uint32_t tag) { return uint64_t{1} << ((tag * 0x9E3779B1u) >> 26); }
     static uint32_t TagOf(const char* name, size_t size)
     {
@@ -363,6 +418,8 @@ private:
     bool GrowStack();
     bool Push(Frame& f, const KSS_Member& member, Name& name);
     const char* KeyText(Name& name);
+    const char* Share(const char* data, size_t size);
+    bool GrowShared();
     bool Store(Frame& f, Name& name, const Gathered& value);
     bool StoreListItem(Frame& f);
     KSS_Branch* AppendBranch(Frame& f, Name& name, bool& tooLong);
@@ -383,6 +440,17 @@ private:
     uint32_t m_StackRoom = 0;
     Gathered m_Key;
     Gathered m_Value;
+    // Keys already in the pool, found by a short hash within a few probes.
+    struct Shared {
+        const char* m_Text;
+        uint32_t m_Size;
+        uint32_t m_Hash;
+    };
+    static constexpr size_t kSharedKeyBytes = 32;
+    static constexpr uint32_t kSharedSlots = 1u << 16;
+    Shared* m_Shared = nullptr;
+    uint32_t m_SharedSlots = 0;
+    uint32_t m_SharedCount = 0;
     // Name indexes of open scopes with many members, one per depth, kept for the next scope there.
     JsonNameIndex* m_Indexes[kMaxDepth] = {};
     size_t m_IndexBytes[kMaxDepth] = {};
@@ -554,10 +622,61 @@ const char* KS_Json::Parser::KeyText(Name& name)
     if (name.m_Size == 0)
         return kEmpty;
     const int32_t position = name.Position();
-    const char* text = position >= 0 ? m_Pool->PositionName(position) : m_Pool->CopyText(name.m_Data, name.m_Size);
+    const char* text = position >= 0 ? m_Pool->PositionName(position) : Share(name.m_Data, name.m_Size);
     if (!text)
         Fail();
     return text;
+}
+
+// A key kept once per parse however many objects use it: keys repeat from object to object.
+// Long keys, and keys the table has no near slot for, are copied as they come.
+const char* KS_Json::Parser::Share(const char* data, size_t size)
+{
+    if (size > kSharedKeyBytes)
+        return m_Pool->CopyText(data, size);
+    if (m_SharedCount * 2 >= m_SharedSlots && !GrowShared())
+        return m_Pool->CopyText(data, size);
+    const uint32_t hash = ShortHash(data, size);
+    for (uint32_t i = hash, probes = 0; probes < 8; ++i, ++probes) {
+        Shared& slot = m_Shared[i & (m_SharedSlots - 1)];
+        if (!slot.m_Text) {
+            slot.m_Text = m_Pool->CopyText(data, size);
+            slot.m_Size = static_cast<uint32_t>(size);
+            slot.m_Hash = hash;
+            m_SharedCount += slot.m_Text != nullptr;
+            return slot.m_Text;
+        }
+        if (slot.m_Hash == hash && slot.m_Size == size && SameBytes(slot.m_Text, data, size))
+            return slot.m_Text;
+    }
+    return m_Pool->CopyText(data, size);
+}
+
+// Twice the slots, up to kSharedSlots; false when the table stays as it is.
+bool KS_Json::Parser::GrowShared()
+{
+    const uint32_t slots = m_SharedSlots ? m_SharedSlots * 2 : 256;
+    if (slots > kSharedSlots)
+        return false;
+    auto* table = static_cast<Shared*>(::operator new(slots * sizeof(Shared), std::nothrow));
+    if (!table)
+        return false;
+    std::fill(table, table + slots, Shared{nullptr, 0, 0});
+    for (uint32_t i = 0; i < m_SharedSlots; ++i) {
+        const Shared& entry = m_Shared[i];
+        if (!entry.m_Text)
+            continue;
+        for (uint32_t k = entry.m_Hash;; ++k) {
+            if (!table[k & (slots - 1)].m_Text) {
+                table[k & (slots - 1)] = entry;
+                break;
+            }
+        }
+    }
+    ::operator delete(m_Shared);
+    m_Shared = table;
+    m_SharedSlots = slots;
+    return true;
 }
 
 // SetValue of the machine: the latest member of the name gets the new text (its type stays), or
@@ -680,69 +799,86 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
     const char* t = m_Text;
     const size_t n = m_Size;
     size_t pos = position;
-    while (m_Depth > 0) {
-        while (pos < n && ClassOf(t[pos]) == kBlank)
-            ++pos;
+    Frame* f = &Top();
+    for (;;) {
         if (pos >= n) {
             // The end of the text: what is still gathered is dropped, open scopes close.
-            while (m_Depth > 0)
-                if (!Close())
-                    return m_Outcome;
-            break;
+            while (m_Depth > 0 && Close()) {
+            }
+            return m_Outcome;
         }
-        Frame& f = m_Frames[m_Depth - 1];
         switch (ClassOf(t[pos])) {
         case kBlank:
+            do
+                ++pos;
+            while (pos < n && ClassOf(t[pos]) == kBlank);
             break;
         case kPlain: {
             size_t end = pos + 1;
             while (end < n && ClassOf(t[end]) == kPlain)
                 ++end;
-            if (!(f.m_KeyMode ? m_Key : m_Value).Append(t + pos, end - pos))
+            if (!(f->m_KeyMode ? m_Key : m_Value).Append(t + pos, end - pos))
                 return Fail(), m_Outcome;
             pos = end;
             break;
         }
-        case kQuote:
-            pos = ReadQuoted(pos + 1, f.m_KeyMode ? m_Key : m_Value);
+        case kQuote: {
+            Gathered& text = f->m_KeyMode ? m_Key : m_Value;
+            // The common case: a run up to the closing quote starting an empty text.
+            const size_t end = FindQuoteOrEscape(t, pos + 1, n);
+            if (end < n && t[end] == '"' && text.m_Size == 0 && !text.m_Buffered) {
+                text.m_Data = t + pos + 1;
+                text.m_Size = end - pos - 1;
+                text.m_Pooled = false;
+                pos = end + 1;
+                break;
+            }
+            pos = ReadQuoted(pos + 1, text);
+            if (m_Outcome != Outcome::Read)
+                return m_Outcome;
             break;
+        }
         case kColon:
-            f.m_KeyMode = false;
-            f.m_ValuePending = true;
+            f->m_KeyMode = false;
+            f->m_ValuePending = true;
             ++pos;
             break;
-        case kComma:
-            if (f.m_ValuePending && m_Key.m_Size) {
+        case kComma: {
+            bool stored = true;
+            if (f->m_ValuePending && m_Key.m_Size) {
                 Name name = NameOf(m_Key);
-                Store(f, name, m_Value);
+                stored = Store(*f, name, m_Value);
             } else {
-                StoreListItem(f);
+                stored = StoreListItem(*f);
             }
+            if (!stored)
+                return m_Outcome;
             m_Key.Clear();
             m_Value.Clear();
-            f.m_KeyMode = true;
-            f.m_ValuePending = false;
+            f->m_KeyMode = true;
+            f->m_ValuePending = false;
             ++pos;
             break;
+        }
         case kOpenList: {
-            KSS_Branch* b = f.m_Branch;
+            KSS_Branch* b = f->m_Branch;
             const bool positioned = b->m_IsList && (m_Rules == Rules::Scope || m_Key.m_Size == 0);
-            Name name = positioned ? PositionName(f) : NameOf(m_Key);
+            Name name = positioned ? PositionName(*f) : NameOf(m_Key);
             if (m_Outcome != Outcome::Read)
                 return m_Outcome;
             // A list under a name that already names a branch of an object reads into it.
             KSS_Branch* child = nullptr;
             if (!b->m_IsList) {
-                const int32_t found = Lookup(f, name);
+                const int32_t found = Lookup(*f, name);
                 if (m_Outcome != Outcome::Read)
                     return m_Outcome;
                 if (found >= 0)
-                    child = MembersOf(f)[found].Child();
+                    child = MembersOf(*f)[found].Child();
             }
             const bool fresh = !child;
             bool tooLong = false;
             if (fresh)
-                child = AppendBranch(f, name, tooLong);
+                child = AppendBranch(*f, name, tooLong);
             if (tooLong) {
                 pos = n;
                 break;
@@ -754,35 +890,42 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             m_Value.Clear();
             if (!Open(child, fresh))
                 return m_Outcome;
+            f = &Top();
             ++pos;
             break;
         }
-        case kCloseList:
+        case kCloseList: {
+            bool stored = true;
             if (m_Key.m_Size && m_Value.m_Size) {
                 Name name = NameOf(m_Key);
-                Store(f, name, m_Value);
+                stored = Store(*f, name, m_Value);
             } else {
-                StoreListItem(f);
+                stored = StoreListItem(*f);
             }
-            if (m_Outcome != Outcome::Read || !Close())
+            if (!stored || !Close())
                 return m_Outcome;
+            if (m_Depth == 0)
+                return m_Outcome;
+            f = &Top();
             ++pos;
             break;
+        }
         case kOpenObject: {
-            Name name = f.m_Branch->m_IsList ? PositionName(f) : NameOf(m_Key);
-            const int32_t found = Lookup(f, name);
+            Name name = f->m_Branch->m_IsList ? PositionName(*f) : NameOf(m_Key);
+            const int32_t found = Lookup(*f, name);
             if (m_Outcome != Outcome::Read)
                 return m_Outcome;
-            if (found >= 0 && MembersOf(f)[found].Child()) {
+            if (found >= 0 && MembersOf(*f)[found].Child()) {
                 // The enclosing scope reads this "{" again itself.
                 Logger::Report(nullptr, LogName(), "# Already exists key [%.*s]",
                                static_cast<int>(std::min<size_t>(name.m_Size, INT32_MAX)), name.m_Data);
-                if (!Close())
+                if (!Close() || m_Depth == 0)
                     return m_Outcome;
+                f = &Top();
                 break;
             }
             bool tooLong = false;
-            KSS_Branch* child = AppendBranch(f, name, tooLong);
+            KSS_Branch* child = AppendBranch(*f, name, tooLong);
             if (tooLong) {
                 pos = n;
                 break;
@@ -793,23 +936,24 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             m_Value.Clear();
             if (!Open(child, true))
                 return m_Outcome;
+            f = &Top();
             ++pos;
             break;
         }
-        case kCloseObject:
+        case kCloseObject: {
             if (m_Key.m_Size) {
                 Name name = NameOf(m_Key);
-                Store(f, name, m_Value);
+                if (!Store(*f, name, m_Value))
+                    return m_Outcome;
             }
-            if (m_Outcome != Outcome::Read || !Close())
+            if (!Close() || m_Depth == 0)
                 return m_Outcome;
+            f = &Top();
             ++pos;
             break;
         }
-        if (m_Outcome != Outcome::Read)
-            return m_Outcome;
+        }
     }
-    return m_Outcome;
 }
 
 bool KS_Json::ParseString(const char* text, JsonEscapes escapes)
