@@ -1022,7 +1022,7 @@ public:
 
     bool IsRead() const { return m_Read; }
     const char* Data() const { return m_Reader->GetSize() ? reinterpret_cast<const char*>(m_Reader->GetBuffer()) : kEmpty; }
-    size_t Size() const { return strnlen(Data(), m_Reader->GetSize()); }
+    size_t Bytes() const { return m_Reader->GetSize(); }
 
 private:
     KS_FileReaderManager* m_Readers;
@@ -1040,7 +1040,7 @@ bool KS_Json::LoadFile(const char* path)
     FileText text(path);
     if (!text.IsRead())
         return false;
-    return ParseRoot(text.Data(), text.Size(), Rules::Scope, JsonEscapes::Keep);
+    return ParseRoot(text.Data(), TextLength(text.Data(), text.Bytes()), Rules::Scope, JsonEscapes::Keep);
 }
 
 bool KS_Json::LoadFileName(const char* path)
@@ -1051,7 +1051,7 @@ bool KS_Json::LoadFileName(const char* path)
         FileText text(path);
         if (!text.IsRead())
             return false;
-        m_Text.assign(text.Data(), text.Size());
+        m_Text.assign(text.Data(), TextLength(text.Data(), text.Bytes()));
     }
     return ParseText(m_Text.c_str());
 }

@@ -253,6 +253,7 @@ private:
     static int32_t PositionOf(const char* name, size_t size);
     static int32_t DetectType(const char* text, size_t size);
     static bool WriteFileText(const char* path, const std::string& text);
+    static size_t TextLength(const char* text, size_t limit);
 
     // Every branch, member list and text of the tree comes from the active pool, so a whole tree
     // is freed at once and a parse pays no heap call per member. A parse builds its tree in the

@@ -182,6 +182,38 @@ bool SameBytes(const char* a, const char* b, size_t size)
     return std::memcmp(a, b, size) == 0;
 }
 
+}  // namespace
+
+// The bytes before the first NUL, at most `limit`: the texts to parse run to megabytes, and the
+// runtime's strlen may go a byte at a time.
+size_t KS_Json::TextLength(const char* text, size_t limit)
+{
+#if defined(__SSE2__)
+    // Aligned loads never cross a page, so the bytes read before the text and past its NUL lie on
+    // pages it holds.
+    const __m128i zero = _mm_setzero_si128();
+    const uintptr_t skew = reinterpret_cast<uintptr_t>(text) & 15;
+    const char* chunk = text - skew;
+    uint32_t hits = 0xFFFFu << skew;
+    for (;;) {
+        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
+        hits &= static_cast<uint32_t>(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, zero)));
+        if (hits) {
+            const size_t length = static_cast<size_t>(chunk + __builtin_ctz(hits) - text);
+            return length < limit ? length : limit;
+        }
+        chunk += 16;
+        if (static_cast<size_t>(chunk - text) >= limit)
+            return limit;
+        hits = 0xFFFFu;
+    }
+#else
+    return strnlen(text, limit);
+#endif
+}
+
+namespace {
+
 // The first double quote or backslash at or after `pos`, or n.
 size_t FindQuoteOrEscape(const char* t, size_t pos, size_t n)
 {
@@ -357,12 +389,27 @@ private:
         return static_cast<int32_t>(int64_t{f.m_Branch->m_BranchCount} + f.m_Branch->m_ValueCount);
     }
     static Name NameOf(const Gathered& text) { return Name{text.m_Data, text.m_Size, text.m_Pooled}; }
+    // Most texts tell their type by their first byte: a digit from 1 a number, a letter other
+    // than t and f a string.
+    static int32_t TypeOf(const Gathered& text)
+    {
+        const char first = text.m_Size ? text.m_Data[0] : '\0';
+        if (first >= '1' && first <= '9')
+            return JSON_NUMBER;
+        if ((first >= 'a' && first <= 'z' && first != 't' && first != 'f') || (first >= 'A' && first <= 'Z'))
+            return JSON_STRING;
+        return DetectType(text.m_Data, text.m_Size);
+    }
     // A position name of this scope's next member.
     Name PositionName(const Frame& f)
     {
         const int32_t position = PositionOfNext(f);
         const char* text = m_Pool->PositionName(position);
-        Name name{text ? text : kEmpty, text ? std::strlen(text) : 0, true};
+        // "%05d": five digits, more from 100000 on.
+        size_t length = 5;
+        for (int32_t rest = position / 100000; rest > 0; rest /= 10)
+            ++length;
+        Name name{text ? text : kEmpty, text ? (position >= 0 ? length : std::strlen(text)) : 0, true};
         name.m_Position = position;
         if (!text)
             Fail();
@@ -417,7 +464,7 @@ private:
     void TagAll(Frame& f);
     bool GrowStack();
     bool Push(Frame& f, const KSS_Member& member, Name& name);
-    const char* KeyText(Name& name);
+    const char* KeyText(const Frame& f, Name& name);
     const char* Share(const char* data, size_t size);
     bool GrowShared();
     bool Store(Frame& f, Name& name, const Gathered& value);
@@ -446,6 +493,13 @@ private:
         uint32_t m_Size;
         uint32_t m_Hash;
     };
+    struct Recent {
+        const char* m_Text;
+        size_t m_Size;
+    };
+    static constexpr uint32_t kRecentDepths = 32;
+    static constexpr uint32_t kRecentKeys = 16;
+    Recent m_Recent[kRecentDepths][kRecentKeys] = {};
     static constexpr size_t kSharedKeyBytes = 32;
     static constexpr uint32_t kSharedSlots = 1u << 16;
     Shared* m_Shared = nullptr;
@@ -615,16 +669,31 @@ inline bool KS_Json::Parser::Push(Frame& f, const KSS_Member& member, Name& name
 }
 
 // The text a new member's key keeps: a position name is the pool's shared one.
-const char* KS_Json::Parser::KeyText(Name& name)
+const char* KS_Json::Parser::KeyText(const Frame& f, Name& name)
 {
     if (name.m_Pooled)
         return name.m_Data;
     if (name.m_Size == 0)
         return kEmpty;
     const int32_t position = name.Position();
-    const char* text = position >= 0 ? m_Pool->PositionName(position) : Share(name.m_Data, name.m_Size);
+    if (position >= 0) {
+        const char* text = m_Pool->PositionName(position);
+        if (!text)
+            Fail();
+        return text;
+    }
+    // Objects of one list mostly name their members alike and in the same order: the key at this
+    // place of the last scope at this depth is the first guess.
+    const uint32_t depth = static_cast<uint32_t>(m_Depth - 1);
+    const uint32_t place = CountOf(f);
+    Recent* recent = depth < kRecentDepths && place < kRecentKeys ? &m_Recent[depth][place] : nullptr;
+    if (recent && recent->m_Size == name.m_Size && recent->m_Text && SameBytes(recent->m_Text, name.m_Data, name.m_Size))
+        return recent->m_Text;
+    const char* text = Share(name.m_Data, name.m_Size);
     if (!text)
         Fail();
+    else if (recent)
+        *recent = Recent{text, name.m_Size};
     return text;
 }
 
@@ -703,7 +772,7 @@ bool KS_Json::Parser::Store(Frame& f, Name& name, const Gathered& value)
         return true;
     }
     KSS_Member member;
-    member.m_Key.m_Data = KeyText(name);
+    member.m_Key.m_Data = KeyText(f, name);
     if (!member.m_Key.m_Data)
         return false;
     if (value.m_Size) {
@@ -711,17 +780,32 @@ bool KS_Json::Parser::Store(Frame& f, Name& name, const Gathered& value)
         if (!member.m_Value.m_Data)
             return Fail();
     }
-    // Most numbers start with a digit from 1: no need to look further.
-    const char first = value.m_Size ? value.m_Data[0] : '\0';
-    member.m_Type = first >= '1' && first <= '9' ? JSON_NUMBER : DetectType(value.m_Data, value.m_Size);
+    member.m_Type = TypeOf(value);
     return Push(f, member, name);
 }
 
 // A list item gathered as key text (no ":" came) is stored under its position name.
 bool KS_Json::Parser::StoreListItem(Frame& f)
 {
-    if (!f.m_Branch->m_IsList || m_Key.m_Size == 0)
+    KSS_Branch* b = f.m_Branch;
+    if (!b->m_IsList || m_Key.m_Size == 0)
         return true;
+    const uint32_t count = m_Top - f.m_Base;
+    const int32_t position = PositionOfNext(f);
+    if (f.m_Fresh && !(b->m_Flags & kNamedFreely) && position == static_cast<int32_t>(count) &&
+        m_Key.m_Size < UINT32_MAX && m_Top < m_StackRoom) {
+        // A list whose items all carry their own position names: the next name is new, and the
+        // item goes on the stack as it is.
+        KSS_Member member;
+        member.m_Key.m_Data = m_Pool->PositionName(position);
+        member.m_Value.m_Data = m_Pool->CopyText(m_Key.m_Data, m_Key.m_Size);
+        if (!member.m_Key.m_Data || !member.m_Value.m_Data)
+            return Fail();
+        member.m_Type = TypeOf(m_Key);
+        m_Stack[m_Top++] = member;
+        ++b->m_ValueCount;
+        return true;
+    }
     Name name = PositionName(f);
     return m_Outcome == Outcome::Read && Store(f, name, m_Key);
 }
@@ -741,7 +825,7 @@ KSS_Branch* KS_Json::Parser::AppendBranch(Frame& f, Name& name, bool& tooLong)
         return nullptr;
     }
     KSS_Member member;
-    member.m_Key.m_Data = KeyText(name);
+    member.m_Key.m_Data = KeyText(f, name);
     if (!member.m_Key.m_Data)
         return nullptr;
     member.m_Value.m_Data = reinterpret_cast<const char*>(child);
@@ -807,11 +891,40 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             }
             return m_Outcome;
         }
-        switch (ClassOf(t[pos])) {
-        case kBlank:
+        const uint8_t byteClass = ClassOf(t[pos]);
+        // The frequent classes by plain branches, which predict better than the table of the switch.
+        if (byteClass == kBlank) {
             do
                 ++pos;
             while (pos < n && ClassOf(t[pos]) == kBlank);
+            continue;
+        }
+        if (byteClass == kQuote) {
+            Gathered& text = f->m_KeyMode ? m_Key : m_Value;
+            // The common case: a run up to the closing quote starting an empty text.
+            const size_t end = FindQuoteOrEscape(t, pos + 1, n);
+            if (end < n && t[end] == '"' && text.m_Size == 0 && !text.m_Buffered) {
+                text.m_Data = t + pos + 1;
+                text.m_Size = end - pos - 1;
+                text.m_Pooled = false;
+                pos = end + 1;
+                continue;
+            }
+            pos = ReadQuoted(pos + 1, text);
+            if (m_Outcome != Outcome::Read)
+                return m_Outcome;
+            continue;
+        }
+        if (byteClass == kColon) {
+            f->m_KeyMode = false;
+            f->m_ValuePending = true;
+            ++pos;
+            continue;
+        }
+        switch (byteClass) {
+        case kBlank:
+        case kQuote:
+        case kColon:
             break;
         case kPlain: {
             size_t end = pos + 1;
@@ -822,27 +935,6 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             pos = end;
             break;
         }
-        case kQuote: {
-            Gathered& text = f->m_KeyMode ? m_Key : m_Value;
-            // The common case: a run up to the closing quote starting an empty text.
-            const size_t end = FindQuoteOrEscape(t, pos + 1, n);
-            if (end < n && t[end] == '"' && text.m_Size == 0 && !text.m_Buffered) {
-                text.m_Data = t + pos + 1;
-                text.m_Size = end - pos - 1;
-                text.m_Pooled = false;
-                pos = end + 1;
-                break;
-            }
-            pos = ReadQuoted(pos + 1, text);
-            if (m_Outcome != Outcome::Read)
-                return m_Outcome;
-            break;
-        }
-        case kColon:
-            f->m_KeyMode = false;
-            f->m_ValuePending = true;
-            ++pos;
-            break;
         case kComma: {
             bool stored = true;
             if (f->m_ValuePending && m_Key.m_Size) {
@@ -967,7 +1059,7 @@ bool KS_Json::ParseText(const char* text, JsonEscapes escapes)
 {
     if (!text)
         return false;
-    return ParseRoot(text, std::strlen(text), Rules::New, escapes);
+    return ParseRoot(text, TextLength(text, SIZE_MAX), Rules::New, escapes);
 }
 
 // Replaces the tree by the text's. ParseText takes the root's kind from the first "{" or "[";

@@ -45,7 +45,7 @@ using RapidDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<BenchAllocator>, BenchAllocator>;
 
 constexpr size_t kTextBytes = 5 * 1024 * 1024;
-constexpr int kRounds = 11;
+constexpr int kRounds = 15;
 
 // A server answer: one list of records with texts, numbers, bools and small lists.
 std::string AnswerDocument(size_t targetBytes)
