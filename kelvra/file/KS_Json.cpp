@@ -28,7 +28,7 @@ static_assert(std::is_trivially_copyable_v<KSS_Member>);
 static_assert(std::is_trivially_copyable_v<KSS_Branch>);
 static_assert(std::is_standard_layout_v<KSS_Branch>);
 static_assert(offsetof(KSS_Branch, m_NoText) == 0);
-static_assert(sizeof(KSS_Member) == 4 * sizeof(void*) - (sizeof(void*) == 8 ? 8 : 0));
+static_assert(sizeof(KSS_Member) == (sizeof(void*) == 8 ? 24 : 16));
 static_assert(sizeof(KSS_Branch) == (sizeof(void*) == 8 ? 32 : 24));
 
 namespace {

@@ -274,11 +274,10 @@ public:
 
 private:
     // A key or value text: one run of the input as long as it is one, else bytes gathered in a
-    // buffer of its own; or a position name, which is the pool's text already.
+    // buffer of its own.
     struct Gathered {
         const char* m_Data = kEmpty;
         size_t m_Size = 0;
-        bool m_Pooled = false;
         bool m_Buffered = false;
         char* m_Buffer = nullptr;
         size_t m_Room = 0;
@@ -287,7 +286,6 @@ private:
         void Clear()
         {
             m_Size = 0;
-            m_Pooled = false;
             m_Buffered = false;
         }
         // False when the buffer cannot grow. `lasting`: the bytes stay where they are (the input's).
@@ -296,7 +294,6 @@ private:
             if (m_Size == 0 && !m_Buffered && lasting) {
                 m_Data = bytes;
                 m_Size = size;
-                m_Pooled = false;
                 return true;
             }
             // A second piece: the text so far moves into the buffer, grown when it must.
@@ -314,7 +311,6 @@ private:
             }
             m_Data = m_Buffer;
             m_Buffered = true;
-            m_Pooled = false;
             std::memcpy(m_Buffer + m_Size, bytes, size);
             m_Size += size;
             return true;
@@ -388,7 +384,7 @@ private:
     {
         return static_cast<int32_t>(int64_t{f.m_Branch->m_BranchCount} + f.m_Branch->m_ValueCount);
     }
-    static Name NameOf(const Gathered& text) { return Name{text.m_Data, text.m_Size, text.m_Pooled}; }
+    static Name NameOf(const Gathered& text) { return Name{text.m_Data, text.m_Size, false}; }
     // Most texts tell their type by their first byte: a digit from 1 a number, a letter other
     // than t and f a string.
     static int32_t TypeOf(const Gathered& text)
@@ -419,8 +415,6 @@ private:
     {
         return size >= 5 && name[0] >= '0' && name[0] <= '9' ? PositionOf(name, size) : -1;
     }
-    // A few bytes and the length of a name: different tags mean different names. Small scopes
-    // compare tags before names.
     // A quick hash of a key of at most kSharedKeyBytes bytes, for sharing it.
     static uint32_t ShortHash(const char* data, size_t size)
     {
@@ -447,6 +441,8 @@ private:
         hash ^= hash >> 29;
         return static_cast<uint32_t>((hash * 0x9E3779B97F4A7C15ull) >> 32);
     }
+    // A few bytes and the length of a name: different tags mean different names. Small scopes
+    // compare tags before names, and keep one bit per tag.
     static uint64_t TagBit(uint32_t tag) { return uint64_t{1} << ((tag * 0x9E3779B1u) >> 26); }
     static uint32_t TagOf(const char* name, size_t size)
     {
@@ -906,7 +902,6 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             if (end < n && t[end] == '"' && text.m_Size == 0 && !text.m_Buffered) {
                 text.m_Data = t + pos + 1;
                 text.m_Size = end - pos - 1;
-                text.m_Pooled = false;
                 pos = end + 1;
                 continue;
             }
