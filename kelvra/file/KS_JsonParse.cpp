@@ -457,7 +457,8 @@ private:
     bool Finish(Frame& f);
     int32_t Lookup(Frame& f, Name& name);
     bool BuildIndex(Frame& f);
-    void TagAll(Frame& f);
+    bool TagAll(Frame& f);
+    bool HaveHashes();
     bool GrowStack();
     bool Push(Frame& f, const KSS_Member& member, Name& name);
     const char* KeyText(const Frame& f, Name& name);
@@ -476,7 +477,8 @@ private:
     Outcome m_Outcome = Outcome::Read;
     Frame m_Frames[kMaxDepth];
     int32_t m_Depth = 0;
-    // Members of the open fresh scopes, and the hashes of their keys where a scope needs them.
+    // Members of the open fresh scopes, and beside them the hashes of their keys where a scope
+    // needs them.
     KSS_Member* m_Stack = nullptr;
     uint32_t* m_Hashes = nullptr;
     uint32_t m_Top = 0;
@@ -561,6 +563,8 @@ bool KS_Json::Parser::BuildIndex(Frame& f)
             return Fail();
         }
     }
+    if (!HaveHashes())
+        return false;
     for (uint32_t i = f.m_Base; i < m_Top; ++i) {
         const KSS_Text& key = m_Stack[i].m_Key;
         m_Hashes[i] = JsonNameIndex::Hash(key.data(), key.size());
@@ -570,14 +574,26 @@ bool KS_Json::Parser::BuildIndex(Frame& f)
     return true;
 }
 
-void KS_Json::Parser::TagAll(Frame& f)
+bool KS_Json::Parser::TagAll(Frame& f)
 {
+    if (!HaveHashes())
+        return false;
     for (uint32_t i = f.m_Base; i < m_Top; ++i) {
         const KSS_Text& key = m_Stack[i].m_Key;
         m_Hashes[i] = TagOf(key.data(), key.size());
         f.m_TagBits |= TagBit(m_Hashes[i]);
     }
     f.m_Tagged = true;
+    return true;
+}
+
+// Hashes beside the stack, made when a scope first needs them: lists whose members all carry
+// their position names never do.
+bool KS_Json::Parser::HaveHashes()
+{
+    if (!m_Hashes)
+        m_Hashes = static_cast<uint32_t*>(::operator new(m_StackRoom * sizeof(uint32_t), std::nothrow));
+    return m_Hashes || Fail();
 }
 
 // As KS_Json::IndexOf, over the scope's members wherever they are; -1 also when memory ran out.
@@ -596,8 +612,8 @@ int32_t KS_Json::Parser::Lookup(Frame& f, Name& name)
             return -1;
         return m_Indexes[m_Depth - 1]->Find(members, name.m_Data, name.m_Size, name.Hash());
     }
-    if (!f.m_Tagged)
-        TagAll(f);
+    if (!f.m_Tagged && !TagAll(f))
+        return -1;
     const uint32_t tag = name.Tag();
     if (!(f.m_TagBits & TagBit(tag)))
         return -1;
@@ -614,15 +630,16 @@ bool KS_Json::Parser::GrowStack()
         return Fail();
     const uint32_t room = m_StackRoom ? m_StackRoom * 2 : 256;
     auto* stack = static_cast<KSS_Member*>(::operator new(room * sizeof(KSS_Member), std::nothrow));
-    auto* hashes = static_cast<uint32_t*>(::operator new(room * sizeof(uint32_t), std::nothrow));
-    if (!stack || !hashes) {
+    auto* hashes = m_Hashes ? static_cast<uint32_t*>(::operator new(room * sizeof(uint32_t), std::nothrow)) : nullptr;
+    if (!stack || (m_Hashes && !hashes)) {
         ::operator delete(stack);
         ::operator delete(hashes);
         return Fail();
     }
     if (m_Top) {
         std::memcpy(static_cast<void*>(stack), m_Stack, m_Top * sizeof(KSS_Member));
-        std::memcpy(hashes, m_Hashes, m_Top * sizeof(uint32_t));
+        if (hashes)
+            std::memcpy(hashes, m_Hashes, m_Top * sizeof(uint32_t));
     }
     ::operator delete(m_Stack);
     ::operator delete(m_Hashes);
