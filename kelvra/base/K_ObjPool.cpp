@@ -175,6 +175,15 @@ K_ObjectBase* K_ObjPool::Find(int64_t id)
     return found == m_Live.end() ? nullptr : found->second;
 }
 
+K_ObjectBase* K_ObjPool::AddReference(int64_t id)
+{
+    K_Lock::Scope hold(m_PoolLock);
+    K_ObjectBase* object = Find(id);
+    if (object)
+        ++object->m_RefCount;
+    return object;
+}
+
 K_ObjectBase* K_ObjPool::PopFree()
 {
     K_Lock::Scope hold(m_PoolLock);

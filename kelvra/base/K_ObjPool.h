@@ -47,6 +47,8 @@ public:
 
     // The live object under `id`, or null.
     K_ObjectBase* Find(int64_t id);
+    // The live object under `id` with one more reference, or null.
+    K_ObjectBase* AddReference(int64_t id);
     // The most recently cached object, or null.
     K_ObjectBase* PopFree();
     // Destroys an object through its release function, or its deleting destructor without one.
@@ -67,14 +69,20 @@ public:
         return object;
     }
 
+    // A cached object, else a constructed one, not registered; null when memory runs out.
+    template <class T>
+    T* TakeFree()
+    {
+        T* object = static_cast<T*>(PopFree());
+        return object ? object : Construct<T>();
+    }
+
     // The usual manager New: a cached object, else a constructed one, registered (count 1).
     template <class T>
     T* NewObject()
     {
         K_Lock::Scope hold(m_PoolLock);
-        T* object = static_cast<T*>(PopFree());
-        if (!object)
-            object = Construct<T>();
+        T* object = TakeFree<T>();
         if (object && !Register(object)) {
             Recycle(object);
             return nullptr;

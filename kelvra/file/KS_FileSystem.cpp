@@ -281,6 +281,12 @@ bool KS_FileSystem::Move(const std::string& from, const std::string& to)
     return map && map->Rename(from, to);
 }
 
+bool KS_FileSystem::Replace(const std::string& from, const std::string& to)
+{
+    const wchar_t* wideFrom = Wide(from);
+    return MoveFileExW(wideFrom, Wide(to), MOVEFILE_REPLACE_EXISTING) != 0;
+}
+
 uint32_t KS_FileSystem::GetFileCRC(const char* path)
 {
     if (!path)

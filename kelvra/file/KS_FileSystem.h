@@ -15,6 +15,9 @@ public:
     static bool Delete(const std::string& path);
     // Fails when the target exists: nothing is replaced.
     static bool Move(const std::string& from, const std::string& to);
+    // Moves onto the target in one step, replacing a file there; on failure both stay as they
+    // were (the old file is never deleted first).
+    static bool Replace(const std::string& from, const std::string& to);
     // CRC-32 as zlib computes it; 0 when the path is null or the file is missing,
     // empty or unreadable.
     static uint32_t GetFileCRC(const char* path);

@@ -130,6 +130,16 @@ bool KS_Pack::MoveFile(const char* from, const char* to)
     return KS_FileSystem::Move(resolvedFrom, resolvedTo);
 }
 
+bool KS_Pack::ReplaceFile(const char* from, const char* to)
+{
+    if (!from || !to)
+        return false;
+    std::string resolvedFrom, resolvedTo;
+    ResolvePath(from, resolvedFrom);
+    ResolvePath(to, resolvedTo);
+    return KS_FileSystem::Replace(resolvedFrom, resolvedTo);
+}
+
 void KS_Pack::GetDirectoryOf(std::string& out, const char* path)
 {
     KS_FileSystem::GetDirectory(out, path ? path : "");

@@ -9,6 +9,7 @@
 // windows.h maps these names to their A/W forms; the members keep the plain names.
 #undef DeleteFile
 #undef MoveFile
+#undef ReplaceFile
 
 namespace ks::file {
 
@@ -32,6 +33,8 @@ public:
     bool LoadFilePartial(KS_FileBuffer* buffer, uint32_t offset, uint32_t size, const char* path);
     bool DeleteFile(const char* path);
     bool MoveFile(const char* from, const char* to);
+    // As MoveFile, but a file at `to` is replaced in the same step (KS_FileSystem::Replace).
+    bool ReplaceFile(const char* from, const char* to);
 
     static void GetDirectoryOf(std::string& out, const char* path);
     static void GetFileNameOf(std::string& out, const char* path);

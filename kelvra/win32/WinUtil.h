@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+struct HWND__;
+
 namespace ks::win32 {
 
 // Shell operations over narrow text in the user's code page.
@@ -50,5 +52,13 @@ bool WinUtil_Delete_Link(const char* folder, const char* name);
 
 bool WinUtil_Is_Win64();
 bool WinUtil_Windows_Version(int32_t major, int32_t minor);
+
+// GetFocus as a plain function: on 32-bit Windows GetFocus is __stdcall, which
+// the script binding does not call.
+HWND__* WinUtil_Get_Focus();
+
+// Flashes the process's console window (caption and taskbar button, until it is
+// brought to the front); nothing when the process has no console.
+void FlashConsoleWindow();
 
 }  // namespace ks::win32

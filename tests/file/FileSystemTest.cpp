@@ -289,6 +289,30 @@ TEST(FileSystemFiles, ExistsDeleteMove)
     EXPECT_FALSE(KS_FileSystem::Move(c, a));
 }
 
+TEST(FileSystemFiles, ReplaceSwapsInOneStepAndKeepsBothOnFailure)
+{
+    TempFolder temp;
+    const std::string fresh = temp.Write("fresh.txt", "new");
+    const std::string old = temp.Write("old.txt", "old");
+    ASSERT_TRUE(KS_FileSystem::Replace(fresh, old));
+    EXPECT_FALSE(KS_FileSystem::Exists(fresh));
+    Block replaced;
+    ASSERT_TRUE(KS_FileSystem::ReadFile(replaced.data, replaced.size, old));
+    EXPECT_EQ(replaced.Text(), "new");
+
+    // A target that cannot be replaced (a folder with a file in it): both stay as they were.
+    const std::string again = temp.Write("again.txt", "again");
+    std::filesystem::create_directories(temp.File("folder"));
+    temp.Write("folder/inside.txt", "inside");
+    EXPECT_FALSE(KS_FileSystem::Replace(again, temp.File("folder")));
+    EXPECT_TRUE(KS_FileSystem::Exists(again));
+    EXPECT_TRUE(KS_FileSystem::Exists(temp.File("folder/inside.txt")));
+    EXPECT_FALSE(KS_FileSystem::Replace(temp.File("missing.txt"), old));
+    Block kept;
+    ASSERT_TRUE(KS_FileSystem::ReadFile(kept.data, kept.size, old));
+    EXPECT_EQ(kept.Text(), "new");
+}
+
 TEST(FileSystemFolders, MakeDirectoriesCreatesEveryMissingLevel)
 {
     TempFolder temp;

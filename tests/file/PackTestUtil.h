@@ -1,6 +1,6 @@
 // Helpers of the pack tests: log capture and fixture files.
 #pragma once
-#include "base/Logger.h"
+#include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
 
@@ -9,30 +9,6 @@
 #include <vector>
 
 namespace kstest {
-
-// Collects the engine's log lines: output on, to the standard output, while it lives.
-class LogCapture {
-public:
-    LogCapture()
-    {
-        ks::base::Logger::Create();
-        ks::base::Logger::GetInstance()->SetOutput(1);
-        testing::internal::CaptureStdout();
-    }
-    ~LogCapture() { Take(); }
-    std::string Take()
-    {
-        if (m_Taken)
-            return std::string();
-        m_Taken = true;
-        std::fflush(stdout);
-        ks::base::Logger::GetInstance()->SetOutput(0);
-        return testing::internal::GetCapturedStdout();
-    }
-
-private:
-    bool m_Taken = false;
-};
 
 inline std::vector<uint8_t> ReadAll(const std::string& file)
 {

@@ -1,31 +1,3 @@
-// A scratch folder under the system temp folder, removed with everything in it.
+// The scratch folder now lives with the shared test support.
 #pragma once
-#include <cstdint>
-#include <filesystem>
-#include <string>
-#include <vector>
-
-namespace ks::test {
-
-class TempFolder {
-public:
-    TempFolder();
-    ~TempFolder();
-    TempFolder(const TempFolder&) = delete;
-    TempFolder& operator=(const TempFolder&) = delete;
-
-    // Narrow path with '/' separators.
-    const std::string& Path() const { return m_Path; }
-    std::string File(const std::string& name) const { return m_Path + "/" + name; }
-    // Writes bytes to name (folders must exist) and returns the full path.
-    std::string Write(const std::string& name, const std::string& bytes) const;
-    std::string Write(const std::string& name, const std::vector<uint8_t>& bytes) const;
-
-private:
-    std::string m_Path;
-};
-
-// Repeatable pseudo-random bytes that zlib cannot shrink.
-std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed = 1);
-
-}  // namespace ks::test
+#include "support/TempFolder.h"

@@ -1,5 +1,5 @@
-// Scratch folders and fixture bytes for the file tests.
-#include "TempFolder.h"
+// Scratch folders and fixture bytes for the tests.
+#include "support/TempFolder.h"
 
 #include <windows.h>
 
@@ -15,7 +15,7 @@ TempFolder::TempFolder()
     char base[MAX_PATH];
     GetTempPathA(MAX_PATH, base);
     char name[MAX_PATH * 2];
-    snprintf(name, sizeof(name), "%sks_file_%lu_%d", base, GetCurrentProcessId(), serial++);
+    snprintf(name, sizeof(name), "%sks_test_%lu_%d", base, GetCurrentProcessId(), serial++);
     m_Path = name;
     for (char& c : m_Path)
         if (c == '\\')

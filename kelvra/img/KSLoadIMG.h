@@ -1,0 +1,61 @@
+// PNG and JPEG decoding from memory into power-of-two pixel buffers, and PNG writing.
+#pragma once
+#include "base/Singleton.h"
+
+#include <cstdint>
+
+namespace ks::img {
+
+// One process-wide decoder (main thread only). A decode's result stays valid until the next
+// decode: rows of m_Pow2Width pixels, m_Pow2Height rows, the picture in the top-left corner and
+// every byte outside it 0. Four bytes (RGBA) per pixel, except one byte of grey for a PNG of
+// colour type 0 (the callers read m_ColourType 0 as grey and every other value as RGBA).
+class KSLoadIMG : public ks::base::Singleton<KSLoadIMG> {
+public:
+    // Sides above this are refused before anything is allocated for the pixels.
+    static constexpr uint32_t kMaxSide = 8192;
+
+    KSLoadIMG();
+    ~KSLoadIMG() override;
+
+    // Picks the loader by the first bytes: FF D8 FF is JPEG, "PNG" at offset 1 is PNG; anything
+    // else (or too few bytes) is false without a message.
+    bool Decode(const uint8_t* data, uint32_t size, bool premultiply);
+    bool LoadJpeg(const uint8_t* data, uint32_t size);
+    bool LoadPng(const uint8_t* data, uint32_t size, bool premultiply);
+
+    // Writes tightly packed RGBA rows (width x 4 bytes each) as an 8-bit RGBA PNG through a
+    // pooled file writer's direct file. False on any failure; the writer goes back to its pool.
+    static bool SavePng(const char* path, uint32_t width, uint32_t height, const uint8_t* pixels);
+
+    uint32_t m_Width;
+    uint32_t m_Height;
+    uint32_t m_BitDepth;
+    uint32_t m_Interlace;
+    uint32_t m_ColourType;  // PNG colour type; 2 after a JPEG
+    uint32_t m_Pow2Width;
+    uint32_t m_Pow2Height;
+    uint32_t m_ColourSpace;  // JPEG colour space of the last JPEG
+    uint8_t** m_RowPointers;
+    uint32_t m_RowPointersCapacity;
+    uint8_t* m_Decoded;
+    uint32_t m_DecodedCapacity;
+    uint8_t* m_Converted;
+    uint32_t m_ConvertedCapacity;
+    uint8_t* m_Pixels;  // m_Decoded or m_Converted, whichever holds the result
+
+private:
+    void ResetState();
+    // Grows one of the buffers (never shrinks it); false when memory runs out.
+    static bool Reserve(uint8_t*& buffer, uint32_t& capacity, uint64_t bytes);
+    // libpng's structures as void*, so that this header does not pull in png.h.
+    int DecodePng(void* png, void* info, bool premultiply);
+    void ExpandRows(const uint8_t* table);
+    void Premultiply();
+    void ZeroPadding(uint32_t bytesPerPixel);
+};
+
+// The next power of two at or above value (value itself when it is one; 0 stays 0).
+uint32_t NextPow2(uint32_t value);
+
+}  // namespace ks::img
