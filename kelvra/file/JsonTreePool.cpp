@@ -277,22 +277,28 @@ JsonTreePool::Name* JsonTreePool::AddName(const KSS_Branch* branch)
 
 namespace {
 
-// Frees a chain of blocks, oldest first: the heap frees a run of blocks in the order it handed
+template <class Block>
+Block* Reversed(Block* first)
+{
+    Block* reversed = nullptr;
+    while (first) {
+        Block* next = first->m_Next;
+        first->m_Next = reversed;
+        reversed = first;
+        first = next;
+    }
+    return reversed;
+}
+
+// Oldest first, where a chain allows: the heap frees a run of blocks in the order it handed
 // them out far faster.
 template <class Block>
-void FreeOldestFirst(Block* newest)
+void FreeInOrder(Block* first)
 {
-    Block* oldest = nullptr;
-    while (newest) {
-        Block* next = newest->m_Next;
-        newest->m_Next = oldest;
-        oldest = newest;
-        newest = next;
-    }
-    while (oldest) {
-        Block* next = oldest->m_Next;
-        ::operator delete(oldest);
-        oldest = next;
+    while (first) {
+        Block* next = first->m_Next;
+        ::operator delete(first);
+        first = next;
     }
 }
 
@@ -301,29 +307,16 @@ void FreeOldestFirst(Block* newest)
 void JsonTreePool::Recycle()
 {
     // The blocks become spares oldest first, the order the next tree will ask for their sizes in.
-    while (m_Blocks) {
-        Block* next = m_Blocks->m_Next;
-        m_Blocks->m_Next = m_Spares;
-        m_Spares = m_Blocks;
-        m_Blocks = next;
-    }
-    Block* spares = m_Spares;
-    m_Spares = nullptr;
+    Block* spares = Reversed(m_Blocks);
+    m_Blocks = nullptr;
     Release();
     m_Spares = spares;
 }
 
 void JsonTreePool::ReleaseSpares()
 {
-    // Spares are oldest first already: reversed, FreeOldestFirst frees them in that order.
-    Block* newest = nullptr;
-    while (m_Spares) {
-        Block* next = m_Spares->m_Next;
-        m_Spares->m_Next = newest;
-        newest = m_Spares;
-        m_Spares = next;
-    }
-    FreeOldestFirst(newest);
+    FreeInOrder(m_Spares);
+    m_Spares = nullptr;
 }
 
 bool JsonTreePool::Holds(const void* at) const
@@ -339,7 +332,7 @@ bool JsonTreePool::Holds(const void* at) const
 
 void JsonTreePool::Release()
 {
-    FreeOldestFirst(m_Blocks);
+    FreeInOrder(Reversed(m_Blocks));
     m_Blocks = nullptr;
     ReleaseSpares();
     m_Records = Cursor();

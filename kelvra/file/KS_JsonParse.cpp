@@ -453,6 +453,8 @@ private:
     }
 
     bool Open(KSS_Branch* branch, bool fresh);
+    enum class Opening { Opened, TextEnds, Failed };
+    Opening OpenChild(Frame& f, Name& name, KSS_Branch* reopened, bool list);
     bool Close();
     bool Finish(Frame& f);
     int32_t Lookup(Frame& f, Name& name);
@@ -516,6 +518,27 @@ bool KS_Json::Parser::Open(KSS_Branch* branch, bool fresh)
     }
     m_Frames[m_Depth++] = Frame{branch, m_Top, true, false, fresh, false, false, 0};
     return true;
+}
+
+// Opens the scope of the branch whose bracket is read: a new member under the name, or the branch
+// the name already gives a list. The texts gathered so far are dropped. A name too long to keep
+// ends the text, as the end of the text would.
+KS_Json::Parser::Opening KS_Json::Parser::OpenChild(Frame& f, Name& name, KSS_Branch* reopened, bool list)
+{
+    KSS_Branch* child = reopened;
+    if (!child) {
+        bool tooLong = false;
+        child = AppendBranch(f, name, tooLong);
+        if (tooLong)
+            return Opening::TextEnds;
+        if (!child)
+            return Opening::Failed;
+    }
+    if (list)
+        child->m_IsList = true;
+    m_Key.Clear();
+    m_Value.Clear();
+    return Open(child, !reopened) ? Opening::Opened : Opening::Failed;
 }
 
 // Leaves the innermost scope: its texts are dropped, a fresh branch's members move into the pool.
@@ -964,36 +987,42 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             ++pos;
             break;
         }
-        case kOpenList: {
+        case kOpenList:
+        case kOpenObject: {
+            const bool list = byteClass == kOpenList;
             KSS_Branch* b = f->m_Branch;
-            const bool positioned = b->m_IsList && (m_Rules == Rules::Scope || m_Key.m_Size == 0);
+            // Inside a list an object item is named by its position, and so is a list item unless
+            // the text parser met a name written before it.
+            const bool positioned = b->m_IsList && (!list || m_Rules == Rules::Scope || m_Key.m_Size == 0);
             Name name = positioned ? PositionName(*f) : NameOf(m_Key);
             if (m_Outcome != Outcome::Read)
                 return m_Outcome;
-            // A list under a name that already names a branch of an object reads into it.
-            KSS_Branch* child = nullptr;
-            if (!b->m_IsList) {
+            // A name that already names a branch: an object there ends the enclosing scope, a list
+            // in an object reads into that branch. Lists in lists look nothing up.
+            KSS_Branch* reopened = nullptr;
+            if (!list || !b->m_IsList) {
                 const int32_t found = Lookup(*f, name);
                 if (m_Outcome != Outcome::Read)
                     return m_Outcome;
-                if (found >= 0)
-                    child = MembersOf(*f)[found].Child();
+                KSS_Branch* named = found >= 0 ? MembersOf(*f)[found].Child() : nullptr;
+                if (named && !list) {
+                    // The enclosing scope reads this "{" again itself.
+                    Logger::Report(nullptr, LogName(), "# Already exists key [%.*s]",
+                                   static_cast<int>(std::min<size_t>(name.m_Size, INT32_MAX)), name.m_Data);
+                    if (!Close() || m_Depth == 0)
+                        return m_Outcome;
+                    f = &Top();
+                    break;
+                }
+                reopened = named;
             }
-            const bool fresh = !child;
-            bool tooLong = false;
-            if (fresh)
-                child = AppendBranch(*f, name, tooLong);
-            if (tooLong) {
+            const Opening opening = OpenChild(*f, name, reopened, list);
+            if (opening == Opening::Failed)
+                return m_Outcome;
+            if (opening == Opening::TextEnds) {
                 pos = n;
                 break;
             }
-            if (!child)
-                return m_Outcome;
-            child->m_IsList = true;
-            m_Key.Clear();
-            m_Value.Clear();
-            if (!Open(child, fresh))
-                return m_Outcome;
             f = &Top();
             ++pos;
             break;
@@ -1009,36 +1038,6 @@ KS_Json::Parser::Outcome KS_Json::Parser::Run(KSS_Branch* root, size_t position)
             if (!stored || !Close())
                 return m_Outcome;
             if (m_Depth == 0)
-                return m_Outcome;
-            f = &Top();
-            ++pos;
-            break;
-        }
-        case kOpenObject: {
-            Name name = f->m_Branch->m_IsList ? PositionName(*f) : NameOf(m_Key);
-            const int32_t found = Lookup(*f, name);
-            if (m_Outcome != Outcome::Read)
-                return m_Outcome;
-            if (found >= 0 && MembersOf(*f)[found].Child()) {
-                // The enclosing scope reads this "{" again itself.
-                Logger::Report(nullptr, LogName(), "# Already exists key [%.*s]",
-                               static_cast<int>(std::min<size_t>(name.m_Size, INT32_MAX)), name.m_Data);
-                if (!Close() || m_Depth == 0)
-                    return m_Outcome;
-                f = &Top();
-                break;
-            }
-            bool tooLong = false;
-            KSS_Branch* child = AppendBranch(*f, name, tooLong);
-            if (tooLong) {
-                pos = n;
-                break;
-            }
-            if (!child)
-                return m_Outcome;
-            m_Key.Clear();
-            m_Value.Clear();
-            if (!Open(child, true))
                 return m_Outcome;
             f = &Top();
             ++pos;

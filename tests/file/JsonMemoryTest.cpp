@@ -1,31 +1,21 @@
 // What a JSON tree costs and what a parse does when memory runs out.
 #include "file/KS_Json.h"
 
+#include "JsonShapes.h"
 #include "TestHeap.h"
 #include "base/Logger.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdio>
-#include <functional>
 #include <string>
 
 using ks::base::Logger;
 using ks::file::JsonEscapes;
 using ks::file::KS_Json;
+using ks::file::KSS_Branch;
 
 namespace {
-
-std::string Repeated(const char* open, const char* close, size_t bytes, const std::function<std::string(int)>& item)
-{
-    std::string text = open;
-    for (int i = 0; text.size() < bytes; ++i) {
-        if (i)
-            text += ',';
-        text += item(i);
-    }
-    return text + close;
-}
 
 // A text that takes every kind of memory a parse asks for: blocks of the tree, a text of a block
 // of its own, the stack of open members, gathered bytes, a name index, shared keys, and a list
@@ -141,35 +131,22 @@ TEST_F(JsonMemory, RefusedRequestsFailTheParseCleanly)
 // The shapes that cost the most tree per byte of text stay within 32 bytes of tree per byte.
 TEST_F(JsonMemory, TreeBytesPerByteOfTextStayBounded)
 {
-    constexpr size_t kBytes = 256 * 1024;
-    const int deep = KS_Json::kMaxDepth - 1;
-    struct Case {
-        const char* name;
-        std::string text;
-        int32_t rootMembers;
-    } cases[] = {
-        {"list of numbers", Repeated("[", "]", kBytes, [](int) { return std::string("1"); }), 0},
-        {"list of {}", Repeated("[", "]", kBytes, [](int) { return std::string("{}"); }), 0},
-        {"list of []", Repeated("[", "]", kBytes, [](int) { return std::string("[]"); }), 0},
-        {"lists nested 255 deep",
-         Repeated("[", "]", kBytes, [&](int) { return std::string(deep, '[') + std::string(deep, ']'); }), 0},
-        {"many short keys", Repeated("{", "}", kBytes, [](int i) { return "\"k" + std::to_string(i) + "\":1"; }), 0},
-        {"a list reopened by its key", Repeated("{", "}", kBytes, [](int) { return std::string("\"a\":[1]"); }), 1},
-    };
-    for (const Case& c : cases) {
+    std::string reopened;
+    for (const ks::test::JsonShape& shape : ks::test::CostliestJsonShapes(256 * 1024)) {
         const int64_t before = ks::test::ThreadHeapBytes();
         KS_Json json;
-        ASSERT_TRUE(json.ParseString(c.text.c_str())) << c.name;
-        const double perByte = static_cast<double>(ks::test::ThreadHeapBytes() - before) / c.text.size();
-        EXPECT_LE(perByte, 32.0) << c.name;
-        if (c.rootMembers) {
-            EXPECT_EQ(json.Get_ListCount(), c.rootMembers) << c.name;
-        }
+        ASSERT_TRUE(json.ParseString(shape.m_Text.c_str())) << shape.m_Name;
+        const double perByte = static_cast<double>(ks::test::ThreadHeapBytes() - before) / shape.m_Text.size();
+        EXPECT_LE(perByte, 32.0) << shape.m_Name;
+        if (std::string(shape.m_Name) == "a list reopened by its key")
+            reopened = shape.m_Text;
     }
-    // The reopened list holds every item, each under its position.
+    // The list reopened by its key holds every item, each under its position.
     KS_Json json;
-    ASSERT_TRUE(json.ParseString(cases[5].text.c_str()));
-    const int items = json.Get_ListCount(json.FindBranch("a"));
+    ASSERT_TRUE(json.ParseString(reopened.c_str()));
+    EXPECT_EQ(json.Get_ListCount(), 1);
+    KSS_Branch* list = json.FindBranch("a");
+    const int items = json.Get_ListCount(list);
     EXPECT_GT(items, 30000);
-    EXPECT_EQ(json.GetList_int(items - 1, json.FindBranch("a")), 1);
+    EXPECT_EQ(json.GetList_int(items - 1, list), 1);
 }

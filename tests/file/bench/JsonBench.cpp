@@ -202,6 +202,20 @@ void PrintRow(const char* name, const Series& series, size_t bytes)
 
 using Clock = std::chrono::steady_clock;
 
+// A parse into a new document, and the free of its tree, each timed on its own.
+template <class Document, class Parse>
+void ParseAndFree(Series& parse, Series& free, Parse&& run)
+{
+    auto document = std::make_unique<Document>();
+    const auto t0 = Clock::now();
+    run(*document);
+    const auto t1 = Clock::now();
+    document.reset();
+    const auto t2 = Clock::now();
+    parse.m_Times.push_back(Milliseconds(t1 - t0));
+    free.m_Times.push_back(Milliseconds(t2 - t1));
+}
+
 bool Measure(const char* title, const std::string& text)
 {
     std::printf("\n%s: %zu bytes of text, %d rounds of each, alternating\n", title, text.size(), kRounds);
@@ -235,26 +249,8 @@ bool Measure(const char* title, const std::string& text)
     RapidDocument rjKept;
     size_t ksWritten = 0, rjWritten = 0;
     for (int round = 0; round < kRounds; ++round) {
-        {
-            auto json = std::make_unique<ks::file::KS_Json>();
-            const auto t0 = Clock::now();
-            json->ParseString(text.c_str());
-            const auto t1 = Clock::now();
-            json.reset();
-            const auto t2 = Clock::now();
-            ksParse.m_Times.push_back(Milliseconds(t1 - t0));
-            ksFree.m_Times.push_back(Milliseconds(t2 - t1));
-        }
-        {
-            auto doc = std::make_unique<RapidDocument>();
-            const auto t0 = Clock::now();
-            doc->Parse(text.c_str());
-            const auto t1 = Clock::now();
-            doc.reset();
-            const auto t2 = Clock::now();
-            rjParse.m_Times.push_back(Milliseconds(t1 - t0));
-            rjFree.m_Times.push_back(Milliseconds(t2 - t1));
-        }
+        ParseAndFree<ks::file::KS_Json>(ksParse, ksFree, [&](ks::file::KS_Json& json) { json.ParseString(text.c_str()); });
+        ParseAndFree<RapidDocument>(rjParse, rjFree, [&](RapidDocument& doc) { doc.Parse(text.c_str()); });
         {
             const auto t0 = Clock::now();
             ksKept.ParseString(text.c_str());

@@ -1,47 +1,17 @@
 // Bytes of KS_Json tree per byte of text for the shapes that cost the most, against the goal of
 // 32, with the most the parse held at once. Prints the figures; not a test.
+#include "../JsonShapes.h"
 #include "BenchHeap.h"
 #include "file/KS_Json.h"
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
-#include <functional>
 #include <string>
 
 namespace {
 
 constexpr size_t kTextBytes = 10 * 1024 * 1024;
 constexpr double kGoal = 32.0;
-
-// Items from `item(i)` joined by commas inside `open` and `close` until the text has `bytes`.
-std::string Repeated(const char* open, const char* close, size_t bytes, const std::function<std::string(int)>& item)
-{
-    std::string text = open;
-    for (int i = 0; text.size() < bytes; ++i) {
-        if (i)
-            text += ',';
-        text += item(i);
-    }
-    return text + close;
-}
-
-// A short distinct key for each number: letters and digits, no two alike.
-std::string ShortKey(int i)
-{
-    static const char kDigits[] = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789";
-    std::string key;
-    do {
-        key += kDigits[i % 62];
-        i /= 62;
-    } while (i);
-    return key;
-}
-
-struct Shape {
-    const char* m_Name;
-    std::string m_Text;
-};
 
 }  // namespace
 
@@ -51,21 +21,9 @@ int main()
     std::printf("%s\n", kstest::MachineState().c_str());
     std::printf("records: member %zu bytes, branch %zu bytes\n", sizeof(ks::file::KSS_Member),
                 sizeof(ks::file::KSS_Branch));
-    const int deep = KS_Json::kMaxDepth - 1;  // inside a list root
-    const Shape shapes[] = {
-        {"list of numbers", Repeated("[", "]", kTextBytes, [](int) { return std::string("1"); })},
-        {"list of {}", Repeated("[", "]", kTextBytes, [](int) { return std::string("{}"); })},
-        {"list of []", Repeated("[", "]", kTextBytes, [](int) { return std::string("[]"); })},
-        {"lists nested 255 deep",
-         Repeated("[", "]", kTextBytes, [&](int) { return std::string(deep, '[') + std::string(deep, ']'); })},
-        {"many short keys", Repeated("{", "}", kTextBytes, [](int i) { return '"' + ShortKey(i) + "\":1"; })},
-        {"list of one-member objects", Repeated("[", "]", kTextBytes, [](int) { return std::string("{\"a\":1}"); })},
-        {"a list reopened by its key", Repeated("{", "}", kTextBytes, [](int) { return std::string("\"a\":[1]"); })},
-        {"one key given again", Repeated("{", "}", kTextBytes, [](int i) { return "\"a\":" + std::to_string(i); })},
-    };
     std::printf("%-28s %8s %9s %11s %11s %9s\n", "shape", "text MB", "tree MB", "tree/text", "peak/text", "parse ms");
     bool within = true;
-    for (const Shape& shape : shapes) {
+    for (const ks::test::JsonShape& shape : ks::test::CostliestJsonShapes(kTextBytes)) {
         const size_t before = kstest::LiveHeapBytes();
         kstest::ResetPeakHeapBytes();
         KS_Json json;
