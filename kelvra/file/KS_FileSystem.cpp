@@ -287,6 +287,12 @@ bool KS_FileSystem::Replace(const std::string& from, const std::string& to)
     return MoveFileExW(wideFrom, Wide(to), MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
+bool KS_FileSystem::Copy(const std::string& from, const std::string& to)
+{
+    const wchar_t* wideFrom = Wide(from);
+    return CopyFileW(wideFrom, Wide(to), FALSE) != 0;
+}
+
 uint32_t KS_FileSystem::GetFileCRC(const char* path)
 {
     if (!path)
@@ -401,6 +407,29 @@ bool KS_FileSystem::MakeDirectoryPath(const std::string& path)
 bool KS_FileSystem::SetWorkingDirectory(const std::string& path)
 {
     return SetCurrentDirectoryW(Wide(path)) != 0;
+}
+
+bool KS_FileSystem::GetFullPath(std::string& out, const std::string& path)
+{
+    // The wide call, asked for its size first: the A form stops at MAX_PATH.
+    const std::wstring wide = Wide(path);
+    std::wstring full;
+    DWORD need = wide.empty() ? 0 : GetFullPathNameW(wide.c_str(), 0, nullptr, nullptr);
+    while (need != 0) {
+        full.assign(need, L'\0');
+        const DWORD n = GetFullPathNameW(wide.c_str(), need, &full[0], nullptr);
+        if (n != 0 && n < need) {
+            full.resize(n);
+            const char* narrow = ks::win32::ToNarrow(full.c_str());
+            if (!narrow)
+                break;
+            out = narrow;
+            return true;
+        }
+        need = n;  // the current directory changed meanwhile: the size it needs now, or 0
+    }
+    out = path;
+    return false;
 }
 
 void KS_FileSystem::GetDirectory(std::string& out, const std::string& path)

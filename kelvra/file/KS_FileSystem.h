@@ -18,6 +18,8 @@ public:
     // Moves onto the target in one step, replacing a file there; on failure both stay as they
     // were (the old file is never deleted first).
     static bool Replace(const std::string& from, const std::string& to);
+    // Replaces an existing target.
+    static bool Copy(const std::string& from, const std::string& to);
     // CRC-32 as zlib computes it; 0 when the path is null or the file is missing,
     // empty or unreadable.
     static uint32_t GetFileCRC(const char* path);
@@ -38,6 +40,9 @@ public:
     static bool MakeDirectoryPath(const std::string& path);
     // The process's current directory.
     static bool SetWorkingDirectory(const std::string& path);
+    // The absolute form of path against the current directory, with '\' separators, at
+    // whatever length it needs; false, out = path, when the system cannot make one.
+    static bool GetFullPath(std::string& out, const std::string& path);
 
     static void GetDirectory(std::string& out, const std::string& path);
     static void GetFileName(std::string& out, const std::string& path);

@@ -20,13 +20,30 @@ const int kFormatBuffer = 8192;
 
 }  // namespace
 
-int error_handler(lua_State* L)
+namespace {
+
+// The error value at index as text; a value without one is named by its type,
+// never read through a null text.
+void ReportValue(lua_State* L, int index)
 {
-    const int type = lua_type(L, 1);
+    const int type = lua_type(L, index);
     if (type == LUA_TSTRING || type == LUA_TNUMBER)
-        print_error(lua_tostring(L, 1));
+        print_error(lua_tostring(L, index));
     else
         print_error_format(L, "(error object is a %s value)", lua_typename(L, type));
+}
+
+}  // namespace
+
+int error_handler(lua_State* L)
+{
+    ReportValue(L, 1);
+    return 0;
+}
+
+int panic_handler(lua_State* L)
+{
+    ReportValue(L, -1);
     return 0;
 }
 

@@ -12,6 +12,11 @@ namespace lua_tinker {
 // anything else as "(error object is a <type> value)". Returns no value.
 int error_handler(lua_State* L);
 
+// Panic function of every state (an error outside any protected call): reports
+// the error value as error_handler does and returns 0, after which the Lua core
+// ends the process with exit code 1.
+int panic_handler(lua_State* L);
+
 // Flashes the console window when the process has one, writes text word for
 // word to the log under "lua_tinker::print_error", then archives the log.
 void print_error(const char* text);

@@ -105,21 +105,31 @@ typename T::Value Get(lua_State* L, int index)
     return static_cast<typename T::Value>(Read<T>(L, index));
 }
 
+// Reads every argument: calling a value passes the value first, so it gives a
+// copy. Only the type's metatable itself is skipped, for a script that calls
+// the metatable as a maker (its own metatable, or `__call` with it as self).
 template <class T>
 int Call(lua_State* L)
 {
-    int nargs = lua_gettop(L) - 1;  // the called value comes first
+    int first = 1;
+    if (lua_istable(L, 1)) {
+        luaL_getmetatable(L, T::kName);
+        if (lua_rawequal(L, 1, -1))
+            first = 2;
+        lua_pop(L, 1);
+    }
+    const int nargs = lua_gettop(L) - first + 1;
     uint64_t bits = 0;
     if (nargs >= 1) {
-        int type = lua_type(L, 2);
+        int type = lua_type(L, first);
         if (type == LUA_TNUMBER) {
-            bits = T::FromNumber(lua_tonumber(L, 2));
-            if (nargs == 2 && lua_type(L, 3) == LUA_TNUMBER) {
-                uint64_t high = T::FromNumber(lua_tonumber(L, 3));
+            bits = T::FromNumber(lua_tonumber(L, first));
+            if (nargs == 2 && lua_type(L, first + 1) == LUA_TNUMBER) {
+                uint64_t high = T::FromNumber(lua_tonumber(L, first + 1));
                 bits = (bits & 0xFFFFFFFFu) | (high << 32);
             }
         } else if (type == LUA_TSTRING || type == LUA_TUSERDATA) {
-            bits = Read<T>(L, 2);
+            bits = Read<T>(L, first);
         } else {
             return luaL_argerror(L, 1, T::kCallError);
         }

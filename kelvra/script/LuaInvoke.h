@@ -148,6 +148,60 @@ void bind_global(lua_State* L, const char* name, R (*function)(P...))
     lua_setglobal(L, name);
 }
 
+// A method of a class whose every object is in the live set and may end by
+// itself on another thread (a job thread): the arguments are read first, then the
+// object is checked and the method run under the live set's lock, so it never
+// runs on an object that has gone; one that has raises the object reader's
+// error. Methods without result only.
+template <class Signature>
+struct invoke_live;
+
+template <class... P>
+struct invoke_live<void(self, P...)> {
+    static int call(lua_State* L)
+    {
+        auto* holder = static_cast<const detail::method_holder*>(lua_touserdata(L, lua_upvalueindex(1)));
+        void* object = read_object(L, 1, holder->m_class);
+        const user* record = to_user(L, 1);
+        detail::args_of<P...> args(L, 2);
+        auto thunk = reinterpret_cast<void (*)(void*, const unsigned char*, P...)>(holder->m_thunk);
+        auto run = [&] {
+            args.template call<void>(L, [&](auto&&... values) {
+                thunk(object, holder->m_pointer, std::forward<decltype(values)>(values)...);
+            });
+        };
+        using Run = decltype(run);
+        if (!live_run(record->m_p, record->m_serial, [](void* context) { (*static_cast<Run*>(context))(); }, &run))
+            object_error(L);
+        return 0;
+    }
+};
+
+namespace detail {
+
+template <class T, class F>
+void bind_method_as(lua_State* L, const char* name, F method, lua_CFunction invoker)
+{
+    using traits = method_traits<F>;
+    using Class = std::conditional_t<std::is_void_v<T>, typename traits::class_type, T>;
+    using Method = typename traits::template as_method_of<Class>;
+    static_assert(sizeof(Method) <= sizeof(method_holder::m_pointer), "member pointer too large");
+    const Method converted = method;  // applies the this-adjustment of a base class
+
+    const class_info* type = class_of<Class>();
+    if (!push_class_table(L, type))
+        return;
+    lua_pushstring(L, name);
+    void* memory = lua_newuserdata(L, sizeof(method_holder));
+    auto* holder = new (memory) method_holder{type, traits::template thunk<Class>(), {}};
+    std::memcpy(holder->m_pointer, &converted, sizeof(converted));
+    lua_pushcclosure(L, invoker, 1);
+    lua_rawset(L, -3);
+    lua_pop(L, 1);
+}
+
+}  // namespace detail
+
 // Stores a method closure under name in T's class table (nothing when T has no
 // table). T defaults to the method's own class; a base-class method bound into
 // a derived class names the derived class: bind_method<Derived>(L, "M", &Base::M).
@@ -157,22 +211,14 @@ void bind_global(lua_State* L, const char* name, R (*function)(P...))
 template <class T = void, class F>
 void bind_method(lua_State* L, const char* name, F method)
 {
-    using traits = detail::method_traits<F>;
-    using Class = std::conditional_t<std::is_void_v<T>, typename traits::class_type, T>;
-    using Method = typename traits::template as_method_of<Class>;
-    static_assert(sizeof(Method) <= sizeof(detail::method_holder::m_pointer), "member pointer too large");
-    const Method converted = method;  // applies the this-adjustment of a base class
+    detail::bind_method_as<T>(L, name, method, detail::method_traits<F>::invoker);
+}
 
-    const class_info* type = class_of<Class>();
-    if (!push_class_table(L, type))
-        return;
-    lua_pushstring(L, name);
-    void* memory = lua_newuserdata(L, sizeof(detail::method_holder));
-    auto* holder = new (memory) detail::method_holder{type, traits::template thunk<Class>(), {}};
-    std::memcpy(holder->m_pointer, &converted, sizeof(converted));
-    lua_pushcclosure(L, traits::invoker, 1);
-    lua_rawset(L, -3);
-    lua_pop(L, 1);
+// As bind_method, through invoke_live (above): bind_live_method<KSL_Thread>(L, "Signal", &K_Thread::Signal).
+template <class T = void, class C, class... P>
+void bind_live_method(lua_State* L, const char* name, void (C::*method)(P...))
+{
+    detail::bind_method_as<T>(L, name, method, invoke_live<void(self, P...)>::call);
 }
 
 }  // namespace lua_tinker

@@ -75,4 +75,15 @@ bool live_take(const void* object, const class_info* type, uint32_t serial)
     return true;
 }
 
+bool live_run(const void* object, uint32_t serial, void (*action)(void* context), void* context)
+{
+    LiveSet& set = Set();
+    ks::base::K_Lock::Scope hold(set.lock);
+    auto found = set.entries.find(object);
+    if (serial == 0 || found == set.entries.end() || found->second.serial != serial)
+        return false;
+    action(context);
+    return true;
+}
+
 }  // namespace lua_tinker

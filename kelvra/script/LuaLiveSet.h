@@ -32,5 +32,9 @@ uint32_t live_serial(const void* object, const class_info* type);
 bool live_is(const void* object, uint32_t serial);
 // Removes object when it is in the set with this type and serial; false otherwise.
 bool live_take(const void* object, const class_info* type, uint32_t serial);
+// Runs action(context) under the set's lock when object is in the set with this
+// serial, so an object that ends by itself (leaving the set first) cannot go
+// meanwhile; false, nothing run, otherwise. The action must not enter the set.
+bool live_run(const void* object, uint32_t serial, void (*action)(void* context), void* context);
 
 }  // namespace lua_tinker

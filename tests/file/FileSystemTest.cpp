@@ -8,6 +8,7 @@
 #include <winioctl.h>
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -311,6 +312,38 @@ TEST(FileSystemFiles, ReplaceSwapsInOneStepAndKeepsBothOnFailure)
     Block kept;
     ASSERT_TRUE(KS_FileSystem::ReadFile(kept.data, kept.size, old));
     EXPECT_EQ(kept.Text(), "new");
+}
+
+TEST(FileSystemFiles, CopyReplacesAnExistingTarget)
+{
+    TempFolder temp;
+    const std::string a = temp.Write("a.txt", "new");
+    const std::string b = temp.Write("b.txt", "old content");
+    EXPECT_TRUE(KS_FileSystem::Copy(a, b));
+    Block copied;
+    ASSERT_TRUE(KS_FileSystem::ReadFile(copied.data, copied.size, b));
+    EXPECT_EQ(copied.Text(), "new");
+    EXPECT_TRUE(KS_FileSystem::Exists(a));
+    EXPECT_FALSE(KS_FileSystem::Copy(temp.File("missing.txt"), temp.File("c.txt")));
+    EXPECT_FALSE(KS_FileSystem::Exists(temp.File("c.txt")));
+}
+
+// The full path takes the room it needs, past MAX_PATH too; the current folder in front.
+TEST(FileSystemPaths, FullPathOfAnyLength)
+{
+    wchar_t current[MAX_PATH];
+    ASSERT_GT(GetCurrentDirectoryW(MAX_PATH, current), 0u);
+    const std::string folder = std::filesystem::path(current).string();
+    for (const std::string& name : {std::string("a/b.lua"), std::string(300, 'n') + "/x.lua"}) {
+        std::string full;
+        EXPECT_TRUE(KS_FileSystem::GetFullPath(full, name));
+        std::string expected = folder + (folder.back() == '\\' ? "" : "\\") + name;
+        std::replace(expected.begin(), expected.end(), '/', '\\');
+        EXPECT_EQ(full, expected);
+    }
+    std::string full = "kept";
+    EXPECT_FALSE(KS_FileSystem::GetFullPath(full, ""));
+    EXPECT_EQ(full, "");
 }
 
 TEST(FileSystemFolders, MakeDirectoriesCreatesEveryMissingLevel)

@@ -3,6 +3,7 @@
 #include "file/MkzContainer.h"
 #include "base/K_MemoryManager.h"
 #include "TempFolder.h"
+#include "support/TextLines.h"
 
 #include <gtest/gtest.h>
 
@@ -16,20 +17,9 @@
 using ks::file::JsonEscapes;
 using ks::file::KS_Json;
 using ks::file::KSS_Branch;
+using kstest::Lines;
 
 namespace {
-
-// Lines joined the way the writer ends them: CR LF, none after the last.
-std::string Lines(std::initializer_list<const char*> lines)
-{
-    std::string text;
-    for (const char* line : lines) {
-        if (!text.empty())
-            text += "\r\n";
-        text += line;
-    }
-    return text;
-}
 
 std::string Written(KS_Json& json)
 {

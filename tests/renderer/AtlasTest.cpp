@@ -4,7 +4,7 @@
 #include "renderer/KS_FileTextureManager.h"
 #include "renderer/TextureAccess.h"
 
-#include "RendererTest.h"
+#include "support/RendererTest.h"
 #include "base/PathKey.h"
 #include "support/LogCapture.h"
 

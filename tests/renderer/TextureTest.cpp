@@ -4,7 +4,7 @@
 #include "renderer/KS_WritableTexManager.h"
 #include "renderer/TextureAccess.h"
 
-#include "RendererTest.h"
+#include "support/RendererTest.h"
 #include "file/KS_FileSystem.h"
 #include "file/MkzContainer.h"
 #include "base/K_MemoryManager.h"

@@ -209,10 +209,7 @@ Binding::Binding() : L(lua.L)
     for (const auto& global : globals)
         global.bind(L, global.name);
     bind_global(L, "WinUtil_Get_Focus", &ks::win32::WinUtil_Get_Focus);
-    push_s64(L, 0);
-    lua_setglobal(L, "S");  // S(x) makes an "__s64"
-    push_u64(L, 0);
-    lua_setglobal(L, "U");  // U(x) makes an "__u64"
+    LuaRunner::SetInt64Makers(L);
 
     EXPECT_EQ(Eval("base, derived, derived_as_base = GetBase(), GetDerived(), GetDerivedAsBase()\n"
                    "multi, pool, record, branch, handle = GetMulti(), GetPool(), GetRecord(), GetBranch(), GetHandle()"),

@@ -1,5 +1,6 @@
-// The log lines of the binding layer ("[lua_tinker::...]") that one action writes,
-// read back from the logger's file without their time stamps.
+// The log lines that one action writes under the given function tags (by default
+// the binding layer's, "[lua_tinker::...]"), read back from the logger's file
+// without their time stamps.
 #pragma once
 
 #include "base/Logger.h"
@@ -10,17 +11,19 @@
 #include <fstream>
 #include <functional>
 #include <string>
+#include <vector>
 
 class LogCapture {
 public:
-    LogCapture()
+    explicit LogCapture(std::vector<std::string> tags = {"lua_tinker::"}) : m_Tags(std::move(tags))
     {
         using ks::base::Logger;
         m_Logger = Logger::GetInstance() ? Logger::GetInstance() : Logger::Create(Folder().c_str());
     }
 
     // Lines of the layer, each ended by "\n"; other modules' lines are left out.
-    std::string Run(const std::function<void()>& action)
+    // With whole, a message's own further lines (a stack dump) follow its first.
+    std::string Run(const std::function<void()>& action, bool whole = false)
     {
         using ks::base::Logger;
         m_Logger->SetFileMode(Logger::FILE_DATA);
@@ -28,12 +31,27 @@ public:
         m_Logger->SetFileMode(Logger::FILE_NONE);
         std::ifstream in(m_Logger->GetLogFilePath(), std::ios::binary);
         std::string lines, line;
+        bool taken = false;
         while (std::getline(in, line)) {
             if (!line.empty() && line.back() == '\r')
                 line.pop_back();
-            const size_t tag = line.find("] [lua_tinker::");
-            if (tag != std::string::npos)
-                lines += line.substr(tag + 2) + "\n";
+            // Every logged line starts with its time stamp, "[2...".
+            const bool continuation =
+                line.size() < 2 || line[0] != '[' || !isdigit(static_cast<unsigned char>(line[1]));
+            if (continuation) {
+                if (whole && taken)
+                    lines += line + "\n";
+                continue;
+            }
+            taken = false;
+            for (const std::string& tag : m_Tags) {
+                const size_t at = line.find("] [" + tag);
+                if (at != std::string::npos) {
+                    lines += line.substr(at + 2) + "\n";
+                    taken = true;
+                    break;
+                }
+            }
         }
         return lines;
     }
@@ -62,5 +80,6 @@ private:
         return folder.path;
     }
 
+    std::vector<std::string> m_Tags;
     ks::base::Logger* m_Logger;
 };

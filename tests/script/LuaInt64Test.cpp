@@ -10,13 +10,7 @@ namespace {
 // Globals S and U make values: S(x) is a "__s64", U(x) a "__u64".
 class LuaInt64 : public ::testing::Test {
 protected:
-    void SetUp() override
-    {
-        lua_tinker::push_s64(lua.L, 0);
-        lua_setglobal(lua.L, "S");
-        lua_tinker::push_u64(lua.L, 0);
-        lua_setglobal(lua.L, "U");
-    }
+    void SetUp() override { LuaRunner::SetInt64Makers(lua.L); }
 
     void Check(const char* expression, const std::string& expected)
     {
@@ -86,6 +80,34 @@ TEST_F(LuaInt64, ArithmeticAndText)
         {"U(1) / 0", "t(1): Divide by 0 (uint64_t)"},
         {"U(1) % 0", "t(1): Modulo by 0 (uint64_t)"},
         {"S(1) .. nil", "attempt to concatenate a nil value"},
+    };
+    for (const auto& c : cases)
+        Check(c.expression, c.expected);
+}
+
+// A value passes itself as the first argument of its __call, so calling it
+// gives a copy; the metatable called as a maker (by itself or as `__call`'s
+// self) is skipped, and `__call` called directly reads its first argument.
+TEST_F(LuaInt64, CallForms)
+{
+    const struct {
+        const char* expression;
+        const char* expected;
+    } cases[] = {
+        {"S(5)()", "5"},
+        {"S(5)(9)", "5"},
+        {"S(5)(1, 2)", "5"},
+        {"U(-1)('3')", "18446744073709551615"},
+        {"getmetatable(S(0)).__call(-7)", "-7"},
+        {"getmetatable(S(0)).__call(1, 2)", "8589934593"},
+        {"getmetatable(U(0)).__call(U(9))", "9"},
+        {"getmetatable(S(0)).__call()", "0"},
+        {"getmetatable(S(0)).__call(S, -7)", "-7"},
+        {"getmetatable(S(0)):__call(4)", "4"},
+        {"getmetatable(S(0)).__call(U, 1)", "t(1): bad argument #1 to '__call' "
+                                            "(__s64: argument must be a number, __s64, __u64, or string)"},
+        {"getmetatable(U(0)).__call(nil, 3)", "t(1): bad argument #1 to '__call' "
+                                              "(__u64: argument must be a number, __u64, __u64, or string)"},
     };
     for (const auto& c : cases)
         Check(c.expression, c.expected);

@@ -53,6 +53,19 @@ public:
         return Take();
     }
 
+    // Globals S and U: the "__s64" and "__u64" metatables, each its own
+    // metatable, so that S(x) makes a value from x alone.
+    static void SetInt64Makers(lua_State* L)
+    {
+        const char* const names[][2] = {{"__s64", "S"}, {"__u64", "U"}};
+        for (const auto& name : names) {
+            luaL_getmetatable(L, name[0]);
+            lua_pushvalue(L, -1);
+            lua_setmetatable(L, -2);
+            lua_setglobal(L, name[1]);
+        }
+    }
+
     // Addresses vary from run to run; the dump tests compare their form only.
     static std::string MaskAddresses(const std::string& text)
     {

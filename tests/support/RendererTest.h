@@ -1,4 +1,4 @@
-// The renderer tests' shared set-up: one hidden GL view for a suite, fixture images on disk.
+// The GL tests' shared set-up: one hidden GL view for a suite, fixture images on disk.
 #pragma once
 #include "renderer/KSS_RenderGlobals.h"
 

@@ -1,0 +1,8 @@
+// Script API: KS_UI_Unit_Button. Registered by KS_Script::Init.
+#include "script/ScriptRegistrations.h"
+
+namespace ks::script {
+
+void RegisterScript_KS_UI_Unit_Button(lua_State*) {}
+
+}  // namespace ks::script

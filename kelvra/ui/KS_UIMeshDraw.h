@@ -1,0 +1,33 @@
+// The drawable instance of a node's mesh: the node's local and world matrices and the texture
+// rectangle of the frame shown.
+#pragma once
+
+#include "base/K_Object.h"
+#include "math/KSS_Matrix4.h"
+
+namespace ks::ui {
+
+class KS_UIMesh;
+
+class KS_UIMeshDraw : public ks::base::K_Object {
+public:
+    KS_UIMeshDraw();
+    ~KS_UIMeshDraw() override;
+    // Pool reuse: Release.
+    void Reset() override;
+
+    // No mesh, both matrices identity; the texture rectangle stays.
+    void Init();
+    // Forgets the mesh (the node's model owns it).
+    void Release();
+    // Attaches the mesh and takes its texture rectangle; null attaches nothing.
+    void Create(KS_UIMesh* mesh);
+    KS_UIMesh* GetMesh() const { return m_Mesh; }
+
+    KS_UIMesh* m_Mesh;  // not owned
+    ks::math::KSS_Matrix4 m_LocalMatrix;  // translation x rotation x scale of the node
+    ks::math::KSS_Matrix4 m_WorldMatrix;  // the matrix the mesh is drawn under
+    float m_TexRect[4];                   // U0, V0, U1, V1 of the frame shown
+};
+
+}  // namespace ks::ui

@@ -1,0 +1,95 @@
+// A node of the scene tree: its data (model), the drawing state of its mesh and its children.
+#pragma once
+#include <cstdint>
+#include <vector>
+
+#include "base/K_Object.h"
+#include "math/KSS_Matrix4.h"
+#include "ui/KS_UI_Unit.h"
+
+namespace ks::ui {
+
+class KS_UIModel;
+class KS_UIMeshDraw;
+
+// Called while a render-target node's texture is bound.
+typedef void (*KS_UIRenderHook)(uint32_t, uint32_t);
+
+class KS_UIModelDraw : public ks::base::K_Object {
+public:
+    // Bits of the gesture word.
+    static constexpr int32_t kPressed = 1;  // a Button press is in progress
+    static constexpr int32_t kDragged = 2;  // a Move or Touch Pad drag is in progress
+    // Draw kind of a node in the render-target list.
+    static constexpr int32_t kRenderTargetNode = 4;
+
+    KS_UIModelDraw();
+    ~KS_UIModelDraw() override;
+    // The pool's reset: out of the registry of named nodes, then Release.
+    void Reset() override;
+
+    // A node as the pool hands it out: nothing attached, identity matrices, values -1/-1.
+    void Init();
+    // Attaches the model (which must have a mesh) and takes its name, with a mesh draw on the
+    // model's mesh. False for a null model or one without mesh.
+    bool Create(KS_UIModel* model);
+    // Leaves the parent's child list, gives model, mesh draw and children back to their pools.
+    void Release();
+
+    // Appends the node as last child. A node already in a child list leaves that list first;
+    // null, this node and its ancestors are refused (a node is never below itself).
+    void Add_Child(KS_UIModelDraw* child);
+    // Leaves the parent's child list and forgets the parent.
+    void Remove_Parent();
+    // Every child back to the node pool; no children.
+    void Delete_AllChild();
+
+    // "Event ID" of the node's UI Event unit; 0 without model or unit.
+    uint32_t Get_EventID() const;
+    // Depth first, this node first, the first node whose UI Event unit has the id; id 0 finds
+    // nothing, and neither does a node without model. Never enters the nodes this node's KSS
+    // unit loaded, nor, with skipSceneRoots, children that root a scene file.
+    KS_UIModelDraw* FindByEvent(uint32_t id, bool skipSceneRoots);
+    // The nearest node from this one up that roots a scene file, else the top of the tree.
+    KS_UIModelDraw* Get_SceneRoot();
+    // Id 0: this node, else FindByEvent(id, false). Shows (Show 1) or hides (Show 2, a larger
+    // Show kept) the target; false when there is none or it has no model.
+    bool Set_Show(uint32_t id, bool show);
+    // Radio behaviour over the children's check boxes: with flag the given child's is checked,
+    // without it the first child's; every other child's check box is cleared. Null: nothing.
+    void Child_CheckBox(KS_UIModelDraw* child, bool flag);
+    // Keeps the Touch Pad's position inside its limits, or its first child inside the pad.
+    void Clamp_TouchPad();
+
+    KS_UIModel* Get_UIModel() const { return m_Model; }
+    KS_UIMeshDraw* Get_UIMeshDraw() const { return m_MeshDraw; }
+    KS_UIModelDraw* Get_Parent() const { return m_Parent; }
+    const char* Get_Name() const { return m_Name.c_str(); }
+    uint32_t Get_Child_Count() const { return m_ChildCount; }
+
+    KS_UIModel* m_Model;  // one reference to a pooled model; null for an empty node
+    KS_UIMeshDraw* m_MeshDraw;
+    ks::math::KSS_Matrix4 m_AlignMatrix;
+    float m_SavedMeshSize[3];   // of a "FullScreen" node's mesh while stretched to the screen
+    float m_SavedMeshPivot[3];
+    bool m_IsSceneRoot;  // a scene file was loaded into this node
+    bool m_NoSave;       // the scene writer skips the subtree
+    bool m_IsSubScene;   // set by the sub-scene event
+    KS_UIModelDraw* m_Parent;  // not owned
+    std::vector<KS_UIModelDraw*> m_Children;  // owned: the draw order, last on top
+    uint32_t m_ChildCount;  // equal to the list's length
+    ks::math::KSS_Matrix4 m_MoveMatrix;
+    int32_t m_GestureFlags;
+    float m_LastPointer[2];
+    int32_t m_DrawKind;  // 0 ordinary, 1-3 writable-texture states, 4 render-target node
+    int32_t m_Value1;    // the node value: low half
+    int32_t m_Value2;    // high half
+    KS_UIRenderHook m_RenderHook;
+    std::vector<KSS_UnitParam> m_TrackBindings;  // node parameters bound to timeline tracks
+    bool m_ReUpdate;
+
+    // Whether the node is this one or one of its ancestors.
+    bool IsSelfOrAncestor(const KS_UIModelDraw* node) const;
+};
+
+}  // namespace ks::ui

@@ -1,0 +1,57 @@
+// The node pool and its registry of named nodes.
+#include "ui/KS_UIModelDrawManager.h"
+
+#include "ui/UIPool.h"
+
+namespace ks::ui {
+
+KS_UIModelDrawManager::KS_UIModelDrawManager() : K_ObjPool(kDefaultCap) {}
+
+KS_UIModelDrawManager::~KS_UIModelDrawManager() { m_Registry.clear(); }
+
+KS_UIModelDraw* KS_UIModelDrawManager::New() { return NewInitialised<KS_UIModelDraw>(*this); }
+
+KS_UIModelDraw* KS_UIModelDrawManager::Register(const char* name)
+{
+    if (!name || m_Registry.count(name) != 0)
+        return nullptr;
+    KS_UIModelDraw* node = New();
+    if (node)
+        m_Registry.emplace(name, node);
+    return node;
+}
+
+KS_UIModelDraw* KS_UIModelDrawManager::Register_Find(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    auto found = m_Registry.find(name);
+    return found == m_Registry.end() ? nullptr : found->second;
+}
+
+void KS_UIModelDrawManager::Unregister(const char* name)
+{
+    if (!name)
+        return;
+    auto found = m_Registry.find(name);
+    if (found == m_Registry.end())
+        return;
+    KS_UIModelDraw* node = found->second;
+    m_Registry.erase(found);
+    if (node)
+        Release(node);
+}
+
+void KS_UIModelDrawManager::Forget(const KS_UIModelDraw* node)
+{
+    for (auto entry = m_Registry.begin(); entry != m_Registry.end();) {
+        if (entry->second == node)
+            entry = m_Registry.erase(entry);
+        else
+            ++entry;
+    }
+}
+
+KS_UIModelDrawManager* Get_UIModelDrawManager() { return KS_UIModelDrawManager::GetInstance(); }
+
+}  // namespace ks::ui

@@ -1,0 +1,35 @@
+// The pool of scene nodes and the registry of named template nodes.
+#pragma once
+#include <map>
+#include <string>
+
+#include "base/K_ObjPool.h"
+#include "base/Singleton.h"
+#include "ui/KS_UIModelDraw.h"
+
+namespace ks::ui {
+
+class KS_UIModelDrawManager : public ks::base::K_ObjPool, public ks::base::Singleton<KS_UIModelDrawManager> {
+public:
+    KS_UIModelDrawManager();
+    // Forgets the registry without releasing its nodes; the pool then goes as every pool does.
+    ~KS_UIModelDrawManager() override;
+
+    // A node from Init, registered with one reference; null when memory runs out.
+    KS_UIModelDraw* New();
+
+    // A new node recorded under the name (exact bytes); null when the name is taken.
+    KS_UIModelDraw* Register(const char* name);
+    KS_UIModelDraw* Register_Find(const char* name) const;
+    // Forgets the name; its node goes back to the pool.
+    void Unregister(const char* name);
+    // Drops the entries of a node going back to the pool, so that no name leads to a reused node.
+    void Forget(const KS_UIModelDraw* node);
+
+    std::map<std::string, KS_UIModelDraw*> m_Registry;
+};
+
+// The pool, made on first use.
+KS_UIModelDrawManager* Get_UIModelDrawManager();
+
+}  // namespace ks::ui

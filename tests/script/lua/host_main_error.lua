@@ -1,0 +1,3 @@
+-- An error escapes main: script_run exits 3.
+check(true)
+function main() check(true) error("out of main") end

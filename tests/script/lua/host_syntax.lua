@@ -1,0 +1,3 @@
+-- A syntax error: nothing runs, script_run exits 3.
+check(true)
+local = 1

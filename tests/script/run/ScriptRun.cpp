@@ -1,0 +1,243 @@
+// script_run: runs one Lua file in a script context the way the program's host
+// does, as a test. A test tool, never shipped.
+//
+//   script_run <file.lua> [arguments...]
+//
+// Start-up as the program's: the frame clock stamped, the memory manager keeping
+// 10 percent, the logger made with its output on (log lines go to the standard
+// output), COM initialised. The file is loaded by KS_ScriptManager::Load, so it is
+// read through the pack front (an MKZ container inflated, a byte-order mark
+// skipped) and its chunk name is its full path; `require` finds modules through
+// the same loader, relative to the current folder. CTest entries (the CMake
+// function kelvra_lua_test) run it from the Lua file's own folder.
+//
+// Globals the file gets from Load's registration callback, before it runs:
+//   arg                                     {[0] = file, [1..n] = the further arguments}
+//   check(value [, message])                passes when value is neither nil nor false
+//   check_eq(actual, expected [, message])  passes when actual == expected (__eq applies)
+//   check_error(f [, text [, message]])     calls f(); passes when it raises an error whose
+//                                           text contains `text` (plain); returns that text
+// Each check returns whether it passed; a failing one prints
+//   FAIL <chunk name>(<line>): <message>
+// with the position of the check in the calling script.
+//
+// When the file defines a global function `main`, script_run calls it after the
+// file has run, under the context's script lock, as the engine calls scripts
+// (errors reported by the host's message handler). For main only:
+//   this_script                             the context (the KS_Script handle job threads need)
+//   wait_until(cond [, timeout_ms])         calls cond() until it returns true (true) or the
+//                                           time-out passes (false; default 10000 ms); between
+//                                           tries it lets go of the script lock, so job threads
+//                                           and other callers can call into the script
+//
+// The output ends with "N passed, N failed". Exit code: 0 when the file (and main)
+// ran to the end, a check ran and none failed; 2 when a check failed; 3 when the
+// file could not be read or compiled or an error escaped it or main; 4 when no
+// check ran; 64 for a missing file argument. (1 is the Lua core's own exit after
+// an error outside any protected call.)
+#include "base/FrameTimer.h"
+#include "base/K_MemoryManager.h"
+#include "base/Logger.h"
+#include "script/KS_ScriptManager.h"
+#include "script/LuaTinker.h"
+
+#include <lauxlib.h>
+#include <objbase.h>
+#include <windows.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <string>
+#include <unistd.h>
+
+using namespace ks::script;
+
+namespace {
+
+int g_argc = 0;
+char** g_argv = nullptr;
+int g_passed = 0;
+int g_failed = 0;
+KS_Script* g_script = nullptr;  // set while main runs
+
+std::string Text(lua_State* L, int index)
+{
+    if (index < 0)
+        index = lua_gettop(L) + index + 1;
+    lua_getglobal(L, "tostring");
+    lua_pushvalue(L, index);
+    lua_call(L, 1, 1);
+    const char* text = lua_tostring(L, -1);
+    std::string result = text ? text : "?";
+    lua_pop(L, 1);
+    return result;
+}
+
+// Counts one check; a failure is printed with the position of the calling script line.
+bool Record(lua_State* L, bool passed, const std::string& message)
+{
+    if (passed) {
+        ++g_passed;
+        return true;
+    }
+    ++g_failed;
+    lua_Debug ar;
+    const char* source = "?";
+    int line = -1;
+    if (lua_getstack(L, 1, &ar) && lua_getinfo(L, "Sl", &ar)) {
+        source = ar.source;
+        line = ar.currentline;
+    }
+    std::printf("FAIL %s(%d): %s\n", source, line, message.c_str());
+    std::fflush(stdout);
+    return false;
+}
+
+// The optional message argument, followed by ": " when there is one.
+std::string Lead(lua_State* L, int index)
+{
+    return lua_isnoneornil(L, index) ? std::string() : Text(L, index) + ": ";
+}
+
+int Check(lua_State* L)
+{
+    const bool passed = lua_toboolean(L, 1) != 0;
+    const std::string message = lua_isnoneornil(L, 2) ? "check failed" : Text(L, 2);
+    lua_pushboolean(L, Record(L, passed, message));
+    return 1;
+}
+
+int CheckEq(lua_State* L)
+{
+    lua_settop(L, 3);
+    const bool passed = lua_equal(L, 1, 2) != 0;
+    std::string message;
+    if (!passed) {
+        message = Lead(L, 3) + "expected " + Text(L, 2);
+        if (lua_type(L, 1) != lua_type(L, 2))
+            message += std::string(" (") + luaL_typename(L, 2) + ")";
+        message += ", got " + Text(L, 1);
+        if (lua_type(L, 1) != lua_type(L, 2))
+            message += std::string(" (") + luaL_typename(L, 1) + ")";
+    }
+    lua_pushboolean(L, Record(L, passed, message));
+    return 1;
+}
+
+int CheckError(lua_State* L)
+{
+    lua_settop(L, 3);
+    if (lua_type(L, 1) != LUA_TFUNCTION) {
+        Record(L, false, Lead(L, 3) + "check_error needs a function, got " + luaL_typename(L, 1));
+        return 0;
+    }
+    lua_pushvalue(L, 1);
+    if (lua_pcall(L, 0, 0, 0) == 0) {
+        Record(L, false, Lead(L, 3) + "no error raised");
+        return 0;
+    }
+    const std::string error = Text(L, -1);
+    lua_pop(L, 1);
+    bool passed = true;
+    if (!lua_isnil(L, 2)) {
+        const char* want = lua_tostring(L, 2);
+        passed = want && error.find(want) != std::string::npos;
+        if (!passed)
+            Record(L, false, Lead(L, 3) + "error \"" + error + "\" lacks \"" + (want ? want : "?") + "\"");
+    }
+    if (passed)
+        Record(L, true, "");
+    lua_pushlstring(L, error.data(), error.size());
+    return 1;
+}
+
+int WaitUntil(lua_State* L)
+{
+    luaL_checktype(L, 1, LUA_TFUNCTION);
+    const DWORD timeout = static_cast<DWORD>(luaL_optnumber(L, 2, 10000));
+    if (!g_script)
+        return luaL_error(L, "wait_until: only inside main, which holds the script lock");
+    const DWORD start = GetTickCount();
+    for (;;) {
+        lua_pushvalue(L, 1);
+        lua_call(L, 0, 1);
+        const bool done = lua_toboolean(L, -1) != 0;
+        lua_pop(L, 1);
+        if (done || GetTickCount() - start >= timeout) {
+            lua_pushboolean(L, done);
+            return 1;
+        }
+        // The stack above this frame is all another caller may use; it leaves it as it found it.
+        g_script->Unlock();
+        Sleep(2);
+        g_script->Lock();
+    }
+}
+
+void InstallTestGlobals(CLuaTinkerWrapper* wrapper)
+{
+    lua_State* L = wrapper->GetState();
+    lua_newtable(L);
+    for (int i = 1; i < g_argc; ++i) {
+        lua_pushstring(L, g_argv[i]);
+        lua_rawseti(L, -2, i - 1);
+    }
+    lua_setglobal(L, "arg");
+    lua_register(L, "check", Check);
+    lua_register(L, "check_eq", CheckEq);
+    lua_register(L, "check_error", CheckError);
+    lua_register(L, "wait_until", WaitUntil);
+}
+
+// Runs main() under the script lock; true when there is none or it ran to its end.
+bool RunMain(KS_Script* script)
+{
+    KS_Script::Scope hold(script);
+    lua_State* L = script->GetState();
+    if (!L)
+        return true;
+    lua_getglobal(L, "main");
+    const bool hasMain = lua_isfunction(L, -1);
+    lua_pop(L, 1);
+    if (!hasMain)
+        return true;
+    lua_tinker::push_ptr(L, script);
+    lua_setglobal(L, "this_script");
+    g_script = script;
+    const bool ran = lua_tinker::call(L, "main");
+    g_script = nullptr;
+    return ran;
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc < 2) {
+        std::fprintf(stderr, "usage: script_run <file.lua> [arguments...]\n");
+        return 64;
+    }
+    g_argc = argc;
+    g_argv = argv;
+
+    ks::base::FrameTimer::Stamp();
+    ks::base::K_MemoryManager::GetInstance()->SetKeepPercent(10);
+    ks::base::Logger* logger = ks::base::Logger::Create();
+    if (logger)
+        logger->SetOutput(1);
+    CoInitialize(nullptr);
+
+    KS_ScriptManager* manager = KS_ScriptManager::GetInstance();
+    KS_Script* script = manager ? manager->Load(argv[1], InstallTestGlobals) : nullptr;
+    bool ranToEnd = script && script->GetRunResult() == KS_ScriptRun::Completed;
+    if (ranToEnd)
+        ranToEnd = RunMain(script);
+    if (script)
+        manager->Release(script);
+
+    std::printf("%d passed, %d failed\n", g_passed, g_failed);
+    const int code = !ranToEnd ? 3 : g_failed > 0 ? 2 : g_passed == 0 ? 4 : 0;
+    std::fflush(nullptr);
+    // Job threads a test left running end with the process, as in the program.
+    _exit(code);
+}
