@@ -143,7 +143,7 @@ public:
     bool GetValueByPath(const char* path, std::string& out) const;
     const char* GetValueByPathText(const char* path) const;
 
-    // Building
+    // Building: false or null when the tree has no room left.
     KSS_Branch* CreateBranch(const char* name, KSS_Branch* branch = nullptr);
     bool SetValue(const char* name, KSS_Branch* branch, int32_t type, const char* text);
     bool AddListValue(KSS_Branch* branch, int32_t type, const char* text);
