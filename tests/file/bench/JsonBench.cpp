@@ -1,5 +1,5 @@
-// KS_Json against RapidJSON's DOM on the same texts: parse, free and write times in alternating
-// rounds, their medians and bests, and each tree's bytes per byte of text. Two documents: a 5 MB
+// KS_Json against RapidJSON's DOM on the same texts: parse and free times in alternating rounds,
+// their medians and bests, and each tree's bytes per byte of text; KS_Json's write time beside. Two documents: a 5 MB
 // server answer and 5 MB shaped like the engine's own files. Both parsers take their memory from
 // the same heap (BenchHeap.h). Prints the figures; not a test.
 // Pin it and say how busy the machine was: taskset -c 0,1 scripts/wine-run bench_file_json.exe
@@ -7,8 +7,6 @@
 #include "file/KS_Json.h"
 
 #include <rapidjson/document.h>
-#include <rapidjson/prettywriter.h>
-#include <rapidjson/stringbuffer.h>
 
 #include <algorithm>
 #include <chrono>
@@ -45,7 +43,7 @@ using RapidDocument =
     rapidjson::GenericDocument<rapidjson::UTF8<>, rapidjson::MemoryPoolAllocator<BenchAllocator>, BenchAllocator>;
 
 constexpr size_t kTextBytes = 5 * 1024 * 1024;
-constexpr int kRounds = 15;
+constexpr int kRounds = 21;
 
 // A server answer: one list of records with texts, numbers, bools and small lists.
 std::string AnswerDocument(size_t targetBytes)
@@ -244,10 +242,10 @@ bool Measure(const char* title, const std::string& text)
         rapidPeak = kstest::PeakHeapBytes() - before;
     }
 
-    Series ksParse, rjParse, ksFree, rjFree, ksAgain, rjAgain, ksWrite, rjWrite;
+    Series ksParse, rjParse, ksFree, rjFree, ksAgain, rjAgain, ksWrite;
     ks::file::KS_Json ksKept;
     RapidDocument rjKept;
-    size_t ksWritten = 0, rjWritten = 0;
+    size_t ksWritten = 0;
     for (int round = 0; round < kRounds; ++round) {
         ParseAndFree<ks::file::KS_Json>(ksParse, ksFree, [&](ks::file::KS_Json& json) { json.ParseString(text.c_str()); });
         ParseAndFree<RapidDocument>(rjParse, rjFree, [&](RapidDocument& doc) { doc.Parse(text.c_str()); });
@@ -268,15 +266,6 @@ bool Measure(const char* title, const std::string& text)
             ksWritten = std::string(ksKept.GetJSONString()).size();
             ksWrite.m_Times.push_back(Milliseconds(Clock::now() - t0));
         }
-        {
-            const auto t0 = Clock::now();
-            rapidjson::StringBuffer buffer;
-            rapidjson::PrettyWriter<rapidjson::StringBuffer> writer(buffer);
-            writer.SetIndent('\t', 1);
-            rjKept.Accept(writer);
-            rjWritten = buffer.GetSize();
-            rjWrite.m_Times.push_back(Milliseconds(Clock::now() - t0));
-        }
     }
 
     std::printf("  %-44s %9s %9s %9s\n", "", "median ms", "best ms", "MB/s");
@@ -287,7 +276,6 @@ bool Measure(const char* title, const std::string& text)
     PrintRow("KS_Json   parse over the previous tree", ksAgain, text.size());
     PrintRow("RapidJSON parse over the previous tree", rjAgain, text.size());
     PrintRow("KS_Json   write (engine layout)", ksWrite, ksWritten);
-    PrintRow("RapidJSON write (pretty, TAB indent)", rjWrite, rjWritten);
     const double mb = 1024.0 * 1024.0;
     const double size = static_cast<double>(text.size());
     std::printf("  tree: KS_Json %.1f MB (%.2f bytes per byte of text, %.2f at the parse's peak); "
