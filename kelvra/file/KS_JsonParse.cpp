@@ -214,38 +214,13 @@ size_t KS_Json::TextLength(const char* text, size_t limit)
 
 namespace {
 
-// The first double quote or backslash at or after `pos`, or n.
+// The first double quote or backslash at or after `pos`, or n. A plain loop: quoted texts are
+// mostly short, and for them it measured faster than sixteen bytes at a time.
 size_t FindQuoteOrEscape(const char* t, size_t pos, size_t n)
 {
-#if defined(__SSE2__)
-    // Sixteen bytes at a time from aligned loads, which never cross a page: the bytes read
-    // around the text's first and last ones lie on pages the text holds, and are not looked at.
-    if (pos >= n)
-        return n;
-    const __m128i quote = _mm_set1_epi8('"');
-    const __m128i backslash = _mm_set1_epi8('\\');
-    const uintptr_t skew = reinterpret_cast<uintptr_t>(t + pos) & 15;
-    const char* chunk = t + pos - skew;
-    const char* end = t + n;
-    uint32_t hits = 0xFFFFu << skew;
-    for (;;) {
-        const __m128i bytes = _mm_load_si128(reinterpret_cast<const __m128i*>(chunk));
-        hits &= static_cast<uint32_t>(
-            _mm_movemask_epi8(_mm_or_si128(_mm_cmpeq_epi8(bytes, quote), _mm_cmpeq_epi8(bytes, backslash))));
-        if (hits) {
-            const char* found = chunk + __builtin_ctz(hits);
-            return found < end ? static_cast<size_t>(found - t) : n;
-        }
-        chunk += 16;
-        if (chunk >= end)
-            return n;
-        hits = 0xFFFFu;
-    }
-#else
     while (pos < n && t[pos] != '"' && t[pos] != '\\')
         ++pos;
     return pos;
-#endif
 }
 
 }  // namespace
