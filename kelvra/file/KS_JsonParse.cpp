@@ -684,27 +684,22 @@ const char* KS_Json::Parser::KeyText(const Frame& f, Name& name)
 {
     if (name.m_Pooled)
         return name.m_Data;
-    if (name.m_Size == 0)
+    const size_t size = name.m_Size;
+    if (size == 0)
         return kEmpty;
-    const int32_t position = name.Position();
-    if (position >= 0) {
-        const char* text = m_Pool->PositionName(position);
-        if (!text)
-            Fail();
-        return text;
-    }
     // Objects of one list mostly name their members alike and in the same order: the key at this
     // place of the last scope at this depth is the first guess.
     const uint32_t depth = static_cast<uint32_t>(m_Depth - 1);
     const uint32_t place = CountOf(f);
     Recent* recent = depth < kRecentDepths && place < kRecentKeys ? &m_Recent[depth][place] : nullptr;
-    if (recent && recent->m_Size == name.m_Size && recent->m_Text && SameBytes(recent->m_Text, name.m_Data, name.m_Size))
+    if (recent && recent->m_Size == size && SameBytes(recent->m_Text, name.m_Data, size))
         return recent->m_Text;
-    const char* text = Share(name.m_Data, name.m_Size);
+    const int32_t position = name.Position();
+    const char* text = position >= 0 ? m_Pool->PositionName(position) : Share(name.m_Data, size);
     if (!text)
         Fail();
     else if (recent)
-        *recent = Recent{text, name.m_Size};
+        *recent = Recent{text, size};
     return text;
 }
 
