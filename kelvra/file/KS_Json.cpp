@@ -919,19 +919,33 @@ void AppendQuotedText(std::string& out, std::string_view text)
 
 // Outside quotes the parsers drop white space and read these bytes as structure, so a number or
 // bool whose text holds one (a launcher's name typed as a number on load) would not come back.
+struct StructureBytes {
+    bool m_Is[256] = {};
+    constexpr StructureBytes()
+    {
+        for (const char c : {'{', '}', '[', ']', ',', ':', '"', ' ', '\r', '\n', '\t'})
+            m_Is[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr StructureBytes kStructure;
+
 bool ReadsBackBare(std::string_view text)
 {
-    return text.find_first_of("{}[],:\" \r\n\t") == std::string_view::npos;
+    for (const char c : text)
+        if (kStructure.m_Is[static_cast<unsigned char>(c)])
+            return false;
+    return true;
 }
 
 void AppendValue(std::string& out, const KSS_Member& member)
 {
-    if (IsNullText(member.m_Value)) {
+    const std::string_view text = member.m_Value;
+    if (IsNullText(text)) {
         out += "null";
-    } else if (member.m_Type >= 0 && member.m_Type <= 4 && ReadsBackBare(member.m_Value)) {
-        out += member.m_Value;
+    } else if (member.m_Type >= 0 && member.m_Type <= 4 && ReadsBackBare(text)) {
+        out += text;
     } else if (member.m_Type >= 0 && member.m_Type <= 5) {
-        AppendQuotedText(out, member.m_Value);
+        AppendQuotedText(out, text);
     }
 }
 
