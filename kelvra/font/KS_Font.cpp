@@ -31,7 +31,7 @@ namespace {
 
 const float kEpsilon = 1.1920929e-7f;
 
-bool IsObject(const ks::file::KSS_Member& member) { return member.m_Child && !member.m_Child->m_IsList; }
+bool IsObject(const ks::file::KSS_Member& member) { return member.Child() && !member.Child()->m_IsList; }
 
 }  // namespace
 
@@ -103,7 +103,7 @@ bool KS_Font::Create(int32_t fontID, KSS_Branch* faces, const char* name)
     for (const ks::file::KSS_Member& member : faces->m_list) {
         if (!IsObject(member))
             continue;
-        KSS_Branch* entry = member.m_Child;
+        KSS_Branch* entry = member.Child();
         const char* file = json.FindValue("fontFile", entry);
         if (!file) {
             Logger::Report(nullptr, kFunction, "# Font filename is NULL!");

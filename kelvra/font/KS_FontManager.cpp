@@ -71,7 +71,7 @@ bool KS_FontManager::LoadFontSettingJSON(const char*)
         return false;
     }
     for (const ks::file::KSS_Member& member : fonts->m_list) {
-        KSS_Branch* font = member.m_Child;
+        KSS_Branch* font = member.Child();
         if (!font || font->m_IsList)
             continue;
         const int32_t id = json.Get_int("fontID", font);
