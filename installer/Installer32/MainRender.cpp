@@ -6,6 +6,7 @@
 #include "base/FrameTimer.h"
 #include "base/Logger.h"
 #include "file/KS_Pack.h"
+#include "font/KS_FontManager.h"
 #include "renderer/KSS_RenderGlobals.h"
 #include "renderer/KS_RenderView.h"
 #include "renderer/KSystem.h"
@@ -14,14 +15,6 @@
 namespace ks::win32 {
 
 using ks::base::Logger;
-
-namespace {
-
-// The font list "font.json". The font manager comes with text drawing; until then the list
-// cannot load.
-bool LoadFontList() { return false; }
-
-}  // namespace
 
 bool Init_Main_Render()
 {
@@ -63,10 +56,11 @@ bool Init_Main_Render()
     if (Win32File* file = Get_WinUtil())
         file->Restore_Dir();
 
-    if (!LoadFontList())
+    ks::font::KS_FontManager* fonts = ks::font::KS_FontManager::GetInstance();
+    if (!fonts || !fonts->LoadFontSettingJSON())
         Logger::Report(nullptr, kFunction, "#### ! KSD_FontManager Load false : font.json");
     // The colour table "color.json" and the render-target lists come with the UI context's
-    // colours and render targets.
+    // colour table and render targets, which load them here.
     return true;
 }
 

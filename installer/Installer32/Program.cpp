@@ -185,6 +185,7 @@ void Shutdown(int32_t exitCode)
     Release_WinUtil();
     K_Windows::DeleteAllWindows();
     ks::base::RunSingletonDestroyList();
+    // Every cached block goes back to the heap, then the manager itself.
     ks::base::K_MemoryManager::DeleteInstance();
 }
 

@@ -7,12 +7,12 @@
 #include <map>
 #include <string>
 
-#include "file/UserLocale.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
 #include "ui/KS_UIMainManager.h"
 #include "ui/LoadDir.h"
 #include "win32/Win32File.h"
+#include "win32/WinUtil.h"
 
 namespace ks::win32 {
 
@@ -423,16 +423,12 @@ KS_GUI_Window* Find_Window(const char* title)
 
 const char* System_UserLanguage()
 {
-    static std::string language;
-    UserLanguageCode(language);
-    return language.c_str();
+    return WinUtil_UserLanguage();
 }
 
 const char* System_UserCountry()
 {
-    static std::string country;
-    UserCountryCode(country);
-    return country.c_str();
+    return WinUtil_UserCountry();
 }
 
 const char* System_Get_WorkDir()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <string>
 
 #include "Install.h"
@@ -20,7 +21,16 @@ using ks::renderer::KS_RenderView;
 
 namespace {
 
-TEST(MainRender, ViewContextProgramsAndTheFontListLogLine)
+// The font list in the program's folder: absent it is logged and the start goes on; an empty
+// list loads quietly.
+struct FontListCase {
+    const char* content;  // null: no "font.json"
+    bool logged;
+};
+
+class MainRender : public ::testing::TestWithParam<FontListCase> {};
+
+TEST_P(MainRender, ViewContextProgramsAndTheFontList)
 {
     auto window = kelvra_test::MakeWindow<w::Install>(w::Install::kTitle, {0, 0, 660, 620},
                                                        w::KS_GUI_Window::kWindowStyle, true, "KelvraMainRender");
@@ -30,9 +40,18 @@ TEST(MainRender, ViewContextProgramsAndTheFontListLogLine)
     ASSERT_NE(file, nullptr);
     file->Set_WorkDir("C:/windows/temp");
 
+    const std::string fontList = std::string(file->Get_BackupDir()) + "/font.json";
+    if (GetParam().content) {
+        FILE* out = fopen(fontList.c_str(), "wb");
+        ASSERT_NE(out, nullptr);
+        fputs(GetParam().content, out);
+        fclose(out);
+    }
     kstest::LogCapture log;
-    ASSERT_TRUE(w::Init_Main_Render());
+    const bool started = w::Init_Main_Render();
     const std::string lines = log.Take();
+    remove(fontList.c_str());
+    ASSERT_TRUE(started);
 
     KS_RenderView* view = KS_RenderView::GetMainRenderView();
     ASSERT_NE(view, nullptr);
@@ -47,7 +66,8 @@ TEST(MainRender, ViewContextProgramsAndTheFontListLogLine)
     ASSERT_NE(shaders, nullptr);
     EXPECT_NE(shaders->Find("DefaultUI"), nullptr);
     EXPECT_STREQ(file->Get_WorkDir(), file->Get_BackupDir()) << "the work folder is the program's again";
-    EXPECT_NE(lines.find("[Init_Main_Render] #### ! KSD_FontManager Load false : font.json"), std::string::npos)
+    EXPECT_EQ(lines.find("[Init_Main_Render] #### ! KSD_FontManager Load false : font.json") != std::string::npos,
+              GetParam().logged)
         << lines;
 
     view->~KS_RenderView();
@@ -56,7 +76,10 @@ TEST(MainRender, ViewContextProgramsAndTheFontListLogLine)
     EXPECT_EQ(w::Install::PeekInstance(), nullptr);
 }
 
-TEST(MainRender, NoInstallerWindowStopsTheStart)
+INSTANTIATE_TEST_SUITE_P(FontList, MainRender,
+                         ::testing::Values(FontListCase{nullptr, true}, FontListCase{"{\"fonts\":[]}", false}));
+
+TEST(MainRenderStart, NoInstallerWindowStopsTheStart)
 {
     ASSERT_EQ(w::Install::PeekInstance(), nullptr);
     EXPECT_FALSE(w::Init_Main_Render()) << "the project cannot make a window here";
