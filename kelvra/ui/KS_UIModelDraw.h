@@ -60,6 +60,13 @@ public:
     void Child_CheckBox(KS_UIModelDraw* child, bool flag);
     // Keeps the Touch Pad's position inside its limits, or its first child inside the pad.
     void Clamp_TouchPad();
+    // The box (left, top, right, bottom) of the mesh's four corners under the world matrix of the
+    // last update; a missing mesh counts as four corners at the origin. False without model or
+    // mesh draw.
+    bool Get_Draw_Rect(float box[4]) const;
+    // Resolves the text of the String unit of every node of the subtree again
+    // (KS_UI_Unit_String::SetRenderString).
+    void Update_String();
 
     KS_UIModel* Get_UIModel() const { return m_Model; }
     KS_UIMeshDraw* Get_UIMeshDraw() const { return m_MeshDraw; }
