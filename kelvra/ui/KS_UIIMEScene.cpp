@@ -3,7 +3,7 @@
 
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
-#include "ui/KS_UI_Unit_String.h"
+#include "ui/KS_UI_Units.h"
 #include "win32/KW32_IME.h"
 
 namespace ks::ui {
