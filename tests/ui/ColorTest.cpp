@@ -2,8 +2,6 @@
 // load tried again, writing the table back, and the UI context's colour-list rules.
 #include "ui/KS_UIColor.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -140,11 +138,10 @@ TEST(UIColor, SaveWritesTheIntegersBackInIdOrder)
     }
 
     // Null: "color.json" in the working folder, not the loaded file.
-    char previous[MAX_PATH];
-    GetCurrentDirectoryA(MAX_PATH, previous);
-    SetCurrentDirectoryA(folder.Path().c_str());
-    colors->Save(nullptr);
-    SetCurrentDirectoryA(previous);
+    {
+        ks::test::WorkingFolder in(folder.Path());
+        colors->Save(nullptr);
+    }
     EXPECT_TRUE(std::filesystem::exists(folder.File("color.json")));
     EXPECT_EQ(colors->Get_FileName(), folder.File("all.json"));
 }

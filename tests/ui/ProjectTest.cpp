@@ -20,22 +20,9 @@
 using namespace ks::ui;
 using ks::file::KS_Json;
 using ks::test::TempFolder;
+using ks::test::WorkingFolder;
 
 namespace {
-
-// Runs a test in a scratch folder, for paths relative to the working folder.
-class InFolder {
-public:
-    explicit InFolder(const std::string& path)
-    {
-        GetCurrentDirectoryA(MAX_PATH, m_Previous);
-        SetCurrentDirectoryA(path.c_str());
-    }
-    ~InFolder() { SetCurrentDirectoryA(m_Previous); }
-
-private:
-    char m_Previous[MAX_PATH];
-};
 
 const char kProject[] = R"({
 	"View Size W":660,
@@ -65,7 +52,7 @@ TEST(Project, LoadSplitsThePathIntoWorkDirAndName)
     folder.Write("main.kpj", kProject);
     folder.Write("ui/main.kpj", kProject);
     folder.Write("ui/x.kpj.bak", kProject);
-    InFolder in(folder.Path());
+    WorkingFolder in(folder.Path());
     struct Row {
         const char* path;
         const char* workDir;
@@ -96,7 +83,7 @@ TEST(Project, LoadLogsThePathItReads)
 {
     TempFolder folder;
     folder.Write("p.kpj", kProject);
-    InFolder in(folder.Path());
+    WorkingFolder in(folder.Path());
     kstest::LogCapture log;
     KS_Project project;
     ASSERT_TRUE(project.Load("p"));
@@ -226,7 +213,7 @@ TEST(Project, SaveWritesTheFileLoadReadWithItsName)
     std::filesystem::create_directories(folder.File("ui"));
     folder.Write("ui/main.kpj", kProject);
     folder.Write("bare.kpj", kProject);
-    InFolder in(folder.Path());
+    WorkingFolder in(folder.Path());
 
     KS_Project project;
     ASSERT_TRUE(project.Load("ui/main"));
@@ -287,7 +274,7 @@ TEST(ProjectManager, SharesProjectsByPathKey)
     TempFolder folder;
     std::filesystem::create_directories(folder.File("ui"));
     folder.Write("ui/shared.kpj", kProject);
-    InFolder in(folder.Path());
+    WorkingFolder in(folder.Path());
     KS_ProjectManager* projects = Get_ProjectManager();
     ASSERT_NE(projects, nullptr);
     EXPECT_EQ(Get_ProjectManager(), projects);

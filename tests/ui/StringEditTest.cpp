@@ -19,6 +19,8 @@
 #include "ui/KS_UI_Units.h"
 #include "win32/KW32_IME.h"
 
+#include "support/GLTestWindow.h"
+
 using namespace ks::ui;
 using ks::win32::KW32_IME;
 
@@ -31,21 +33,6 @@ LRESULT CALLBACK EditWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM
     return DefWindowProcA(window, message, wParam, lParam);
 }
 
-HWND MakeEditWindow()
-{
-    static const char kClass[] = "KelvraStringEditWindow";
-    static bool registered = false;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!registered) {
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.lpfnWndProc = EditWindowProc;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = kClass;
-        registered = RegisterClassExA(&windowClass) != 0;
-    }
-    return CreateWindowExA(0, kClass, "edit", WS_POPUP, 0, 0, 200, 100, nullptr, nullptr, instance, nullptr);
-}
 
 class StringEdit : public testing::Test {
 protected:
@@ -53,8 +40,9 @@ protected:
     {
         Set_Current_StringTable(nullptr);
         Install_IMEScene();
-        m_Window = MakeEditWindow();
+        m_Window = m_HiddenWindow.Handle();
         ASSERT_NE(m_Window, nullptr);
+        SetWindowLongPtrA(m_Window, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&EditWindowProc));
         m_Node = Get_UIModelDrawManager()->New();
         ASSERT_TRUE(m_Node->Create(Get_UIModelManager()->New("field")));
         m_Unit = static_cast<KS_UI_Unit_String*>(m_Node->m_Model->Add_Unit(UNIT_STRING));
@@ -68,7 +56,6 @@ protected:
     {
         ks::win32::Window_IME_Stop();
         Get_UIModelDrawManager()->Release(m_Node);
-        DestroyWindow(m_Window);
     }
 
     void Char(WPARAM code, LPARAM repeat = 1) { SendMessageA(m_Window, WM_CHAR, code, repeat); }
@@ -86,6 +73,7 @@ protected:
         EXPECT_EQ(m_Unit->m_EditAnchor, anchor);
     }
 
+    kstest::HiddenWindow m_HiddenWindow{200, 100};
     HWND m_Window = nullptr;
     KS_UIModelDraw* m_Node = nullptr;
     KS_UI_Unit_String* m_Unit = nullptr;

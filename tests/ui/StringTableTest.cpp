@@ -3,8 +3,6 @@
 // language at start.
 #include "ui/KS_JsonRef.h"
 
-#include <windows.h>
-
 #include <gtest/gtest.h>
 
 #include <filesystem>
@@ -40,13 +38,9 @@ protected:
     {
         Set_Current_StringTable(nullptr);
         m_Documents = KS_JsonRef::Count();
-        m_Previous[0] = '\0';
-        GetCurrentDirectoryA(MAX_PATH, m_Previous);
-        SetCurrentDirectoryA(m_Folder.Path().c_str());
     }
     void TearDown() override
     {
-        SetCurrentDirectoryA(m_Previous);
         KS_UIMain::SetLanguageCodeSource(nullptr);
         EXPECT_EQ(KS_JsonRef::Count(), m_Documents);  // every test gives its tables back
     }
@@ -59,8 +53,8 @@ protected:
     }
 
     TempFolder m_Folder;
+    ks::test::WorkingFolder m_In{m_Folder.Path()};
     int32_t m_Documents = 0;
-    char m_Previous[MAX_PATH];
 };
 
 }  // namespace
