@@ -205,12 +205,6 @@ bool CrcInHalves(const std::string& path, HANDLE file, uint64_t size, uint32_t& 
     return true;
 }
 
-bool IsDirectory(const std::string& path)
-{
-    const DWORD attributes = GetFileAttributesW(Wide(path));
-    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
-}
-
 size_t LastSeparator(const std::string& path) { return path.find_last_of("/\\"); }
 
 // The container that holds the path when file maps are on; none otherwise.
@@ -378,6 +372,12 @@ bool KS_FileSystem::ReadFilePartial(uint8_t*& data, uint32_t offset, uint32_t si
         return false;
     }
     return true;
+}
+
+bool KS_FileSystem::IsDirectory(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
 bool KS_FileSystem::MakeDirectory(const std::string& path)

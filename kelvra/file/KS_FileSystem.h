@@ -33,6 +33,8 @@ public:
     static bool ReadFilePartial(uint8_t*& data, uint32_t offset, uint32_t size,
                                 const std::string& path);
 
+    // The directory bit, whatever other attributes the folder carries.
+    static bool IsDirectory(const std::string& path);
     // One level; an existing folder counts as made.
     static bool MakeDirectory(const std::string& path);
     // With every missing parent, outermost first.

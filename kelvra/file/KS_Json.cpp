@@ -1235,13 +1235,20 @@ void AppendQuotedText(std::string& out, std::string_view text)
     out += '"';
 }
 
+// Outside quotes the parsers drop white space and read these bytes as structure, so a number or
+// bool whose text holds one (a launcher's name typed as a number on load) would not come back.
+bool ReadsBackBare(std::string_view text)
+{
+    return text.find_first_of("{}[],:\" \r\n\t") == std::string_view::npos;
+}
+
 void AppendValue(std::string& out, const KSS_Member& member)
 {
     if (IsNullText(member.m_Value)) {
         out += "null";
-    } else if (member.m_Type >= 0 && member.m_Type <= 4) {
+    } else if (member.m_Type >= 0 && member.m_Type <= 4 && ReadsBackBare(member.m_Value)) {
         out += member.m_Value;
-    } else if (member.m_Type == JSON_STRING) {
+    } else if (member.m_Type >= 0 && member.m_Type <= 5) {
         AppendQuotedText(out, member.m_Value);
     }
 }

@@ -469,10 +469,17 @@ void KS_UserData::DelList_String(const char* name, const char* text)
 
 bool KS_UserData::Set_Change(char* text)
 {
-    if (!text || !*text)
+    return text && Set_Change(text, std::strlen(text));
+}
+
+bool KS_UserData::Set_Change(char* text, size_t size)
+{
+    if (!text || size == 0)
         return false;
-    for (unsigned char* p = reinterpret_cast<unsigned char*>(text); *p; ++p)
-        *p = static_cast<unsigned char>(256 - *p);
+    unsigned char* bytes = reinterpret_cast<unsigned char*>(text);
+    for (size_t i = 0; i < size; ++i)
+        if (bytes[i])
+            bytes[i] = static_cast<unsigned char>(256 - bytes[i]);
     return true;
 }
 

@@ -1,6 +1,7 @@
 // The process-wide store of values kept between runs (saved to a JSON file) and of temporary
 // values and lists handed between the engine and its scripts (memory only).
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <map>
 #include <string>
@@ -84,6 +85,8 @@ public:
 
     // Replaces every non-zero byte b of the caller's text by 256 - b. False for null or empty.
     static bool Set_Change(char* text);
+    // The same over size bytes, zero bytes among them kept; false for null or none.
+    static bool Set_Change(char* text, size_t size);
 
     const std::string& GetPath() const { return m_Path; }
     bool HasDocument() const { return m_Json != nullptr; }

@@ -27,6 +27,7 @@
 #include "net/KS_HttpHeader.h"
 #include "net/KS_HttpRequesterManager.h"
 #include "net/KS_HttpShare.h"
+#include "net/KS_PatchList.h"
 
 namespace ks::net {
 
@@ -187,8 +188,6 @@ KS_HttpRequester::KS_HttpRequester()
       m_LastActivityMs(0),
       m_LastUlNow(0),
       m_PemList(nullptr),
-      m_DownloadCheck(nullptr),
-      m_DownloadCheckContext(nullptr),
       m_HandleGeneration(0)
 {
 }
@@ -210,8 +209,6 @@ void KS_HttpRequester::Release()
             memory->Free(m_ErrorBuffer);
         m_ErrorBuffer = nullptr;
     }
-    m_DownloadCheck = nullptr;
-    m_DownloadCheckContext = nullptr;
     m_DisConnect.store(false);
     m_State.store(HttpRequesterState::Idle);
 }
@@ -266,8 +263,6 @@ void KS_HttpRequester::Init()
     m_LastUlNow = 0;
     m_StartMs = m_LastMs = NowMs();
     m_DisConnect.store(false);
-    m_DownloadCheck = nullptr;
-    m_DownloadCheckContext = nullptr;
 }
 
 bool KS_HttpRequester::Create()
@@ -326,12 +321,6 @@ void KS_HttpRequester::SetCompleteEventHandler(KI_HttpCompleteEventHandler* hand
     if (m_Handler)
         m_Handler->Release();
     m_Handler = handler;
-}
-
-void KS_HttpRequester::SetDownloadCheck(KSS_DownloadCheck check, void* context)
-{
-    m_DownloadCheck = check;
-    m_DownloadCheckContext = context;
 }
 
 bool KS_HttpRequester::RequestGET(const char* url, const char* api)
@@ -565,13 +554,14 @@ bool KS_HttpRequester::Perform()
 bool KS_HttpRequester::PlaceDownload()
 {
     static const char kFunction[] = "KS_HttpRequester::Perform";
-    m_Success = true;
-    if (m_DownloadCheck && !m_DownloadCheck(this, m_TempPath.c_str(), m_DownloadCheckContext)) {
+    // A file the patch list announced must arrive exactly as listed, or it replaces nothing:
+    // the old file stays, the temp goes, and the script sees a failed transfer (200, false).
+    if (!ks::file::KS_PatchList::Verify_Download(m_DownloadPath.c_str(), m_TempPath.c_str())) {
         ks::file::KS_FileSystem::Delete(m_TempPath);
-        m_Status = 0;
-        Logger::Report(nullptr, kFunction, " DownloadBinary File Check Error");
+        m_Success = false;
         return false;
     }
+    m_Success = true;
     ks::file::KS_Pack* pack = ks::file::KS_Pack::GetInstance();
     if (!pack || !pack->ReplaceFile(m_TempPath.c_str(), m_DownloadPath.c_str())) {
         m_Status = 0;

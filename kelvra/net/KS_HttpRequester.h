@@ -27,11 +27,6 @@ class KS_HttpRequester;
 // thread and then the completion handler.
 enum class HttpRequesterState : int32_t { Idle, Queued, Performing, Completing };
 
-// Asked on the worker after a download answered 200 and its temp file is closed, before that
-// file replaces the download path. False keeps the old file: the temp file is deleted and the
-// requester ends with status 0 and success true (the file was not saved).
-typedef bool (*KSS_DownloadCheck)(KS_HttpRequester* requester, const char* tempPath, void* context);
-
 class KS_HttpRequester : public ks::base::K_Object {
 public:
     static constexpr int32_t kTempNames = 12;  // temp path, then temp path + "1" .. "11"
@@ -114,8 +109,6 @@ public:
     HttpRequesterState GetState() const { return m_State.load(); }
     void SetState(HttpRequesterState state) { m_State.store(state); }
     bool IsIdle() const { return GetState() == HttpRequesterState::Idle; }
-    // Reset with the requester.
-    void SetDownloadCheck(KSS_DownloadCheck check, void* context);
 
 private:
     friend size_t HttpWriteCallback(char* data, size_t size, size_t count, void* user);
@@ -159,8 +152,6 @@ private:
     int64_t m_LastActivityMs;        // steady clock of the last byte received or sent
     uint64_t m_LastUlNow;
     KSS_PemList m_PemList;           // the certificates this transfer trusts
-    KSS_DownloadCheck m_DownloadCheck;
-    void* m_DownloadCheckContext;
     uint32_t m_HandleGeneration;     // of the handle cache the transfer came from
 };
 

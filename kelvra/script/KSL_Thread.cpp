@@ -3,6 +3,7 @@
 #include "script/KSL_Thread.h"
 
 #include "file/KS_FileSystem.h"
+#include "net/KS_PatchList.h"
 #include "script/KS_Script.h"
 #include "script/LuaCall.h"
 #include "script/LuaLiveSet.h"
@@ -27,6 +28,8 @@ KSL_Thread::~KSL_Thread()
     m_FunctionName.clear();
     m_SubData1.clear();
     m_SubData2.clear();
+    // A check job's list may be freed now if the script deleted it meanwhile.
+    ks::file::KS_PatchList::Job_Release(m_PatchList);
     m_PatchList = nullptr;
 }
 
@@ -58,7 +61,8 @@ void KSL_Thread::RunJob()
         m_SubResult = KS_FileSystem::Copy(m_SubData1, m_SubData2) ? 1 : 0;
         break;
     default:
-        // The patch-list kinds 1, 4 and 5 have no work here yet; unknown kinds have none.
+        // The patch kinds 1, 4 and 5; unknown kinds do no job.
+        ks::file::Run_PatchJob(m_Kind, m_SubData1, m_SubData2, m_PatchList, m_SubResult);
         break;
     }
 }
@@ -96,6 +100,20 @@ void KSL_Thread::Start_Process(bool ownEvent)
     if (ownEvent)
         CreateOwnEvent(0);
     Start();
+}
+
+void KSL_Thread::Set_PatchList(ks::file::KS_PatchList* list)
+{
+    ks::file::KS_PatchList::Job_Release(m_PatchList);
+    ks::file::KS_PatchList::Job_Hold(list);
+    m_PatchList = list;
+}
+
+bool KSL_Thread::Start_Job()
+{
+    if (m_Started.exchange(true))
+        return false;
+    return CreateOwnEvent(0) && Start();
 }
 
 void CallLuaThreadFunction(CLuaTinkerWrapper* wrapper, const char* table, const char* function,

@@ -60,6 +60,12 @@ public:
     // With ownEvent, first gives the thread its own wake-up event (no time limit);
     // then starts it. A second call does nothing. A failed start is not reported.
     void Start_Process(bool ownEvent);
+    // The list of a check job (kinds 4, 5), held until the thread is deleted, so that
+    // Del_PatchList meanwhile frees it only when the job has ended.
+    void Set_PatchList(ks::file::KS_PatchList* list);
+    // For the job starters: the thread's own event, then the start. False when either
+    // fails: the thread did not start and the caller deletes it.
+    bool Start_Job();
 
     int32_t Get_SubResult() const { return m_SubResult; }
     const char* Get_SubData1() const { return m_SubData1.c_str(); }
@@ -71,7 +77,7 @@ public:
     int32_t m_Kind;
     std::string m_SubData1;
     std::string m_SubData2;
-    ks::file::KS_PatchList* m_PatchList;  // kinds 4 and 5
+    ks::file::KS_PatchList* m_PatchList;  // kinds 4 and 5, held (Set_PatchList)
     int32_t m_SubResult;
 
 private:

@@ -281,6 +281,58 @@ TEST(JsonText, WriterGuardsQuotesAndTrailingBackslashes)
     }
 }
 
+// A number or bool whose text would not read back bare (a launcher's name that a load typed as
+// a number) is written between quotes and so reads back whole; numeric text stays bare.
+TEST(JsonText, TypedTextThatWouldNotReadBackBareIsQuoted)
+{
+    struct Case {
+        bool boolType;
+        const char* text;
+        const char* written;
+        bool readsBackWhole;
+    };
+    const Case cases[] = {
+        {false, "12", "12", true},
+        {false, "-1.5e3", "-1.5e3", true},
+        {false, "007", "007", true},
+        {false, "1abc\\x", "1abc\\x", true},
+        {false, "1 Player", "\"1 Player\"", true},
+        {false, "3\tTabs", "\"3\tTabs\"", true},
+        {false, "1\r\n2", "\"1\r\n2\"", true},
+        {false, "1,2", "\"1,2\"", true},
+        {false, "1:2", "\"1:2\"", true},
+        {false, "1{", "\"1{\"", true},
+        {false, "1}", "\"1}\"", true},
+        {false, "1[", "\"1[\"", true},
+        {false, "1]", "\"1]\"", true},
+        // The string writer escapes the quote; the structure holds, the text gains the backslash.
+        {false, "1\"q", "\"1\\\"q\"", false},
+        {true, "true", "true", true},
+        {true, "false ", "\"false \"", true},
+    };
+    for (const Case& c : cases) {
+        KS_Json json;
+        json.Create();
+        if (c.boolType)
+            json.Set_bool("v", false);
+        else
+            json.Set_int("v", 0);
+        json.Set_char("v", c.text);  // keeps the member's type
+        json.Set_int("after", 1);
+        const std::string first = Written(json);
+        EXPECT_EQ(first, Lines({"{", (std::string("\t\"v\":") + c.written + ",").c_str(), "\t\"after\":1", "}"}))
+            << c.text;
+        KS_Json again;
+        ASSERT_TRUE(again.ParseString(first.c_str()));
+        EXPECT_EQ(again.Get_ListCount(), 2) << c.text;
+        EXPECT_EQ(again.Get_int("after"), 1) << c.text;
+        if (c.readsBackWhole) {
+            EXPECT_STREQ(again.Get_char("v"), c.text) << c.text;
+            EXPECT_EQ(Written(again), first) << c.text;
+        }
+    }
+}
+
 TEST(JsonText, NestingLimit)
 {
     struct Case {

@@ -221,6 +221,30 @@ TEST(UserDataFile, NumbersSavedAsStringsReadBackAsTheirText)
     EXPECT_STREQ(data.Get_String("clientVersion"), "105");
 }
 
+// The launcher writes its own texts into the file. One that starts with a digit comes back typed
+// as a number; a load and save must still keep it whole, blanks and all.
+TEST(UserDataFile, LauncherTextsThatReadAsNumbersSurviveLoadAndSave)
+{
+    TempFolder temp;
+    const std::string path = temp.File("dorva_data.dat");
+    ASSERT_TRUE(writer_test::WriteText(
+        path, "{\"!DATA_STRING\":{\"I_NAME_1\":\"3 Kingdoms\",\"I_Dir_1\":\"2nd Drive:/A,B\",\"I_Ver\":\"105\"}}"));
+    {
+        KS_UserData data;
+        data.Load(path.c_str());
+        ASSERT_TRUE(data.Save(path.c_str()));
+    }
+    for (int round = 0; round < 2; ++round) {
+        KS_UserData data;
+        data.Load(path.c_str());
+        EXPECT_STREQ(data.Get_String("I_NAME_1"), "3 Kingdoms") << round;
+        EXPECT_STREQ(data.Get_String("I_Dir_1"), "2nd Drive:/A,B") << round;
+        EXPECT_STREQ(data.Get_String("I_Ver"), "105") << round;
+        ASSERT_TRUE(data.Save(path.c_str()));
+    }
+    EXPECT_NE(FileText(path).find("\t\t\"I_Ver\":105"), std::string::npos) << "numeric text stays bare";
+}
+
 TEST(UserDataFile, NullValuesReadAsEmptyOrZero)
 {
     TempFolder temp;
@@ -506,6 +530,11 @@ TEST(UserDataChange, EveryNonZeroByteBecomes256MinusIt)
     char empty[] = "";
     EXPECT_FALSE(KS_UserData::Set_Change(empty));
     EXPECT_FALSE(KS_UserData::Set_Change(nullptr));
+    // With a size: zero bytes inside are kept and the bytes after them changed too.
+    char inner[] = "a\0b";
+    EXPECT_TRUE(KS_UserData::Set_Change(inner, 3));
+    EXPECT_EQ(std::string(inner, 3), std::string("\x9f\0\x9e", 3));
+    EXPECT_FALSE(KS_UserData::Set_Change(inner, 0));
 }
 
 // Scripts and the installer meet in the one store the script global hands out.

@@ -10,6 +10,7 @@
 #include "support/TempFolder.h"
 #include "base/K_MemoryManager.h"
 #include "file/KS_PackSystem.h"
+#include "net/KS_PatchList.h"
 
 using namespace nettest;
 using namespace ks::net;
@@ -215,35 +216,46 @@ TEST_F(Downloads, ADownloadedPackIsReadableByItsPrefix)
     ks::base::K_MemoryManager::GetInstance()->Free(data);
 }
 
-TEST_F(Downloads, TheDownloadCheckDecidesWhetherTheTempReplacesTheFile)
+TEST_F(Downloads, AListedFileReplacesTheOldOneOnlyWhenItIsWhatTheListSays)
 {
     TempFolder folder;
-    const Served served = Serve("checked bytes");
-    for (bool accept : {false, true}) {
-        const std::string file = folder.Write(accept ? "accept.bin" : "reject.bin", "old");
-        std::string seenTemp;
-        struct Context {
-            bool accept;
-            std::string* seen;
-        } context{accept, &seenTemp};
-        const std::string base = Url("plain", "");
-        const std::string api = "file/" + served.name;
-        std::shared_ptr<Outcome> o = RunRequest([&](KS_HttpRequester* r) {
-            r->SetDownloadCheck(
-                [](KS_HttpRequester*, const char* temp, void* c) {
-                    Context* context = static_cast<Context*>(c);
-                    *context->seen = ReadFile(temp);  // closed and complete when asked
-                    return context->accept;
-                },
-                &context);
-            return r->DownloadBinary(file.c_str(), base.c_str(), api.c_str());
-        });
-        EXPECT_EQ(seenTemp, "checked bytes");
-        EXPECT_EQ(o->status, accept ? 200 : 0);
-        EXPECT_TRUE(o->success);
-        EXPECT_EQ(ReadFile(file), accept ? "checked bytes" : "old");
+    const std::string right = Noise(5000, 7);
+    std::string flipped = right;
+    flipped[100] ^= 1;
+    const Served good = Serve(right), wrongByte = Serve(flipped), wrongLength = Serve(right + "!");
+    folder.Write("expected", right);
+    char line[64];
+    snprintf(line, sizeof(line), "\t%08x\t%u\n", ks::file::Get_File_CRC(folder.File("expected").c_str()),
+             static_cast<unsigned>(right.size()));
+    folder.Write("patchlist.txt", std::string("good.bin") + line + "byte.bin" + line + "length.bin" + line);
+    ks::file::KS_PatchList* list = ks::file::Make_PatchList();
+    ASSERT_TRUE(list->Load_Next(folder.Path().c_str(), "patchlist.txt"));
+    ASSERT_TRUE(list->Compare());
+
+    struct Case {
+        const char* name;
+        const Served& served;
+        bool replaces;
+    };
+    for (const Case& c : {Case{"byte.bin", wrongByte, false}, Case{"length.bin", wrongLength, false},
+                          Case{"good.bin", good, true}}) {
+        SCOPED_TRACE(c.name);
+        const std::string file = folder.Write(c.name, "the old file");
+        std::shared_ptr<Outcome> o;
+        const std::string log = CaptureLog([&] { o = DownloadBinary(file, "file/" + c.served.name); });
+        EXPECT_EQ(o->status, 200);
+        EXPECT_EQ(o->success, c.replaces) << "a mismatch reads as a failed transfer";
+        EXPECT_EQ(ReadFile(file), c.replaces ? right : "the old file");
         EXPECT_FALSE(Exists(file + "_tmp"));
+        EXPECT_EQ(log.find("does not match the patch list") != std::string::npos, !c.replaces) << log;
     }
+
+    // Unlisted downloads (the list itself, or any file once the list is gone) are not checked.
+    ks::file::Del_PatchList(list);
+    const std::string file = folder.Write("byte.bin", "the old file");
+    std::shared_ptr<Outcome> o = DownloadBinary(file, "file/" + wrongByte.name);
+    EXPECT_TRUE(o->success);
+    EXPECT_EQ(ReadFile(file), flipped);
 }
 
 TEST_F(Downloads, RequestsThatCannotStart)

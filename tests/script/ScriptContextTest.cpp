@@ -3,6 +3,7 @@
 #include "HostTestUtil.h"
 #include "LogCapture.h"
 #include "script/KS_ScriptManager.h"
+#include "script/ScriptRegistrations.h"
 
 #include <gtest/gtest.h>
 
@@ -31,6 +32,25 @@ std::vector<std::string> GlobalNames(KS_Script* script)
             names.push_back(lua_tostring(L, -1));
     }
     std::sort(names.begin(), names.end());
+    return names;
+}
+
+// The globals that the script API's registrations set, on a bare state.
+std::vector<std::string> ApiGlobalNames()
+{
+    lua_State* L = luaL_newstate();
+    for (const KS_ScriptRegistration& registration : kScriptRegistrations) {
+        registration.registerFunc(L);
+        lua_settop(L, 0);
+    }
+    std::vector<std::string> names;
+    lua_pushnil(L);
+    while (lua_next(L, LUA_GLOBALSINDEX)) {
+        lua_pop(L, 1);
+        if (lua_type(L, -1) == LUA_TSTRING)
+            names.push_back(lua_tostring(L, -1));
+    }
+    lua_close(L);
     return names;
 }
 
@@ -73,13 +93,16 @@ TEST(ScriptContext, MissingFileGivesTheApiAndHostGlobalsOnly)
     EXPECT_EQ(script->GetRunResult(), KS_ScriptRun::ReadFailed);
     EXPECT_EQ(script->m_RefCount, 1);
 
-    const std::vector<std::string> expected = {
+    std::vector<std::string> expected = {
         "Print", "_G", "_VERSION", "assert", "collectgarbage", "coroutine", "create_debugcoroutine", "debug",
         "dofile", "error", "gcinfo", "getfenv", "getglobal", "getluastacksize", "getmetatable", "io", "ipairs",
         "load", "loadfile", "loadstring", "luaTinker", "math", "module", "newproxy", "next", "os", "package",
         "pairs", "pcall", "print", "rawequal", "rawget", "rawset", "require", "select", "setfenv",
         "setmetatable", "string", "table", "tonumber", "tostring", "type", "unpack", "utf8", "xpcall",
     };
+    const std::vector<std::string> api = ApiGlobalNames();
+    expected.insert(expected.end(), api.begin(), api.end());
+    std::sort(expected.begin(), expected.end());
     EXPECT_EQ(GlobalNames(script), expected);
     // The wrapper's class table lives in the registry only.
     EXPECT_EQ(Eval(script, "return getmetatable(luaTinker).__typeof"), "CLuaTinkerWrapper");

@@ -1,0 +1,16 @@
+// The delta kit's command-line entry, run in-process on VCDIFF (RFC 3284) patches:
+//   name -d [-f] [-s source] patch output     apply a patch
+//   name -e [-f] [-s source] target patch     make a patch
+// Returns 0 on success, as a tool's exit status. Without -f an existing output is refused and
+// left alone; on any other failure the output it created is removed. Calls run one at a time.
+#pragma once
+
+namespace ks::net {
+
+int XDelta_Main(int argc, const char* const argv[]);
+
+// Applies patch to source into output (the apply vector of the kit entry). False when any
+// of the three is null or empty, or the entry fails.
+bool XDelta_Decode_File(const char* source, const char* patch, const char* output);
+
+}  // namespace ks::net
