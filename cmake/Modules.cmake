@@ -36,15 +36,21 @@ function(kelvra_test name)
     endif()
 endfunction()
 
-# kelvra_lua_test(<name> <file.lua> [ARGS <arguments>...] [EXIT_CODE <n>] [OUTPUT <regex>] [WINDOWED])
+# kelvra_lua_test(<name> <file.lua> [ARGS <arguments>...] [OPTIONS <script_run options>...]
+#                 [NET] [EXIT_CODE <n>] [OUTPUT <regex>] [WINDOWED])
 # A Lua file as one CTest entry: script_run (tests/script/run) runs it under Wine
 # from the file's own folder, so that `require` finds the modules beside it. The
 # entry passes when script_run exits 0: the file ran to its end, a check ran and
 # none failed (see ScriptRun.cpp for check, check_eq, check_error, main and
 # wait_until). With EXIT_CODE or OUTPUT it passes instead when the exit code is
 # EXIT_CODE (default 0) and the standard output matches the regular expression.
+# OPTIONS go before the file (such as --test-ca); NET runs the entry with the network fixture
+# server (tests/net/NetServer.cmake) and gives its addresses to the file (--net).
 function(kelvra_lua_test name file)
-    cmake_parse_arguments(L "WINDOWED" "EXIT_CODE;OUTPUT" "ARGS" ${ARGN})
+    cmake_parse_arguments(L "WINDOWED;NET" "EXIT_CODE;OUTPUT" "ARGS;OPTIONS" ${ARGN})
+    if(L_NET)
+        list(PREPEND L_OPTIONS --net)
+    endif()
     get_filename_component(path "${file}" ABSOLUTE)
     get_filename_component(folder "${path}" DIRECTORY)
     get_filename_component(base "${path}" NAME)
@@ -58,13 +64,16 @@ function(kelvra_lua_test name file)
         endif()
         add_test(NAME ${name}
                  COMMAND ${CMAKE_COMMAND}
-                         "-DCOMMAND=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:script_run>;${base};${L_ARGS}"
+                         "-DCOMMAND=${CMAKE_CROSSCOMPILING_EMULATOR};$<TARGET_FILE:script_run>;${L_OPTIONS};${base};${L_ARGS}"
                          ${check} -P ${CMAKE_CURRENT_FUNCTION_LIST_DIR}/CheckRun.cmake
                  WORKING_DIRECTORY ${folder})
     else()
-        add_test(NAME ${name} COMMAND script_run ${base} ${L_ARGS} WORKING_DIRECTORY ${folder})
+        add_test(NAME ${name} COMMAND script_run ${L_OPTIONS} ${base} ${L_ARGS} WORKING_DIRECTORY ${folder})
     endif()
     set_tests_properties(${name} PROPERTIES TIMEOUT 300)
+    if(L_NET)
+        kelvra_use_net_server(${name})
+    endif()
     if(L_WINDOWED)
         set_tests_properties(${name} PROPERTIES LABELS windowed)
     endif()

@@ -3,6 +3,10 @@
 
 namespace ks::math {
 
+struct KSS_Vector2 {
+    float x, y;
+};
+
 struct KSS_Vector3 {
     float x, y, z;
 };

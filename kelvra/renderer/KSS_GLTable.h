@@ -65,7 +65,76 @@ namespace ks::renderer {
       (target, format, width, height))                                                            \
     X(void, FramebufferRenderbuffer, glFramebufferRenderbuffer,                                   \
       (GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer),         \
-      (target, attachment, renderbufferTarget, renderbuffer))
+      (target, attachment, renderbufferTarget, renderbuffer))                \
+    X(BOOL, SwapBuffers, ::SwapBuffers, (HDC dc), (dc))                                           \
+    X(void, Enable, ::glEnable, (GLenum cap), (cap))                                              \
+    X(void, Disable, ::glDisable, (GLenum cap), (cap))                                            \
+    X(void, BlendFunc, ::glBlendFunc, (GLenum src, GLenum dst), (src, dst))                       \
+    X(void, DepthFunc, ::glDepthFunc, (GLenum func), (func))                                      \
+    X(void, DepthMask, ::glDepthMask, (GLboolean on), (on))                                       \
+    X(void, ColorMask, ::glColorMask,                                                             \
+      (GLboolean r, GLboolean g, GLboolean b, GLboolean a),                                       \
+      (r, g, b, a))                                                                               \
+    X(void, ClearColor, ::glClearColor, (GLfloat r, GLfloat g, GLfloat b, GLfloat a), (r, g, b, a)) \
+    X(void, Clear, ::glClear, (GLbitfield mask), (mask))                                          \
+    X(void, FrontFace, ::glFrontFace, (GLenum mode), (mode))                                      \
+    X(void, CullFace, ::glCullFace, (GLenum mode), (mode))                                        \
+    X(void, Viewport, ::glViewport, (GLint x, GLint y, GLsizei w, GLsizei h), (x, y, w, h))       \
+    X(void, ActiveTexture, glActiveTexture, (GLenum unit), (unit))                                \
+    X(void, DrawArrays, ::glDrawArrays, (GLenum mode, GLint first, GLsizei count), (mode, first, count)) \
+    X(void, DrawElements, ::glDrawElements,                                                       \
+      (GLenum mode, GLsizei count, GLenum type, const void* indices),                             \
+      (mode, count, type, indices))                                                               \
+    X(void, GenBuffers, glGenBuffers, (GLsizei count, GLuint* names), (count, names))             \
+    X(void, DeleteBuffers, glDeleteBuffers, (GLsizei count, const GLuint* names), (count, names)) \
+    X(void, BindBuffer, glBindBuffer, (GLenum target, GLuint name), (target, name))               \
+    X(void, BufferData, glBufferData,                                                             \
+      (GLenum target, GLsizeiptr size, const void* data, GLenum usage),                           \
+      (target, size, data, usage))                                                                \
+    X(void, EnableVertexAttribArray, glEnableVertexAttribArray, (GLuint index), (index))          \
+    X(void, DisableVertexAttribArray, glDisableVertexAttribArray, (GLuint index), (index))        \
+    X(void, VertexAttribPointer, glVertexAttribPointer,                                           \
+      (GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,               \
+       const void* pointer),                                                                      \
+      (index, size, type, normalized, stride, pointer))                                           \
+    X(GLuint, CreateShader, glCreateShader, (GLenum kind), (kind))                                \
+    X(void, ShaderSource, glShaderSource,                                                         \
+      (GLuint shader, GLsizei count, const GLchar* const* sources, const GLint* lengths),          \
+      (shader, count, sources, lengths))                                                          \
+    X(void, CompileShader, glCompileShader, (GLuint shader), (shader))                            \
+    X(void, GetShaderiv, glGetShaderiv, (GLuint shader, GLenum name, GLint* value),               \
+      (shader, name, value))                                                                      \
+    X(void, GetShaderInfoLog, glGetShaderInfoLog,                                                 \
+      (GLuint shader, GLsizei size, GLsizei* length, GLchar* text),                               \
+      (shader, size, length, text))                                                               \
+    X(void, DeleteShader, glDeleteShader, (GLuint shader), (shader))                              \
+    X(GLuint, CreateProgram, glCreateProgram, (), ())                                             \
+    X(void, AttachShader, glAttachShader, (GLuint program, GLuint shader), (program, shader))     \
+    X(void, LinkProgram, glLinkProgram, (GLuint program), (program))                              \
+    X(void, GetProgramiv, glGetProgramiv, (GLuint program, GLenum name, GLint* value),            \
+      (program, name, value))                                                                     \
+    X(void, GetProgramInfoLog, glGetProgramInfoLog,                                               \
+      (GLuint program, GLsizei size, GLsizei* length, GLchar* text),                              \
+      (program, size, length, text))                                                              \
+    X(void, DeleteProgram, glDeleteProgram, (GLuint program), (program))                          \
+    X(void, UseProgram, glUseProgram, (GLuint program), (program))                                \
+    X(GLint, GetAttribLocation, glGetAttribLocation, (GLuint program, const GLchar* name),        \
+      (program, name))                                                                            \
+    X(GLint, GetUniformLocation, glGetUniformLocation, (GLuint program, const GLchar* name),      \
+      (program, name))                                                                            \
+    X(void, Uniform1i, glUniform1i, (GLint location, GLint value), (location, value))             \
+    X(void, Uniform1iv, glUniform1iv, (GLint location, GLsizei count, const GLint* values),       \
+      (location, count, values))                                                                  \
+    X(void, Uniform1f, glUniform1f, (GLint location, GLfloat value), (location, value))           \
+    X(void, Uniform1fv, glUniform1fv, (GLint location, GLsizei count, const GLfloat* values),     \
+      (location, count, values))                                                                  \
+    X(void, Uniform4f, glUniform4f, (GLint location, GLfloat x, GLfloat y, GLfloat z, GLfloat w), \
+      (location, x, y, z, w))                                                                     \
+    X(void, Uniform4fv, glUniform4fv, (GLint location, GLsizei count, const GLfloat* values),     \
+      (location, count, values))                                                                  \
+    X(void, UniformMatrix4fv, glUniformMatrix4fv,                                                 \
+      (GLint location, GLsizei count, GLboolean transpose, const GLfloat* values),                \
+      (location, count, transpose, values))
 
 struct KSS_GLTable {
 #define KS_GL_TABLE_MEMBER(result, member, real, parameters, arguments) result(*member) parameters;

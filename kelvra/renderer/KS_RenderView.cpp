@@ -3,7 +3,9 @@
 
 #include "base/K_MemoryManager.h"
 #include "renderer/KSS_RenderGlobals.h"
+#include "renderer/KS_RenderState.h"
 #include "renderer/KS_WinGL.h"
+#include "renderer/KSystem.h"
 
 #include <cstring>
 #include <new>
@@ -27,7 +29,7 @@ KS_RenderView::KS_RenderView()
       m_ScreenSize{}, m_OrthoSize{}, m_Scale(0), m_LogicalSize{}, m_Corners{}, m_ClearColour{},
       m_Grey(false), m_DrawCalls(0), m_Fov(0), m_Aspect(0), m_Near(0), m_Far(0),
       m_CameraPosition{}, m_CameraUp{}, m_CameraRight{}, m_CameraForward{}, m_BaseMatrix{},
-      m_SavedMatrix{}, m_Viewport{}, m_Rotation2D{0, 0, 0, 1}, m_RotationDepth(0)
+      m_SavedMatrix{}, m_Viewport{}, m_ShaderParams(nullptr), m_Rotation2D{0, 0, 0, 1}, m_RotationDepth(0)
 {
 }
 
@@ -87,6 +89,7 @@ void KS_RenderView::Reset()
     m_Viewport[0] = m_Viewport[1] = 0.0f;
     m_Viewport[2] = m_Viewport[3] = 1.0f;
     m_ForcedShader.clear();
+    m_ShaderParams = nullptr;
     m_Rotation2D = {0, 0, 0, 1};
     if (m_Context) {
         m_Context->Release();
@@ -115,7 +118,25 @@ bool KS_RenderView::MakeCurrent()
     globals.m_CurrentView = this;
     globals.m_ViewportStack.clear();
     globals.m_ViewportCount = 0;
+    globals.m_ViewportOverflow = 0;
+    KS_RenderState::Build();
     return true;
+}
+
+void KS_RenderView::ResetModelview()
+{
+    m_BaseMatrix.Identity();
+    m_Rotation2D = {0, 0, 0, 1};
+    LoadModelview();
+}
+
+void KS_RenderView::LoadModelview()
+{
+    KSystem* system = KSystem::GetInstance();
+    if (!system)
+        return;
+    system->SetMatrixMode(KSystem::MODELVIEW);
+    system->LoadMatrix(m_BaseMatrix);
 }
 
 }  // namespace ks::renderer

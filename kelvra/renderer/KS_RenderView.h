@@ -5,12 +5,23 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <map>
 #include <string>
 #include <vector>
 
 namespace ks::renderer {
 
 class KS_WinGL;
+
+// One uniform override of the forced program: the four floats serve a vec4 slot, m_Int an int
+// slot and m_Float a float slot.
+struct KSS_ShaderParam {
+    float m_Vector[4];
+    int32_t m_Int;
+    float m_Float;
+};
+// Overrides by uniform slot (KS_UniformSlot), applied in slot order.
+typedef std::map<int32_t, KSS_ShaderParam> KSS_ShaderParams;
 
 class KS_RenderView {
 public:
@@ -30,8 +41,13 @@ public:
     // first use and creates the context on the window: Create's result.
     bool CreateContext(int32_t width, int32_t height, int32_t pixelWidth, int32_t pixelHeight,
                        HWND window, bool useClientDC);
-    // The current view from now on; the viewport stack is emptied. Always true.
+    // The current view from now on; the viewport stack is emptied. The first call also makes
+    // the render-state table (record 0 current). Always true.
     bool MakeCurrent();
+    // baseMatrix = identity, rotation2D = identity, then LoadModelview.
+    void ResetModelview();
+    // baseMatrix replaces the top of the modelview stack.
+    void LoadModelview();
 
     KS_WinGL* m_Context;
     float m_Size[2];
@@ -57,7 +73,8 @@ public:
     ks::math::KSS_Matrix4 m_BaseMatrix;
     ks::math::KSS_Matrix4 m_SavedMatrix;
     float m_Viewport[4];  // left, top, right, bottom
-    std::string m_ForcedShader;
+    std::string m_ForcedShader;  // when set, GL_SetShader uses it instead of the name asked for
+    KSS_ShaderParams* m_ShaderParams;  // overrides for the forced program, not owned
     ks::math::KSS_Vector4 m_Rotation2D;
     std::vector<ks::math::KSS_Vector4> m_RotationStack;
     int32_t m_RotationDepth;

@@ -1,6 +1,8 @@
 // The matrix type: storage order, product order, the TRS build and the inverse.
 #include "math/KSS_Matrix4.h"
 
+#include "support/MatrixTools.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -8,6 +10,8 @@
 using ks::math::KSS_Matrix4;
 using ks::math::KSS_Vector3;
 using ks::math::KSS_Vector4;
+using kstest::Scale;
+using kstest::Translation;
 
 namespace {
 
@@ -17,24 +21,6 @@ KSS_Vector3 Apply(const KSS_Matrix4& m, KSS_Vector3 p)
     return {p.x * m.m[0] + p.y * m.m[4] + p.z * m.m[8] + m.m[12],
             p.x * m.m[1] + p.y * m.m[5] + p.z * m.m[9] + m.m[13],
             p.x * m.m[2] + p.y * m.m[6] + p.z * m.m[10] + m.m[14]};
-}
-
-KSS_Matrix4 Translation(float x, float y, float z)
-{
-    KSS_Matrix4 m;
-    m.Identity();
-    m.m[12] = x;
-    m.m[13] = y;
-    m.m[14] = z;
-    return m;
-}
-
-KSS_Matrix4 Scale(float s)
-{
-    KSS_Matrix4 m;
-    m.Identity();
-    m.m[0] = m.m[5] = m.m[10] = s;
-    return m;
 }
 
 void ExpectNear(const KSS_Matrix4& a, const KSS_Matrix4& b, float tolerance)

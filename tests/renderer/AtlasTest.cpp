@@ -15,58 +15,12 @@
 #include <vector>
 
 using kstest::LogCapture;
+using kstest::MadSprite;
+using kstest::MadText;
 using kstest::Pattern;
 using namespace ks::renderer;
 
 namespace {
-
-struct MadSprite {
-    std::string name;  // empty: the record has no "NAME"
-    int left, top, right, bottom;
-    int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
-    std::vector<int> convex;  // empty: no "CONVEX"
-};
-
-std::string SpriteText(const MadSprite& s)
-{
-    std::string text = "{";
-    if (!s.name.empty())
-        text += "\"NAME\":\"" + s.name + "\", ";
-    text += "\"LEFT\":" + std::to_string(s.left) + ", \"TOP\":" + std::to_string(s.top) +
-            ", \"RIGHT\":" + std::to_string(s.right) + ", \"BOTTOM\":" + std::to_string(s.bottom) +
-            ", \"SRC_SX\":" + std::to_string(s.srcX) + ", \"SRC_SY\":" + std::to_string(s.srcY) +
-            ", \"SRC_WIDTH\":" + std::to_string(s.srcWidth) + ", \"SRC_HEIGHT\":" + std::to_string(s.srcHeight);
-    if (!s.convex.empty()) {
-        text += ", \"CONVEX\":{";
-        for (size_t i = 0; i < s.convex.size(); ++i)
-            text += (i ? ", \"" : "\"") + std::to_string(i) + "\":" + std::to_string(s.convex[i]);
-        text += "}";
-    }
-    return text + "}";
-}
-
-// A ".mad" as the engine writes it: pages keyed "0", "1", ... inside the "ATLASES" list.
-// images empty: no "ATLASES_PNG".
-std::string MadText(int width, int height, const std::vector<std::string>& images,
-                    const std::vector<std::vector<MadSprite>>& pages, const std::string& version = "2")
-{
-    std::string text = "{\"MAD\":" + version + ", \"PREMULTIPLIED_ALPHA\":0, \"WIDTH\":" + std::to_string(width) +
-                       ", \"HEIGHT\":" + std::to_string(height);
-    if (!images.empty()) {
-        text += ", \"ATLASES_PNG\":{";
-        for (size_t i = 0; i < images.size(); ++i)
-            text += (i ? ", \"" : "\"") + std::to_string(i) + "\":\"" + images[i] + "\"";
-        text += "}";
-    }
-    text += ", \"ATLASES\":[";
-    for (size_t p = 0; p < pages.size(); ++p) {
-        text += (p ? ", \"" : "\"") + std::to_string(p) + "\":[";
-        for (size_t i = 0; i < pages[p].size(); ++i)
-            text += (i ? ", " : "") + SpriteText(pages[p][i]);
-        text += "]";
-    }
-    return text + "]}";
-}
 
 KS_AtlasManager* Atlases() { return KS_AtlasManager::Get_AtlasManager(); }
 

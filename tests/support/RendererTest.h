@@ -41,6 +41,83 @@ inline std::vector<uint8_t> Padded(const std::vector<uint8_t>& image, uint32_t w
     return out;
 }
 
+// One sprite record of a ".mad" description.
+struct MadSprite {
+    std::string name;  // empty: the record has no "NAME"
+    int left, top, right, bottom;
+    int srcX = 0, srcY = 0, srcWidth = 0, srcHeight = 0;
+    std::vector<int> convex;  // empty: no "CONVEX"
+};
+
+inline std::string SpriteText(const MadSprite& s)
+{
+    std::string text = "{";
+    if (!s.name.empty())
+        text += "\"NAME\":\"" + s.name + "\", ";
+    text += "\"LEFT\":" + std::to_string(s.left) + ", \"TOP\":" + std::to_string(s.top) +
+            ", \"RIGHT\":" + std::to_string(s.right) + ", \"BOTTOM\":" + std::to_string(s.bottom) +
+            ", \"SRC_SX\":" + std::to_string(s.srcX) + ", \"SRC_SY\":" + std::to_string(s.srcY) +
+            ", \"SRC_WIDTH\":" + std::to_string(s.srcWidth) + ", \"SRC_HEIGHT\":" + std::to_string(s.srcHeight);
+    if (!s.convex.empty()) {
+        text += ", \"CONVEX\":{";
+        for (size_t i = 0; i < s.convex.size(); ++i)
+            text += (i ? ", \"" : "\"") + std::to_string(i) + "\":" + std::to_string(s.convex[i]);
+        text += "}";
+    }
+    return text + "}";
+}
+
+// A ".mad" as the engine writes it: pages keyed "0", "1", ... inside the "ATLASES" list.
+// images empty: no "ATLASES_PNG".
+inline std::string MadText(int width, int height, const std::vector<std::string>& images,
+                    const std::vector<std::vector<MadSprite>>& pages, const std::string& version = "2")
+{
+    std::string text = "{\"MAD\":" + version + ", \"PREMULTIPLIED_ALPHA\":0, \"WIDTH\":" + std::to_string(width) +
+                       ", \"HEIGHT\":" + std::to_string(height);
+    if (!images.empty()) {
+        text += ", \"ATLASES_PNG\":{";
+        for (size_t i = 0; i < images.size(); ++i)
+            text += (i ? ", \"" : "\"") + std::to_string(i) + "\":\"" + images[i] + "\"";
+        text += "}";
+    }
+    text += ", \"ATLASES\":[";
+    for (size_t p = 0; p < pages.size(); ++p) {
+        text += (p ? ", \"" : "\"") + std::to_string(p) + "\":[";
+        for (size_t i = 0; i < pages[p].size(); ++i)
+            text += (i ? ", " : "") + SpriteText(pages[p][i]);
+        text += "]";
+    }
+    return text + "]}";
+}
+
+// A 64 x 64 atlas page of 64 sprites of 8 x 8 pixels, "<prefix>0" to "<prefix>63" in rows,
+// each one flat colour, written as "<prefix>.png" with its "<prefix>.mad" into the folder.
+// Returns the description's path.
+inline std::string WriteSpritePage(const ks::test::TempFolder& folder, const std::string& prefix)
+{
+    std::vector<uint8_t> pixels(64 * 64 * 4);
+    std::vector<MadSprite> sprites;
+    for (int i = 0; i < 64; ++i) {
+        const int x = i % 8 * 8, y = i / 8 * 8;
+        sprites.push_back({prefix + std::to_string(i), x, y, x + 8, y + 8});
+        for (int py = y; py < y + 8; ++py)
+            for (int px = x; px < x + 8; ++px) {
+                uint8_t* p = &pixels[(static_cast<size_t>(py) * 64 + px) * 4];
+                p[0] = static_cast<uint8_t>(i * 4);
+                p[1] = static_cast<uint8_t>(255 - i * 3);
+                p[2] = static_cast<uint8_t>(i * 37 % 256);
+                p[3] = 255;
+            }
+    }
+    const std::string image = folder.File(prefix + ".png");
+    const std::string mad = folder.File(prefix + ".mad");
+    const std::string text = MadText(64, 64, {image}, {sprites});
+    if (!WriteBytes(image, EncodeRgbaPng(64, 64, pixels)) ||
+        !WriteBytes(mad, std::vector<uint8_t>(text.begin(), text.end())))
+        return std::string();
+    return mad;
+}
+
 // One GL view for the whole suite; each test starts with its context current and nothing
 // remembered as bound.
 class RendererTest : public ::testing::Test {

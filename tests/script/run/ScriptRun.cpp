@@ -1,7 +1,7 @@
 // script_run: runs one Lua file in a script context the way the program's host
 // does, as a test. A test tool, never shipped.
 //
-//   script_run <file.lua> [arguments...]
+//   script_run [--net] [--test-ca] <file.lua> [arguments...]
 //
 // Start-up as the program's: the frame clock stamped, the memory manager keeping
 // 10 percent, the logger made with its output on (log lines go to the standard
@@ -21,6 +21,20 @@
 //   FAIL <chunk name>(<line>): <message>
 // with the position of the check in the calling script.
 //
+// Test globals of every run:
+//   thread_id()                             the calling thread's id (main's thread: the file's)
+//   requesters_in_use()                     requesters the requester pool holds out (live)
+//
+// Options (before the file):
+//   --net      the network fixture server (KELVRA_NET_SERVER, set by kelvra_use_net_server):
+//              arg.net = {plain = "http://127.0.0.1:<port>/", trusted = "https://...",
+//                         untrusted = ..., wronghost = ..., silent = ...,
+//                         files = <served folder: a file put there is served as /file/<name>>,
+//                         control = function(pathAndQuery) -> body of a control call}
+//              without a ready server the run fails (exit 3) before the file runs
+//   --test-ca  the HTTP client's PEM list set to the server's test CA alone (needs --net),
+//              before the file runs; scripts cannot make a PEM list
+//
 // When the file defines a global function `main`, script_run calls it after the
 // file has run, under the context's script lock, as the engine calls scripts
 // (errors reported by the host's message handler). For main only:
@@ -32,14 +46,18 @@
 //
 // The output ends with "N passed, N failed". Exit code: 0 when the file (and main)
 // ran to the end, a check ran and none failed; 2 when a check failed; 3 when the
-// file could not be read or compiled or an error escaped it or main; 4 when no
-// check ran; 64 for a missing file argument. (1 is the Lua core's own exit after
-// an error outside any protected call.)
+// file could not be read or compiled or an error escaped it or main, or the
+// network server of --net is not there; 4 when no check ran; 64 for a missing
+// file argument or an unknown option. (1 is the Lua core's own exit after an
+// error outside any protected call.)
 #include "base/FrameTimer.h"
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
+#include "net/HttpCurlOption.h"
+#include "net/KS_HttpRequesterManager.h"
 #include "script/KS_ScriptManager.h"
 #include "script/LuaTinker.h"
+#include "support/NetTestServer.h"
 
 #include <lauxlib.h>
 #include <objbase.h>
@@ -47,6 +65,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <string>
 #include <unistd.h>
 
@@ -59,6 +78,7 @@ char** g_argv = nullptr;
 int g_passed = 0;
 int g_failed = 0;
 KS_Script* g_script = nullptr;  // set while main runs
+bool g_net = false;             // --net
 
 std::string Text(lua_State* L, int index)
 {
@@ -174,6 +194,48 @@ int WaitUntil(lua_State* L)
     }
 }
 
+int ThreadId(lua_State* L)
+{
+    lua_pushnumber(L, static_cast<lua_Number>(GetCurrentThreadId()));
+    return 1;
+}
+
+int RequestersInUse(lua_State* L)
+{
+    ks::net::KS_HttpRequesterManager* pool = ks::net::Get_HttpRequesterManager();
+    size_t live = 0;
+    if (pool) {
+        pool->LockPool();
+        live = pool->m_Live.size();
+        pool->UnlockPool();
+    }
+    lua_pushnumber(L, static_cast<lua_Number>(live));
+    return 1;
+}
+
+int NetControl(lua_State* L)
+{
+    const std::string body = ks::test::NetTestServer::Get().Control(luaL_checkstring(L, 1));
+    lua_pushlstring(L, body.data(), body.size());
+    return 1;
+}
+
+// arg.net: the fixture server's addresses and its control call.
+void SetNetTable(lua_State* L)
+{
+    const ks::test::NetTestServer& server = ks::test::NetTestServer::Get();
+    lua_newtable(L);
+    for (const char* listener : {"plain", "trusted", "untrusted", "wronghost", "silent"}) {
+        lua_pushstring(L, server.Url(listener).c_str());
+        lua_setfield(L, -2, listener);
+    }
+    lua_pushstring(L, server.FilesDir().c_str());
+    lua_setfield(L, -2, "files");
+    lua_pushcfunction(L, NetControl);
+    lua_setfield(L, -2, "control");
+    lua_setfield(L, -2, "net");
+}
+
 void InstallTestGlobals(CLuaTinkerWrapper* wrapper)
 {
     lua_State* L = wrapper->GetState();
@@ -182,7 +244,11 @@ void InstallTestGlobals(CLuaTinkerWrapper* wrapper)
         lua_pushstring(L, g_argv[i]);
         lua_rawseti(L, -2, i - 1);
     }
+    if (g_net)
+        SetNetTable(L);
     lua_setglobal(L, "arg");
+    lua_register(L, "thread_id", ThreadId);
+    lua_register(L, "requesters_in_use", RequestersInUse);
     lua_register(L, "check", Check);
     lua_register(L, "check_eq", CheckEq);
     lua_register(L, "check_error", CheckError);
@@ -213,12 +279,23 @@ bool RunMain(KS_Script* script)
 
 int main(int argc, char** argv)
 {
-    if (argc < 2) {
-        std::fprintf(stderr, "usage: script_run <file.lua> [arguments...]\n");
+    bool testCa = false;
+    int first = 1;
+    for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
+        if (std::strcmp(argv[first], "--net") == 0)
+            g_net = true;
+        else if (std::strcmp(argv[first], "--test-ca") == 0)
+            testCa = true;
+        else
+            break;
+    }
+    if (first >= argc || std::strncmp(argv[first], "--", 2) == 0 || (testCa && !g_net)) {
+        std::fprintf(stderr, "usage: script_run [--net] [--test-ca] <file.lua> [arguments...]\n");
         return 64;
     }
-    g_argc = argc;
-    g_argv = argv;
+    // The file is arg[0].
+    g_argc = argc - first + 1;
+    g_argv = argv + first - 1;
 
     ks::base::FrameTimer::Stamp();
     ks::base::K_MemoryManager::GetInstance()->SetKeepPercent(10);
@@ -227,8 +304,19 @@ int main(int argc, char** argv)
         logger->SetOutput(1);
     CoInitialize(nullptr);
 
+    if (g_net && !ks::test::NetTestServer::Get().Ready()) {
+        std::printf("%s\n0 passed, 0 failed\n", ks::test::NetTestServer::Get().Error().c_str());
+        std::fflush(nullptr);
+        _exit(3);
+    }
+    if (testCa) {
+        static const std::string ca = ks::test::NetTestServer::Get().CaPem();
+        static const char* const list[] = {ca.c_str(), nullptr};
+        ks::net::HTTP_Set_SSL_PEM(list);
+    }
+
     KS_ScriptManager* manager = KS_ScriptManager::GetInstance();
-    KS_Script* script = manager ? manager->Load(argv[1], InstallTestGlobals) : nullptr;
+    KS_Script* script = manager ? manager->Load(argv[first], InstallTestGlobals) : nullptr;
     bool ranToEnd = script && script->GetRunResult() == KS_ScriptRun::Completed;
     if (ranToEnd)
         ranToEnd = RunMain(script);
