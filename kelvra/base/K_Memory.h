@@ -3,13 +3,17 @@
 #include <cstdint>
 #include <vector>
 
+#include "base/K_Lock.h"
+
 namespace ks::base {
 
+class K_BlockMap;
 struct KSS_HeapFunctions;
 
 class K_Memory {
 public:
-    K_Memory(uint32_t blockSize, int32_t keepPercent, const KSS_HeapFunctions* heap);
+    // blocks: the manager's record, cleared for each block given back to the heap (may be null).
+    K_Memory(uint32_t blockSize, int32_t keepPercent, const KSS_HeapFunctions* heap, K_BlockMap* blocks);
     // Frees every cached block.
     virtual ~K_Memory();
 
@@ -44,7 +48,11 @@ public:
     void SetKeepPercent(int32_t percent);
     // Frees cached blocks until at most `limit` remain.
     void TrimTo(int32_t limit);
+    // Unrecords a block of this class and gives it to the heap.
+    void FreeToHeap(void* block);
 
+    // Guards the cache; the manager takes it around every use from a thread.
+    K_Lock m_Lock;
     std::vector<void*> m_Cache;
     uint32_t m_BlockSize;
     int32_t m_CachedCount;
@@ -53,6 +61,7 @@ public:
 
 private:
     const KSS_HeapFunctions* m_Heap;
+    K_BlockMap* m_Blocks;
 };
 
 }  // namespace ks::base

@@ -85,6 +85,16 @@ int KS_Script::Call_Event(const char* table, const char* function, ks::ui::KS_UI
     return 0;
 }
 
+void KS_Script::Call_Gui(const char* table, const char* function, ks::ui::KS_UIModelDraw* node,
+                         ks::ui::KS_UI_Lua_Param* param, const char* text)
+{
+    if (!table || !function)
+        return;
+    Scope hold(this);
+    if (m_Wrapper)
+        m_Wrapper->CallTableFunction_Gui(table, function, node, param, text);
+}
+
 void KS_Script::Lock()
 {
     if (m_ScriptLock)

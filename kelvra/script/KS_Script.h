@@ -12,6 +12,9 @@
 // takes the lock, finds the state still open, and calls by the convention of
 // LuaCall.h. A caller that must hold the lock across more than one call takes
 // a KS_Script::Scope and checks GetWrapper() inside it.
+//
+// A context is also the UI's script (ks::ui::KI_UIScript): the event actions and the Lua
+// units' hooks reach it through the UI's current script.
 #pragma once
 
 #include "base/K_Lock.h"
@@ -19,6 +22,7 @@
 #include "base/K_Object.h"
 #include "script/CLuaTinkerWrapper.h"
 #include "script/LuaCall.h"
+#include "ui/KI_UIScript.h"
 
 #include <cstdint>
 
@@ -27,7 +31,7 @@ namespace ks::script {
 // Run by KS_Script::Init after the built-in registrations.
 typedef void (*KS_ScriptRegisterFunc)(CLuaTinkerWrapper* wrapper);
 
-class KS_Script : public ks::base::K_Object {
+class KS_Script : public ks::base::K_Object, public ks::ui::KI_UIScript {
 public:
     // A new, empty context (no wrapper, no name) with its lock, in K_MemoryManager
     // memory; null when memory runs out.
@@ -45,10 +49,14 @@ public:
 
     // table.function(table, a or (a null) b, b, param) under the lock; 0.
     int Call_Param(const char* table, const char* function, ks::ui::KS_UIModelDraw* a,
-                   ks::ui::KS_UIModelDraw* b, ks::ui::KS_UI_Lua_Param* param);
+                   ks::ui::KS_UIModelDraw* b, ks::ui::KS_UI_Lua_Param* param) override;
     // table.function(table, a, b, c, d) under the lock; 0.
     int Call_Event(const char* table, const char* function, ks::ui::KS_UIModelDraw* a,
-                   ks::ui::KS_UIModelDraw* b, int c, int d);
+                   ks::ui::KS_UIModelDraw* b, int c, int d) override;
+    // The GUI hook: table.function(table, node, param, text) under the lock (which the UI
+    // already holds around it and its reads of the block).
+    void Call_Gui(const char* table, const char* function, ks::ui::KS_UIModelDraw* node,
+                  ks::ui::KS_UI_Lua_Param* param, const char* text) override;
 
     // table.function(table, args...) under the lock; nothing when a name is null or
     // the state is closed. True when the function was found and ran without error.
@@ -69,8 +77,8 @@ public:
     private:
         ks::base::K_Lock::Scope m_Hold;
     };
-    void Lock();
-    void Unlock();
+    void Lock() override;
+    void Unlock() override;
 
     // Read these inside the lock: Reset clears them.
     CLuaTinkerWrapper* GetWrapper() const { return m_Wrapper; }

@@ -11,6 +11,7 @@
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
+#include "ui/NodeRelease.h"
 
 namespace ks::ui {
 
@@ -23,6 +24,7 @@ KS_UIModelDraw::~KS_UIModelDraw() { Release(); }
 
 void KS_UIModelDraw::Reset()
 {
+    Node_Released(this);
     if (KS_UIModelDrawManager* pool = Get_UIModelDrawManager())
         pool->Forget(this);
     Release();
@@ -222,9 +224,30 @@ bool KS_UIModelDraw::Get_Draw_Rect(float box[4]) const
     return true;
 }
 
-void KS_UIModelDraw::Update_String()
-{
-    // Empty until the scene tree, which owns the walks over the tree, brings it.
-}
+// ---- Scene-tree operations that event actions call: empty until the scene tree fills them in.
+
+bool KS_UIModelDraw::Load_File(const char*) { return false; }
+
+void KS_UIModelDraw::Save_File(const char*) {}
+
+KS_UIModelDraw* KS_UIModelDraw::Load_KSS_Child(const char*) { return nullptr; }
+
+KS_UIModelDraw* KS_UIModelDraw::Load_Child_Scene(const char*) { return nullptr; }
+
+bool KS_UIModelDraw::Remove_KSS_Child(int32_t) { return false; }
+
+bool KS_UIModelDraw::Last_Child(KS_UIModelDraw*) { return false; }
+
+bool KS_UIModelDraw::Up_Child(KS_UIModelDraw*) { return false; }
+
+void KS_UIModelDraw::Set_ColorID(int32_t) {}
+
+void KS_UIModelDraw::Child_Move_Use(int32_t) {}
+
+void KS_UIModelDraw::Timeline_Command(int32_t) {}
+
+void KS_UIModelDraw::Update_String() {}
+
+// ---- End of the scene-tree operations.
 
 }  // namespace ks::ui

@@ -64,9 +64,6 @@ public:
     // last update; a missing mesh counts as four corners at the origin. False without model or
     // mesh draw.
     bool Get_Draw_Rect(float box[4]) const;
-    // Resolves the text of the String unit of every node of the subtree again
-    // (KS_UI_Unit_String::SetRenderString).
-    void Update_String();
 
     KS_UIModel* Get_UIModel() const { return m_Model; }
     KS_UIMeshDraw* Get_UIMeshDraw() const { return m_MeshDraw; }
@@ -97,6 +94,38 @@ public:
 
     // Whether the node is this one or one of its ancestors.
     bool IsSelfOrAncestor(const KS_UIModelDraw* node) const;
+
+    // ---- Scene-tree operations that event actions call. Declared here with empty bodies
+    // ---- (false, null, nothing) until the scene tree fills them in.
+    // The subtree's scene file: Load_File appends ".kss" when missing, builds this node from the
+    // file and marks it as a scene root (false when the file cannot be read); Save_File writes
+    // the subtree, skipping noSave subtrees.
+    bool Load_File(const char* file);
+    void Save_File(const char* file);
+    // The KSS unit takes the file into its list and loads its first listed file without a node
+    // as a new child; null without KSS unit, with nothing left to load or when loading fails.
+    KS_UIModelDraw* Load_KSS_Child(const char* file);
+    // The file loaded into a new last child named after the loaded model and the child count;
+    // null when it fails.
+    KS_UIModelDraw* Load_Child_Scene(const char* file);
+    // The KSS unit's file `index` and the node loaded for it leave; false without KSS unit or
+    // when the index is not below its file count.
+    bool Remove_KSS_Child(int32_t index);
+    // The child moves to the end of the list (appended when it was no child); false for null.
+    bool Last_Child(KS_UIModelDraw* child);
+    // The child swaps places with the one before it; true when already first or with fewer
+    // than two children, false for null or a node that is no child.
+    bool Up_Child(KS_UIModelDraw* child);
+    // The Color unit's "ID"; a non-zero id the colour table holds gives R, G, B, A.
+    void Set_ColorID(int32_t id);
+    // The Move unit of every descendant (not this node's) is used or not.
+    void Child_Move_Use(int32_t used);
+    // The Timeline unit: 0 plays from time 0, 1 pauses, 2 stops; other values do nothing.
+    void Timeline_Command(int32_t command);
+    // The String unit of every node of the subtree resolves its text again
+    // (KS_UI_Unit_String::SetRenderString); called by KS_UIMain::Update_UIString.
+    void Update_String();
+    // ---- End of the scene-tree operations.
 };
 
 }  // namespace ks::ui

@@ -81,4 +81,6 @@ void KS_UI_Unit_Tex::Release_Frame(KSS_TexFrame* frame)
         memory->Free(frame);
 }
 
+void KS_UI_Unit_Tex::Add(const char*) {}
+
 }  // namespace ks::ui

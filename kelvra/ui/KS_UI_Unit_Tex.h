@@ -34,6 +34,8 @@ public:
     KS_UI_Unit_Tex() : KS_UI_Unit(kKind), m_Select(0), m_Option(0) {}
     ~KS_UI_Unit_Tex() override;
 
+    // Adds a frame by file or sprite name. Empty until the unit kinds' operations land.
+    void Add(const char* name);
     // Shows frame i (i below the frame count). With Option set, the frame shown before gives
     // its texture back.
     void Select(int32_t i);

@@ -1,12 +1,17 @@
 // Allocations plus frees per second: K_MemoryManager against malloc/free and HeapAlloc/HeapFree,
-// for a mix of small sizes, on one thread and on four.
+// for a mix of small sizes, on 1, 2, 4 and 8 threads. Rounds alternate the allocators (in a
+// rotating order) and the figures are medians; the machine's processors and load are printed
+// with them, since a busy machine skews every figure.
 #include <windows.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
+#include <iterator>
 #include <thread>
 #include <vector>
 
@@ -16,14 +21,15 @@ using ks::base::K_MemoryManager;
 
 namespace {
 
-const int kWindow = 64;          // blocks each thread keeps live
+const int kWindow = 64;  // blocks each thread keeps live
 const int kOpsPerThread = 500000;
-const int kRounds = 7;          // median of interleaved rounds, against machine noise
+const int kRounds = 7;  // measured rounds; one more warms caches and heaps
 
 struct Allocator {
     const char* name;
     void* (*alloc)(uint32_t size);
     void (*release)(void* block);
+    int keep;  // the manager's keep percent; 0 for the others
 };
 
 void* ManagerAlloc(uint32_t size) { return K_MemoryManager::GetInstance()->Alloc(size); }
@@ -32,6 +38,14 @@ void* CrtAlloc(uint32_t size) { return std::malloc(size); }
 void CrtFree(void* block) { std::free(block); }
 void* HeapAllocate(uint32_t size) { return HeapAlloc(GetProcessHeap(), 0, size); }
 void HeapRelease(void* block) { HeapFree(GetProcessHeap(), 0, block); }
+
+const Allocator kAllocators[] = {
+    {"K_MemoryManager (keep 100%)", ManagerAlloc, ManagerFree, 100},
+    {"K_MemoryManager (keep 10%)", ManagerAlloc, ManagerFree, 10},
+    {"malloc/free", CrtAlloc, CrtFree, 0},
+    {"HeapAlloc/HeapFree", HeapAllocate, HeapRelease, 0},
+};
+const int kAllocatorCount = sizeof(kAllocators) / sizeof(kAllocators[0]);
 
 // Sizes from 8 to 256 bytes, weighted to the smallest.
 std::vector<uint32_t> MakeSizes(uint32_t seed)
@@ -45,9 +59,8 @@ std::vector<uint32_t> MakeSizes(uint32_t seed)
     return sizes;
 }
 
-void Work(const Allocator& allocator, uint32_t seed)
+void Work(const Allocator& allocator, const std::vector<uint32_t>& sizes)
 {
-    const std::vector<uint32_t> sizes = MakeSizes(seed);
     void* window[kWindow] = {};
     for (int i = 0; i < kOpsPerThread; ++i) {
         const int slot = (i * 7) % kWindow;
@@ -63,70 +76,129 @@ void Work(const Allocator& allocator, uint32_t seed)
     }
 }
 
+// Operations per second of all threads together, timed from a common start.
 double Run(const Allocator& allocator, int threads)
 {
-    const auto start = std::chrono::steady_clock::now();
-    std::vector<std::thread> workers;
+    std::vector<std::vector<uint32_t>> sizes;
     for (int t = 0; t < threads; ++t)
-        workers.emplace_back([&allocator, t] { Work(allocator, 12345u + t); });
+        sizes.push_back(MakeSizes(12345u + t));
+    std::atomic<int> ready{0};
+    std::atomic<bool> go{false};
+    std::vector<std::thread> workers;
+    for (int t = 0; t < threads; ++t) {
+        workers.emplace_back([&, t] {
+            ++ready;
+            while (!go.load())
+                std::this_thread::yield();
+            Work(allocator, sizes[t]);
+        });
+    }
+    while (ready.load() < threads)
+        std::this_thread::yield();
+    const auto start = std::chrono::steady_clock::now();
+    go = true;
     for (auto& worker : workers)
         worker.join();
-    const double seconds =
-        std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    // Each step is one allocation and (after the first round) one free.
+    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    // Each step is one allocation and (after the window fills) one free.
     return 2.0 * kOpsPerThread * threads / seconds;
+}
+
+double Median(std::vector<double> figures)
+{
+    std::sort(figures.begin(), figures.end());
+    return figures[figures.size() / 2];
+}
+
+// The host's load average when the program runs under Wine (its Z: drive is the host's root).
+void PrintLoad(const char* when)
+{
+    char line[128] = "unknown (no /proc/loadavg)";
+    if (FILE* file = std::fopen("Z:\\proc\\loadavg", "r")) {
+        if (!std::fgets(line, sizeof(line), file))
+            std::snprintf(line, sizeof(line), "unreadable");
+        std::fclose(file);
+        line[std::strcspn(line, "\n")] = 0;
+    }
+    std::printf("load average %s: %s\n", when, line);
+}
+
+uint64_t FileTimeValue(const FILETIME& time)
+{
+    return (static_cast<uint64_t>(time.dwHighDateTime) << 32) | time.dwLowDateTime;
 }
 
 }  // namespace
 
-struct Config {
-    char name[48];
-    const Allocator* allocator;
-    int keep;  // keep percent for the manager, 0 otherwise
-    int threads;
-    std::vector<double> figures;
-};
-
-int main()
+// Arguments: the thread counts to run (1, 2, 4 and 8 without).
+int main(int argc, char** argv)
 {
-    const Allocator allocators[] = {
-        {"K_MemoryManager", ManagerAlloc, ManagerFree},
-        {"malloc/free", CrtAlloc, CrtFree},
-        {"HeapAlloc/HeapFree", HeapAllocate, HeapRelease},
-    };
-    std::vector<Config> configs;
-    for (int threads : {1, 4}) {
-        for (const Allocator& allocator : allocators) {
-            const bool manager = allocator.alloc == ManagerAlloc;
-            for (int keep : {100, 10}) {
-                Config config{};
-                config.allocator = &allocator;
-                config.keep = manager ? keep : 0;
-                config.threads = threads;
-                if (manager)
-                    std::snprintf(config.name, sizeof(config.name), "%s (keep %d%%)", allocator.name, keep);
-                else
-                    std::snprintf(config.name, sizeof(config.name), "%s", allocator.name);
-                configs.push_back(config);
-                if (!manager)
-                    break;
+    std::vector<int> threadCounts;
+    for (int i = 1; i < argc; ++i) {
+        if (std::atoi(argv[i]) > 0)
+            threadCounts.push_back(std::atoi(argv[i]));
+    }
+    if (threadCounts.empty())
+        threadCounts = {1, 2, 4, 8};
+
+    DWORD_PTR processMask = 0;
+    DWORD_PTR systemMask = 0;
+    GetProcessAffinityMask(GetCurrentProcess(), &processMask, &systemMask);
+    std::printf("processors: %lu in the machine, %d usable by this process\n",
+                static_cast<unsigned long>(GetActiveProcessorCount(ALL_PROCESSOR_GROUPS)),
+                __builtin_popcountll(static_cast<unsigned long long>(processMask)));
+    PrintLoad("before");
+    FILETIME idle0, kernel0, user0;
+    GetSystemTimes(&idle0, &kernel0, &user0);
+
+    // figures[threads index][allocator]
+    std::vector<std::vector<std::vector<double>>> figures(
+        threadCounts.size(), std::vector<std::vector<double>>(kAllocatorCount));
+    for (int round = 0; round <= kRounds; ++round) {
+        for (size_t t = 0; t < threadCounts.size(); ++t) {
+            // Subject and references in turn, each round starting with the next one.
+            for (int n = 0; n < kAllocatorCount; ++n) {
+                const int a = (n + round) % kAllocatorCount;
+                const Allocator& allocator = kAllocators[a];
+                if (allocator.keep)
+                    K_MemoryManager::GetInstance()->SetKeepPercent(allocator.keep);
+                const double figure = Run(allocator, threadCounts[t]);
+                if (round > 0)
+                    figures[t][a].push_back(figure);
             }
         }
     }
-    for (int round = 0; round <= kRounds; ++round) {
-        for (Config& config : configs) {
-            if (config.keep)
-                K_MemoryManager::GetInstance()->SetKeepPercent(config.keep);
-            const double figure = Run(*config.allocator, config.threads);
-            if (round > 0)  // round 0 warms caches and heaps
-                config.figures.push_back(figure);
+
+    FILETIME idle1, kernel1, user1;
+    GetSystemTimes(&idle1, &kernel1, &user1);
+    const double idle = double(FileTimeValue(idle1) - FileTimeValue(idle0));
+    // Kernel time includes idle time.
+    const double total = double(FileTimeValue(kernel1) - FileTimeValue(kernel0) + FileTimeValue(user1) -
+                                FileTimeValue(user0));
+    PrintLoad("after");
+    if (total > 0)
+        std::printf("machine busy during the run (this program included): %.0f%%\n", 100.0 * (1.0 - idle / total));
+
+    std::printf("\n%-28s %7s %12s %12s %12s\n", "allocator", "threads", "median M/s", "min M/s", "max M/s");
+    for (size_t t = 0; t < threadCounts.size(); ++t) {
+        for (int a = 0; a < kAllocatorCount; ++a) {
+            const std::vector<double>& f = figures[t][a];
+            std::printf("%-28s %7d %12.1f %12.1f %12.1f\n", kAllocators[a].name, threadCounts[t],
+                        Median(f) / 1e6, *std::min_element(f.begin(), f.end()) / 1e6,
+                        *std::max_element(f.begin(), f.end()) / 1e6);
         }
     }
-    std::printf("%-28s %8s %16s %16s\n", "allocator", "threads", "median/s", "best/s");
-    for (Config& config : configs) {
-        std::sort(config.figures.begin(), config.figures.end());
-        std::printf("%-28s %8d %16.0f %16.0f\n", config.name, config.threads,
-                    config.figures[config.figures.size() / 2], config.figures.back());
+
+    char ownHeader[32];
+    std::snprintf(ownHeader, sizeof(ownHeader), "vs own %d-thread", threadCounts[0]);
+    std::printf("\n%-28s %7s %14s %14s %16s\n", "medians", "threads", "vs malloc", "vs HeapAlloc", ownHeader);
+    for (int a = 0; a < 2; ++a) {
+        const double single = Median(figures[0][a]);
+        for (size_t t = 0; t < threadCounts.size(); ++t) {
+            const double own = Median(figures[t][a]);
+            std::printf("%-28s %7d %13.2fx %13.2fx %15.2fx\n", kAllocators[a].name, threadCounts[t],
+                        own / Median(figures[t][2]), own / Median(figures[t][3]), own / single);
+        }
     }
     return 0;
 }

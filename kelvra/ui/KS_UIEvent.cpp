@@ -1,0 +1,274 @@
+// Event tables: life, the event file, the trigger queue and its drain, and the nodes triggers
+// may no longer name.
+#include "ui/KS_UIEvent.h"
+
+#include <algorithm>
+#include <set>
+#include <string>
+
+#include "base/K_ObjPool.h"
+#include "base/Logger.h"
+#include "file/KS_Json.h"
+#include "ui/KS_UIEventManager.h"
+#include "ui/UICurrent.h"
+
+namespace ks::ui {
+
+using ks::base::K_Lock;
+using ks::base::K_ObjPool;
+using ks::base::Logger;
+using ks::file::KS_Json;
+using ks::file::KSS_Branch;
+
+namespace {
+
+const char kDefaultFile[] = "event.kse";
+
+// Every table alive, so that a node going back to the pool can leave all their queues.
+struct TableList {
+    K_Lock m_Lock;
+    std::set<KS_UIEvent*> m_Tables;
+};
+
+TableList& Tables()
+{
+    // Never destroyed: tables may outlive the static destructors (the main table does).
+    static TableList* tables = new TableList();
+    return *tables;
+}
+
+}  // namespace
+
+KS_UIEvent::KS_UIEvent()
+    : m_CurrentScene(0),
+      m_TimeMark(0),
+      m_QueueCount(0),
+      m_GUICallback(nullptr),
+      m_SceneLoaded(nullptr),
+      m_SceneChanged(nullptr),
+      m_PressedNode(nullptr),
+      m_LastPressedNode(nullptr),
+      m_Draining(0),
+      m_DestroyPending(false)
+{
+    TableList& tables = Tables();
+    K_Lock::Scope hold(tables.m_Lock);
+    tables.m_Tables.insert(this);
+}
+
+KS_UIEvent::~KS_UIEvent()
+{
+    Release();
+    {
+        TableList& tables = Tables();
+        K_Lock::Scope hold(tables.m_Lock);
+        tables.m_Tables.erase(this);
+    }
+    Forget_UIEvent(this);
+}
+
+void KS_UIEvent::Reset()
+{
+    Release();
+    Forget_UIEvent(this);
+}
+
+KS_UIEvent* KS_UIEvent::Make() { return K_ObjPool::Construct<KS_UIEvent>(); }
+
+void KS_UIEvent::Destroy()
+{
+    // The drain that runs on this table ends it (Process_Queue).
+    if (m_Draining.load() > 0) {
+        m_DestroyPending = true;
+        return;
+    }
+    K_ObjPool::Destroy(this);
+}
+
+void KS_UIEvent::Release()
+{
+    {
+        K_Lock::Scope hold(m_QueueLock);
+        m_Queue.clear();
+        m_QueueCount = 0;
+    }
+    m_SceneStack.clear();
+    m_CurrentScene = 0;
+    m_GUICallback = nullptr;
+    m_GUIName.clear();
+    m_SceneLoaded = nullptr;
+    m_SceneChanged = nullptr;
+    m_PressedNode = nullptr;
+    m_LastPressedNode = nullptr;
+}
+
+bool KS_UIEvent::Load(const char* file)
+{
+    const char* path = file ? file : kDefaultFile;
+    Logger::Report(nullptr, "ks::file::KS_Json::LoadFileNew", "KS_Json::LoadFileNew :  %s", path);
+    KS_Json json;
+    if (!json.LoadFileName(path))
+        return false;
+    m_EventMap.clear();
+    KSS_Branch* events = json.FindBranch("UI Event", json.GetRoot());
+    if (!events)
+        return true;
+    for (const ks::file::KSS_Member& member : events->m_list) {
+        KSS_Branch* record = member.m_Child;
+        if (!record || record->m_IsList)
+            continue;
+        KSS_UI_Event event;
+        event.m_ID = json.Get_int("ID", record);
+        event.m_Type = json.Get_int("Type", record);
+        event.m_Start = json.Get_int("Start", record);
+        event.m_End = json.Get_int("End", record);
+        event.m_Param = json.Get_int("Param", record);
+        event.m_Param2 = json.Get_int("Param2", record);
+        event.m_Text = json.Get_char("Text", record);
+        // A repeated id keeps the record read first.
+        m_EventMap.emplace(event.m_ID, std::move(event));
+    }
+    return true;
+}
+
+bool KS_UIEvent::Save(const char* file)
+{
+    KS_Json json;
+    json.Create();
+    KSS_Branch* events = json.CreateBranch("UI Event", json.GetRoot());
+    if (!events)
+        return false;
+    for (const auto& entry : m_EventMap) {
+        const KSS_UI_Event& event = entry.second;
+        KSS_Branch* record = json.CreateBranch(std::to_string(entry.first).c_str(), events);
+        if (!record)
+            return false;
+        json.Set_int("ID", event.m_ID, record);
+        json.Set_int("Type", event.m_Type, record);
+        json.Set_int("Start", event.m_Start, record);
+        json.Set_int("End", event.m_End, record);
+        json.Set_int("Param", event.m_Param, record);
+        json.Set_int("Param2", event.m_Param2, record);
+        json.Set_char("Text", event.m_Text.c_str(), record);
+    }
+    return json.SaveFileName(file ? file : kDefaultFile);
+}
+
+KSS_UI_Event* KS_UIEvent::Find_Event(int32_t id)
+{
+    auto found = m_EventMap.find(id);
+    return found == m_EventMap.end() ? nullptr : &found->second;
+}
+
+void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
+{
+    K_Lock::Scope hold(m_QueueLock);
+    m_Queue.push_back(trigger);
+    m_QueueCount.fetch_add(1, std::memory_order_release);
+}
+
+void KS_UIEvent::Push_Event(int32_t id, KS_UIModelDraw* root, KS_UIModelDraw* node, int64_t value)
+{
+    Push_Event(KSS_UI_Event_Stack(id, root, node, value));
+}
+
+void KS_UIEvent::Push_GUI_Event(KS_UIEvent* table, KS_UIModelDraw* root, KS_UIModelDraw* node, int32_t a,
+                                int32_t b)
+{
+    KS_UIEvent* target = table ? table : Get_UIEvent();
+    if (target)
+        target->Push_Event(0, root, node, KSS_UI_Event_Stack::Pair(a, b));
+}
+
+void KS_UIEvent::Push_GUI_Event(KS_UIEvent* table, const std::string& text, KS_UIModelDraw* node, int32_t a,
+                                int32_t b)
+{
+    KS_UIEvent* target = table ? table : Get_UIEvent();
+    if (!target)
+        return;
+    KSS_UI_Event_Stack trigger(0, nullptr, node, KSS_UI_Event_Stack::Pair(a, b));
+    trigger.m_Text = text;
+    target->Push_Event(trigger);
+}
+
+std::deque<KSS_UI_Event_Stack> KS_UIEvent::Copy_Queue()
+{
+    K_Lock::Scope hold(m_QueueLock);
+    return m_Queue;
+}
+
+void KS_UIEvent::Process_Queue(bool eventsDisabled)
+{
+    // A pooled table given back by a script during its own drain stays whole until the drain
+    // ends; the main table's Destroy waits for it the same way.
+    KS_UIEventManager* pool = Get_UIEventManager();
+    const bool held = pool && m_ID != 0 && pool->Find(m_ID) == this && pool->AddReference(m_ID);
+    ++m_Draining;
+    KSS_UI_Event_Stack trigger;
+    while (m_QueueCount.load(std::memory_order_acquire) != 0) {
+        {
+            K_Lock::Scope hold(m_QueueLock);
+            if (m_Queue.empty()) {
+                m_QueueCount = 0;
+                break;
+            }
+            trigger = std::move(m_Queue.front());
+            m_Queue.pop_front();
+            m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
+        }
+        if (eventsDisabled)
+            continue;
+        if (Process(trigger))
+            break;
+    }
+    if (--m_Draining == 0 && m_DestroyPending.exchange(false)) {
+        K_ObjPool::Destroy(this);
+        return;
+    }
+    if (held)
+        pool->Release(this);
+}
+
+void KS_UIEvent::Forget_Node(const KS_UIModelDraw* node)
+{
+    if (!node)
+        return;
+    {
+        K_Lock::Scope hold(m_QueueLock);
+        const size_t before = m_Queue.size();
+        m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
+                                     [node](const KSS_UI_Event_Stack& trigger) {
+                                         return trigger.m_Root == node || trigger.m_Node == node;
+                                     }),
+                      m_Queue.end());
+        m_QueueCount.fetch_sub(static_cast<int32_t>(before - m_Queue.size()), std::memory_order_acq_rel);
+    }
+    if (m_PressedNode == node)
+        m_PressedNode = nullptr;
+    if (m_LastPressedNode == node)
+        m_LastPressedNode = nullptr;
+}
+
+void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
+{
+    if (!node)
+        return;
+    TableList& tables = Tables();
+    K_Lock::Scope hold(tables.m_Lock);
+    for (KS_UIEvent* table : tables.m_Tables)
+        table->Forget_Node(node);
+}
+
+void KS_UIEvent::Set_GUI_Callback(KS_UIGuiCallback callback, const char* name)
+{
+    m_GUICallback = callback;
+    m_GUIName = name ? name : "";
+}
+
+void KS_UIEvent::Set_Scene_Hooks(KS_UISceneLoadedHook loaded, KS_UISceneChangedHook changed)
+{
+    m_SceneLoaded = loaded;
+    m_SceneChanged = changed;
+}
+
+}  // namespace ks::ui

@@ -1,0 +1,565 @@
+// Carrying out one trigger: the dispatch by event type and the actions on scenes, nodes, the
+// queue and scripts, with the target, override and walk rules they share.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/Logger.h"
+#include "ui/KI_UIScript.h"
+#include "ui/KS_UIEvent.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDraw.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UI_Units.h"
+#include "ui/UICurrent.h"
+
+namespace ks::ui {
+
+using ks::base::Logger;
+
+namespace {
+
+const char kProcess[] = "ks::ui::KS_UIEvent::Process";
+
+KS_UIModelDraw* FindUnder(KS_UIModelDraw* root, int32_t id)
+{
+    return root ? root->FindByEvent(static_cast<uint32_t>(id), false) : nullptr;
+}
+
+// The node id an event with one target acts on: Start, or the override start while the pair is
+// set; a Start above 0 spends the pair, so an event with Start 0 keeps the id it was given.
+int32_t SingleTarget(KSS_UI_Event& event)
+{
+    if (!event.HasOverride())
+        return event.m_Start;
+    const int32_t id = event.m_OverrideStart;
+    if (event.m_Start > 0)
+        event.ClearOverride();
+    return id;
+}
+
+struct IdRange {
+    int32_t m_Start;
+    int32_t m_End;
+};
+
+// The id pair of a range event: Start and End, or the override pair while it is set (spent
+// when Start or End is above 0).
+IdRange RangeTarget(KSS_UI_Event& event)
+{
+    if (!event.HasOverride())
+        return {event.m_Start, event.m_End};
+    const IdRange range{event.m_OverrideStart, event.m_OverrideEnd};
+    if (event.m_Start > 0 || event.m_End > 0)
+        event.ClearOverride();
+    return range;
+}
+
+// Every id from start to end when start is above 0 and below end (or equal, with
+// equalIsRange); otherwise start and then end, each when above 0.
+template <class Visit>
+void Walk(IdRange range, bool equalIsRange, Visit visit)
+{
+    const bool ordered = range.m_Start < range.m_End || (equalIsRange && range.m_Start == range.m_End);
+    if (range.m_Start > 0 && ordered) {
+        for (int64_t id = range.m_Start; id <= range.m_End; ++id)
+            visit(static_cast<int32_t>(id));
+        return;
+    }
+    if (range.m_Start > 0)
+        visit(range.m_Start);
+    if (range.m_End > 0)
+        visit(range.m_End);
+}
+
+float FloatOfBits(int32_t bits)
+{
+    float value;
+    std::memcpy(&value, &bits, sizeof(value));
+    return value;
+}
+
+// The trigger again under another event id: same root, node, value and text.
+KSS_UI_Event_Stack Requeued(const KSS_UI_Event_Stack& trigger, int32_t id)
+{
+    KSS_UI_Event_Stack copy = trigger;
+    copy.m_EventID = id;
+    return copy;
+}
+
+void ReleaseNode(KS_UIModelDraw* node)
+{
+    if (KS_UIModelDrawManager* pool = Get_UIModelDrawManager())
+        pool->Release(node);
+}
+
+}  // namespace
+
+bool KS_UIEvent::Process(const KSS_UI_Event_Stack& trigger)
+{
+    if (trigger.m_EventID == 0) {
+        Process_GUI(trigger);
+        return false;
+    }
+    Logger::Report(nullptr, kProcess, "KS_UIEvent Process: %d", trigger.m_EventID);
+    KSS_UI_Event* event = Find_Event(trigger.m_EventID);
+    if (!event) {
+        Logger::Report(nullptr, kProcess, "### KS_UIEvent Process: tEvent NULL %d", trigger.m_EventID);
+        return false;
+    }
+    switch (event->m_Type) {
+    case SCENE:
+        Process_Scene(*event, trigger);
+        break;
+    case SHOW:
+        Process_Show(*event, trigger, 1);
+        break;
+    case HIDE:
+        Process_Show(*event, trigger, 2);
+        break;
+    case DELETE_NODE:
+        Process_Delete(*event, trigger);
+        break;
+    case TO_FRONT:
+    case STEP_BACK:
+        Process_Order(*event, trigger);
+        break;
+    case OPEN_CHILD_SCENE:
+        Process_Open_Child(*event, trigger);
+        break;
+    case CLOSE_CHILD_SCENE:
+        Process_Close_Child(*event, trigger);
+        break;
+    case SAVE_SCENE:
+        Process_Save_Scene(*event, trigger);
+        break;
+    case LOAD_CHILD_SCENE:
+        Process_Load_Child(*event, trigger);
+        break;
+    case COLOR_ID:
+    case TIMELINE:
+        Process_Range(*event, trigger);
+        break;
+    case QUEUE:
+        Process_Queue_Ids(*event, trigger);
+        break;
+    case OVERRIDE:
+        Process_Override(*event, trigger);
+        break;
+    case MOVE:
+        Process_Move(*event, trigger);
+        break;
+    case CHILD_EVENTS:
+        Process_Child_Events(*event, trigger);
+        break;
+    case SELECT:
+        Process_Select(*event, trigger);
+        break;
+    case QUEUE_SELECTED:
+        Process_Queue_Selected(*event, trigger);
+        break;
+    case STOP:
+        return true;
+    case SCENE_BACK:
+        Process_Scene_Back();
+        break;
+    case TOUCH_PAD_FIELD:
+        Process_TouchPad_Field(*event, trigger);
+        break;
+    case GUI:
+        Process_GUI_Call(*event, trigger);
+        break;
+    case MOVABLE_CHILDREN:
+        Process_Child_Move_Set(*event, trigger);
+        break;
+    case SCRIPT:
+        Process_Script(*event, trigger);
+        break;
+    default:
+        // 21 and 29 have no action; values, frames, files and lists (5, 13, 19, 24-28, 30)
+        // have none yet.
+        break;
+    }
+    return false;
+}
+
+void KS_UIEvent::Process_Scene(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    static const char kScene[] = "ks::ui::KS_UIEvent::Process_Scene";
+    Logger::Report(nullptr, kScene, "Process_Scene");
+    if (!m_SceneLoaded) {
+        Logger::Report(nullptr, kScene, "##############   Process_Scene   error");
+        return;
+    }
+    // Copies: the scene build may run scripts that load this table again.
+    const std::string file = event.m_Text;
+    const int32_t ids[] = {event.m_Start, event.m_End};
+    m_CurrentScene = trigger.m_EventID;
+    m_SceneStack.push_front(trigger.m_EventID);
+    KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+    KS_UIModelDraw* scene = pool ? pool->New() : nullptr;
+    if (scene && scene->Load_File(file.c_str())) {
+        m_SceneLoaded(scene);
+        if (trigger.m_Value.m_Int64 >= 0) {
+            for (int32_t id : ids) {
+                KS_UIModelDraw* node = id > 0 ? scene->FindByEvent(static_cast<uint32_t>(id), false) : nullptr;
+                if (node) {
+                    node->m_Value1 = trigger.Low();
+                    node->m_Value2 = trigger.High();
+                }
+            }
+        }
+    } else if (scene) {
+        pool->Release(scene);
+    }
+    if (m_SceneChanged)
+        m_SceneChanged();
+}
+
+void KS_UIEvent::Process_Show(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger, int32_t show)
+{
+    if (!trigger.m_Root)
+        return;
+    KS_UIModelDraw* node = FindUnder(trigger.m_Root, SingleTarget(event));
+    if (node && node->m_Model)
+        node->m_Model->SetShow(show);
+}
+
+void KS_UIEvent::Process_Delete(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    KS_UIModelDraw* root = trigger.m_Root;
+    if (!root)
+        return;
+    KS_UIModelDraw* node = FindUnder(root, SingleTarget(event));
+    // A root without parent is its owner's (the UI context's) to delete.
+    if (!node || (node == root && !root->m_Parent))
+        return;
+    node->Remove_Parent();
+    ReleaseNode(node);
+}
+
+void KS_UIEvent::Process_Order(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    const bool toFront = event.m_Type == TO_FRONT;
+    if (!toFront && !trigger.m_Root)
+        return;
+    const int32_t id = SingleTarget(event);
+    KS_UIModelDraw* node = id == 0 ? trigger.m_Node : FindUnder(trigger.m_Root, id);
+    KS_UIModelDraw* parent = node ? node->m_Parent : nullptr;
+    if (!parent)
+        return;
+    if (toFront)
+        parent->Last_Child(node);
+    else
+        parent->Up_Child(node);
+}
+
+void KS_UIEvent::Process_Open_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    if (!target)
+        return;
+    const std::string file = event.m_Text;
+    const int32_t end = event.m_End;
+    KS_UIModelDraw* child = target->Load_KSS_Child(file.c_str());
+    if (!child)
+        child = target->Load_Child_Scene(file.c_str());
+    if (!child)
+        return;
+    // The file to show comes with the trigger's value.
+    if (trigger.m_Value.m_Int64 == KSS_UI_Event_Stack::kNoValue || trigger.m_Text.empty())
+        return;
+    KS_UIModelDraw* shown = end > 0 ? child->FindByEvent(static_cast<uint32_t>(end), false) : child;
+    KS_UI_Unit_Tex* tex = shown && shown->m_Model ? shown->m_Model->Get<KS_UI_Unit_Tex>() : nullptr;
+    if (tex)
+        tex->Add(trigger.m_Text.c_str());
+}
+
+void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    if (!target || target->Remove_KSS_Child(event.m_Param))
+        return;
+    // Refused: the last child goes instead.
+    std::vector<KS_UIModelDraw*>& children = target->m_Children;
+    target->m_ChildCount = static_cast<uint32_t>(children.size());
+    if (children.empty() || !children.back())
+        return;
+    KS_UIModelDraw* last = children.back();
+    children.pop_back();
+    target->m_ChildCount = static_cast<uint32_t>(children.size());
+    last->m_Parent = nullptr;
+    // A sub-scene the KSS unit loaded: the unit no longer holds it.
+    if (KS_UI_Unit_KSS* kss = target->m_Model ? target->m_Model->Get<KS_UI_Unit_KSS>() : nullptr) {
+        for (auto entry = kss->m_Loaded.begin(); entry != kss->m_Loaded.end();)
+            entry = entry->second == last ? kss->m_Loaded.erase(entry) : std::next(entry);
+    }
+    ReleaseNode(last);
+}
+
+void KS_UIEvent::Process_Save_Scene(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    if (!target)
+        return;
+    // A loaded child scene is written all the same when it is the one asked for.
+    const bool noSave = target->m_NoSave;
+    target->m_NoSave = false;
+    target->Save_File(event.m_Text.c_str());
+    target->m_NoSave = noSave;
+}
+
+void KS_UIEvent::Process_Load_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+    if (!target || !pool)
+        return;
+    const std::string file = event.m_Text;
+    KS_UIModelDraw* scene = pool->New();
+    if (!scene)
+        return;
+    if (!scene->Load_File(file.c_str())) {
+        pool->Release(scene);
+        return;
+    }
+    // Part of the target's scene now, and left out when that scene is written.
+    scene->m_IsSceneRoot = false;
+    scene->m_NoSave = true;
+    target->Add_Child(scene);
+    if (m_SceneChanged)
+        m_SceneChanged();
+}
+
+void KS_UIEvent::Process_Range(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    KS_UIModelDraw* root = trigger.m_Root;
+    if (!root)
+        return;
+    const bool colour = event.m_Type == COLOR_ID;
+    const int32_t param = event.m_Param;
+    Walk(RangeTarget(event), false, [&](int32_t id) {
+        KS_UIModelDraw* node = FindUnder(root, id);
+        if (!node)
+            return;
+        if (colour)
+            node->Set_ColorID(param);
+        else
+            node->Timeline_Command(param);
+    });
+}
+
+void KS_UIEvent::Process_Queue_Ids(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    for (int32_t id : {event.m_Start, event.m_End, event.m_Param, event.m_Param2})
+        if (id != 0)
+            Push_Event(Requeued(trigger, id));
+}
+
+void KS_UIEvent::Process_Override(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    const int32_t start = event.m_Param;
+    const int32_t end = event.m_Param2;
+    Walk({event.m_Start, event.m_End}, true, [&](int32_t id) {
+        if (KSS_UI_Event* target = Find_Event(id)) {
+            target->m_OverrideStart = start;
+            target->m_OverrideEnd = end;
+        }
+    });
+}
+
+void KS_UIEvent::Process_Move(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    static const char kMove[] = "ks::ui::KS_UIEvent::Process_Move";
+    Logger::Report(nullptr, kMove, "Process Move KSS_UI_Event : %d, %d, %d, %d, %d, %0.2f, %0.2f", event.m_Type,
+                   event.m_Start, event.m_End, event.m_Param, event.m_Param2,
+                   static_cast<double>(event.m_OverrideStart), static_cast<double>(event.m_OverrideEnd));
+    Logger::Report(nullptr, kMove, "Process Move KSS_UI_Event_Stack : %d, %0.2f, %0.2f", trigger.m_EventID,
+                   static_cast<double>(FloatOfBits(trigger.Low())), static_cast<double>(FloatOfBits(trigger.High())));
+    const IdRange range = RangeTarget(event);
+    if (!trigger.m_Root)
+        return;
+    const float x = static_cast<float>(event.m_Param);
+    const float y = static_cast<float>(event.m_Param2);
+    for (int32_t id : {range.m_Start, range.m_End}) {
+        KS_UIModelDraw* node = id > 0 ? FindUnder(trigger.m_Root, id) : nullptr;
+        if (!node || !node->m_Model)
+            continue;
+        KS_UIModel* model = node->m_Model;
+        KS_UI_Unit_Move* move = model->Get<KS_UI_Unit_Move>();
+        KS_UI_Unit_TouchPad* pad = model->Get<KS_UI_Unit_TouchPad>();
+        if (move) {
+            move->m_PosX = x;
+            move->m_PosY = y;
+        }
+        if (pad) {
+            pad->m_PosX = x;
+            pad->m_PosY = y;
+        }
+        if (!move && !pad)
+            model->Set_Position(x, y, 0.0f);
+    }
+}
+
+void KS_UIEvent::Process_Child_Events(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root || event.m_Start <= 0)
+        return;
+    int32_t id = event.m_Start;
+    if (event.HasOverride()) {
+        id = event.m_OverrideStart;
+        event.ClearOverride();
+    }
+    KS_UIModelDraw* target = FindUnder(trigger.m_Root, id);
+    if (!target)
+        return;
+    const int32_t ids[] = {event.m_End, event.m_Param, event.m_Param2};
+    int64_t position = 0;
+    for (KS_UIModelDraw* child : std::vector<KS_UIModelDraw*>(target->m_Children)) {
+        if (child) {
+            KSU_64BYTE number;
+            number.m_Int64 = position;
+            child->m_Value1 = number.m_Int[0];
+            child->m_Value2 = number.m_Int[1];
+            for (int32_t childEvent : ids)
+                if (childEvent > 0)
+                    Push_Event(childEvent, child, nullptr, position);
+        }
+        ++position;  // empty entries count too
+    }
+}
+
+void KS_UIEvent::Process_Select(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!trigger.m_Root)
+        return;
+    // Copies: select hooks run scripts, which may load this table again.
+    const int32_t ids[] = {event.m_Start, event.m_End, event.m_Param, event.m_Param2};
+    for (int32_t id : ids)
+        if (id > 0)
+            if (KS_UIModelDraw* node = FindUnder(trigger.m_Root, id))
+                Node_Event_Select(node);
+}
+
+void KS_UIEvent::Process_Queue_Selected(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    const int32_t selector = event.m_Start;
+    const bool known = selector == 10 || selector == 11 || selector == 20 || selector == 21;
+    if (known && event.m_Param > 0)
+        Push_Event(Requeued(trigger, event.m_Param));
+}
+
+void KS_UIEvent::Process_Scene_Back()
+{
+    int32_t next = kDefaultScene;
+    if (!m_SceneStack.empty() && m_SceneStack.front() != 0 && m_SceneStack.front() == m_CurrentScene) {
+        m_SceneStack.pop_front();
+        if (!m_SceneStack.empty()) {
+            if (m_SceneStack.front() != 0)
+                next = m_SceneStack.front();
+            m_SceneStack.pop_front();
+        }
+    } else {
+        m_SceneStack.clear();
+    }
+    KS_UIEvent* current = Get_UIEvent();
+    (current ? current : this)->Push_Event(next, nullptr, nullptr, KSS_UI_Event_Stack::kNoValue);
+}
+
+void KS_UIEvent::Process_TouchPad_Field(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    KS_UIModelDraw* node = FindUnder(trigger.m_Root, event.m_Start);
+    if (!node)
+        node = FindUnder(trigger.m_Node, event.m_Start);
+    KS_UI_Unit_TouchPad* pad = node && node->m_Model ? node->m_Model->Get<KS_UI_Unit_TouchPad>() : nullptr;
+    if (!pad)
+        return;
+    const int32_t value = trigger.High() >= 0 ? trigger.Low() : event.m_Param;
+    const float v = static_cast<float>(value);
+    switch (event.m_End) {
+    case 1:
+        pad->m_Condition = value;
+        break;
+    case 2:
+        pad->m_Left = -v;
+        break;
+    case 3:
+        pad->m_Right = v;
+        break;
+    case 4:
+        pad->m_Top = -v;
+        break;
+    case 5:
+        pad->m_Bottom = v;
+        break;
+    case 6:
+        pad->m_LimitLeft = -v;
+        break;
+    case 7:
+        pad->m_LimitRight = v;
+        break;
+    case 8:
+        pad->m_LimitTop = -v;
+        break;
+    case 9:
+        pad->m_LimitBottom = v;
+        break;
+    default:
+        break;
+    }
+}
+
+void KS_UIEvent::Process_GUI_Call(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    if (!m_GUICallback)
+        return;
+    const std::string name = m_GUIName;
+    m_GUICallback(name.c_str(), event.m_Start, event.m_End, event.m_Param, event.m_Param2, trigger.m_Node, nullptr,
+                  trigger.m_Root);
+}
+
+void KS_UIEvent::Process_Child_Move_Set(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    KS_UIModelDraw* node = FindUnder(trigger.m_Root, event.m_Start);
+    if (!node)
+        node = FindUnder(trigger.m_Node, event.m_Start);
+    if (!node) {
+        Logger::Report(nullptr, "ks::ui::KS_UIEvent::Process_Child_Move_Set", "### Process_Child_Move_Set  error : %d",
+                       event.m_Start);
+        return;
+    }
+    node->Child_Move_Use(event.m_Param);
+    KS_UIModelDraw* other = event.m_End > 0 ? FindUnder(node, event.m_End) : nullptr;
+    KS_UI_Unit_Move* move = other && other->m_Model ? other->m_Model->Get<KS_UI_Unit_Move>() : nullptr;
+    if (move)
+        move->m_Used = event.m_Param2 != 0;
+}
+
+void KS_UIEvent::Process_Script(const KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    KI_UIScript* script = Get_Current_Script();
+    if (!script)
+        return;
+    const size_t colon = event.m_Text.find(':');
+    if (colon == std::string::npos)
+        return;
+    const std::string table = event.m_Text.substr(0, colon);
+    const std::string function = event.m_Text.substr(colon + 1);
+    script->Call_Event(table.c_str(), function.c_str(), trigger.m_Root ? trigger.m_Root : trigger.m_Node,
+                       trigger.m_Node, event.m_Start, event.m_End);
+}
+
+}  // namespace ks::ui

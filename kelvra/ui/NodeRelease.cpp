@@ -1,0 +1,14 @@
+// Forgetting a node that goes back to the node pool.
+#include "ui/NodeRelease.h"
+
+#include "ui/KS_UIEvent.h"
+
+namespace ks::ui {
+
+void Node_Released(const KS_UIModelDraw* node)
+{
+    // Queued triggers naming it, and the event tables' pressed nodes.
+    KS_UIEvent::Forget_Node_All(node);
+}
+
+}  // namespace ks::ui

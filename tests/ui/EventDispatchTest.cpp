@@ -1,0 +1,481 @@
+// Carrying out triggers: one row per event type (and out of range) on a small tree, then the
+// override and walk rules, scene back, the scene switch's hooks and the drain.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "EventFixture.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UI_Units.h"
+#include "ui/UICurrent.h"
+
+using namespace evtest;
+using ks::ui::KSS_UI_Event;
+using ks::ui::KSS_UI_Event_Stack;
+
+namespace {
+
+// root (1, scene root)
+//   a (2)   b (3, Show 0)   box (4, Move 0..100 x 0..50: k1 (41, Move), k2 (42, Move))
+//   pad (5, Touch Pad)   list (6, select events: Call ID 80; l0 (61), l1 (62), l2 (63))
+//   both (7, Move and Touch Pad)
+const char kTree[] = R"({"Name": "root", "ID": 1, "Scene Root": true, "Child List": [
+    {"Name": "a", "ID": 2},
+    {"Name": "b", "ID": 3, "Show": 0},
+    {"Name": "box", "ID": 4, "Move": {"Left": 0, "Right": 100, "Top": 0, "Bottom": 50},
+     "Child List": [{"Name": "k1", "ID": 41, "Move": {}}, {"Name": "k2", "ID": 42, "Move": {}}]},
+    {"Name": "pad", "ID": 5, "Touch Pad": {}},
+    {"Name": "list", "ID": 6, "UI Event": {"Call ID": 80, "Call Type": 5},
+     "Child List": [{"Name": "l0", "ID": 61}, {"Name": "l1", "ID": 62}, {"Name": "l2", "ID": 63}]},
+    {"Name": "both", "ID": 7, "Move": {}, "Touch Pad": {}}]})";
+
+constexpr int64_t kNone = KSS_UI_Event_Stack::kNoValue;
+
+class EventDispatch : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        root = BuildTree(kTree);
+        ASSERT_NE(root, nullptr);
+        table.Set_GUI_Callback(RecordGui, "win");
+        ks::ui::Set_Current_Script(&script);
+        ks::ui::Get_SubEvent_UIEvent(&table);
+        GuiCalls().clear();
+        OnGuiCall() = nullptr;
+    }
+    void TearDown() override
+    {
+        ks::ui::Set_Current_Script(nullptr);
+        ks::ui::Get_SubEvent_UIEvent(nullptr);
+        OnGuiCall() = nullptr;
+        ks::ui::Get_UIModelDrawManager()->Del(root);
+    }
+
+    void Add(const KSS_UI_Event& event) { table.m_EventMap[event.m_ID] = event; }
+    KS_UIModelDraw* Node(const char* name) { return *name ? Named(root, name) : nullptr; }
+    KSS_UI_Event_Stack Trigger(int32_t id, const char* rootName, const char* nodeName, int64_t value = kNone)
+    {
+        return KSS_UI_Event_Stack(id, Node(rootName), Node(nodeName), value);
+    }
+    // Shows of a, b and box, the nodes the override rows target.
+    std::string Shows()
+    {
+        std::string text;
+        for (const char* name : {"a", "b", "box"})
+            text += std::to_string(Node(name)->m_Model->GetShow());
+        return text;
+    }
+
+    KS_UIModelDraw* root = nullptr;
+    KS_UIEvent table;
+    RecordingScript script;
+};
+
+}  // namespace
+
+TEST_F(EventDispatch, EachTypeOnTheTree)
+{
+    const std::string pad = "[ks::ui::KS_UIEvent::Process_Child_Move_Set] ";
+    const std::string move = "[ks::ui::KS_UIEvent::Process_Move] Process Move ";
+    const std::string scene = "[ks::ui::KS_UIEvent::Process_Scene] ";
+    struct Row {
+        const char* name;
+        KSS_UI_Event event;  // id 900
+        const char* root;    // the trigger's root and node by name; "" for null
+        const char* node;
+        int64_t value;
+        const char* changes;
+        const char* queue;
+        const char* calls;  // script calls, then window calls
+        std::string log;    // after the dispatch's own "KS_UIEvent Process: 900"
+        bool result;
+    };
+    const int64_t floats = KSS_UI_Event_Stack::Pair(Bits(1.5f), Bits(-2.25f));
+    const Row rows[] = {
+        {"1 without scene hook", Event(900, 1, 2, 3, 0, 0, "s.kss"), "root", "a", 5, "", "", "",
+         scene + "Process_Scene\n" + scene + "##############   Process_Scene   error\n", false},
+        {"2 shows", Event(900, 2, 3), "root", "a", kNone, "b.Show=1", "", "", "", false},
+        {"2 without root", Event(900, 2, 3), "", "a", kNone, "", "", "", "", false},
+        {"2 missing target", Event(900, 2, 99), "root", "a", kNone, "", "", "", "", false},
+        {"2 outside the root", Event(900, 2, 3), "list", "a", kNone, "", "", "", "", false},
+        {"3 hides", Event(900, 3, 2), "root", "a", kNone, "a.Show=2", "", "", "", false},
+        {"4 deletes a subtree", Event(900, 4, 4), "root", "a", kNone,
+         "box=gone, k1=gone, k2=gone, root.children=a,b,pad,list,both, root.count=5", "", "", "", false},
+        {"4 spares a root without parent", Event(900, 4, 1), "root", "a", kNone, "", "", "", "", false},
+        {"4 deletes a root with a parent", Event(900, 4, 6), "list", "a", kNone,
+         "l0=gone, l1=gone, l2=gone, list=gone, root.children=a,b,box,pad,both, root.count=5", "", "", "", false},
+        {"9 closes the last child", Event(900, 9, 6), "root", "a", kNone, "l2=gone, list.children=l0,l1, list.count=2",
+         "", "", "", false},
+        {"9 on a node without children", Event(900, 9, 2), "root", "a", kNone, "", "", "", "", false},
+        {"11 whose load fails attaches nothing", Event(900, 11, 2, 0, 0, 0, "x.kss"), "root", "a", kNone, "", "", "",
+         "", false},
+        {"14 queues each non-zero id", Event(900, 14, 5, 0, 7, -3), "root", "a", 9, "",
+         "5:root/a=9, 7:root/a=9, -3:root/a=9", "", "", false},
+        {"14 without root", Event(900, 14, 5, 0, 7, -3), "", "a", 9, "", "", "", "", false},
+        {"16 moves the Move and Touch Pad units", Event(900, 16, 4, 5, 10, 20), "root", "a", floats,
+         "box.Move.Pos=10,20, pad.Pad.Pos=10,20", "", "",
+         move + "KSS_UI_Event : 16, 4, 5, 10, 20, -1.00, -1.00\n" + move +
+             "KSS_UI_Event_Stack : 900, 1.50, -2.25\n",
+         false},
+        {"16 moves a node without them, and both units of one", Event(900, 16, 2, 7, -10, 20), "root", "a",
+         floats, "a.Pos=-10,20,0, both.Move.Pos=-10,20, both.Pad.Pos=-10,20", "", "",
+         move + "KSS_UI_Event : 16, 2, 7, -10, 20, -1.00, -1.00\n" + move +
+             "KSS_UI_Event_Stack : 900, 1.50, -2.25\n",
+         false},
+        {"16 without root logs only", Event(900, 16, 2, 0, 1, 1), "", "a", floats, "", "", "",
+         move + "KSS_UI_Event : 16, 2, 0, 1, 1, -1.00, -1.00\n" + move + "KSS_UI_Event_Stack : 900, 1.50, -2.25\n",
+         false},
+        {"17 numbers the children and queues per child", Event(900, 17, 6, 70, 0, 71), "root", "a", kNone,
+         "l0.value=0/0, l1.value=1/0, l2.value=2/0",
+         "70:l0/-=0, 71:l0/-=0, 70:l1/-=1, 71:l1/-=1, 70:l2/-=2, 71:l2/-=2", "", "", false},
+        {"17 needs Start above 0", Event(900, 17, 0, 70), "root", "a", kNone, "", "", "", "", false},
+        {"18 selects nodes by id", Event(900, 18, 6, 2, 0, 0), "root", "a", kNone, "", "80:root/-", "", "", false},
+        {"20 queues Param for a known selector", Event(900, 20, 10, 0, 5), "root", "a", 3, "", "5:root/a=3", "", "",
+         false},
+        {"20 needs no root", Event(900, 20, 21, 0, 5), "", "a", 3, "", "5:-/a=3", "", "", false},
+        {"20 other selector", Event(900, 20, 12, 0, 5), "root", "a", 3, "", "", "", "", false},
+        {"20 Param 0", Event(900, 20, 11, 0, 0), "root", "a", 3, "", "", "", "", false},
+        {"22 stops the drain", Event(900, 22), "root", "a", kNone, "", "", "", "", true},
+        {"23 queues the default scene", Event(900, 23), "root", "a", kNone, "", "100:-/-", "", "", false},
+        {"31 Left without value", Event(900, 31, 5, 2, 30), "root", "a", kNone, "pad.Pad.Box=-30,-50,50,50", "", "",
+         "", false},
+        {"31 Condition", Event(900, 31, 5, 1, 4), "root", "a", kNone, "pad.Pad.Condition=4", "", "", "", false},
+        {"31 value's low half", Event(900, 31, 5, 7, 6), "root", "a", KSS_UI_Event_Stack::Pair(12, 0),
+         "pad.Pad.Limits=-100,-100,12,100", "", "", "", false},
+        {"31 negative high half takes Param", Event(900, 31, 5, 8, 6), "root", "a", KSS_UI_Event_Stack::Pair(12, -1),
+         "pad.Pad.Limits=-100,-6,100,100", "", "", "", false},
+        {"31 found under the node", Event(900, 31, 5, 3, 9), "", "root", kNone, "pad.Pad.Box=-50,-50,9,50", "", "",
+         "", false},
+        {"31 unknown selector", Event(900, 31, 5, 10, 9), "root", "a", kNone, "", "", "", "", false},
+        {"31 without Touch Pad", Event(900, 31, 2, 2, 9), "root", "a", kNone, "", "", "", "", false},
+        {"32 calls the window", Event(900, 32, 1, 2, 3, 4), "root", "a", kNone, "", "",
+         "window(win,1,2,3,4,a,null,root)", "", false},
+        {"32 needs no root", Event(900, 32, 1, 2, 3, 4), "", "a", kNone, "", "", "window(win,1,2,3,4,a,null,-)", "",
+         false},
+        {"33 not found", Event(900, 33, 99), "root", "a", kNone, "", "", "",
+         pad + "### Process_Child_Move_Set  error : 99\n", false},
+        {"33 End's Move unit", Event(900, 33, 4, 41, 1, 0), "root", "a", kNone, "k1.Move.Used=0", "", "", "", false},
+        {"33 found under the node", Event(900, 33, 4, 42, 1, 0), "", "box", kNone, "k2.Move.Used=0", "", "", "",
+         false},
+        {"34 calls the script", Event(900, 34, 5, 6, 0, 0, "T:OnAgree"), "root", "a", kNone, "", "",
+         "event(T.OnAgree,root,a,5,6)", "", false},
+        {"34 without root hands the node first", Event(900, 34, 5, 6, 0, 0, "T:OnAgree"), "", "a", kNone, "", "",
+         "event(T.OnAgree,a,a,5,6)", "", false},
+        {"34 splits at the first colon", Event(900, 34, 0, 0, 0, 0, "T:f:g"), "root", "a", kNone, "", "",
+         "event(T.f:g,root,a,0,0)", "", false},
+        {"34 without colon", Event(900, 34, 0, 0, 0, 0, "T.OnAgree"), "root", "a", kNone, "", "", "", "", false},
+    };
+    std::vector<Row> all(std::begin(rows), std::end(rows));
+    // Types without an action here, and types out of range.
+    for (int32_t type : {0, 5, 13, 19, 21, 24, 25, 26, 27, 28, 29, 30, 36, -1})
+        all.push_back({"no action", Event(900, type, 2, 3, 4, 5, "T:OnAgree"), "root", "a", 1, "", "", "", "", false});
+
+    for (const Row& row : all) {
+        SCOPED_TRACE(std::string(row.name) + " (type " + std::to_string(row.event.m_Type) + ")");
+        TearDown();
+        SetUp();
+        table.m_EventMap.clear();
+        table.Release();
+        table.Set_GUI_Callback(RecordGui, "win");
+        script.m_Calls.clear();
+        Add(row.event);
+        const auto before = Snapshot(root);
+        bool result = !row.result;
+        const std::string log = EventLog([&] { result = table.Process(Trigger(900, row.root, row.node, row.value)); });
+        EXPECT_EQ(result, row.result);
+        EXPECT_EQ(Changes(before, Snapshot(root)), row.changes);
+        EXPECT_EQ(QueueText(table), row.queue);
+        std::vector<std::string> calls = script.m_Calls;
+        calls.insert(calls.end(), GuiCalls().begin(), GuiCalls().end());
+        EXPECT_EQ(Joined(calls), row.calls);
+        EXPECT_EQ(log, "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 900\n" + row.log);
+        EXPECT_EQ(table.Get_QueueCount(), static_cast<int32_t>(table.Copy_Queue().size()));
+    }
+}
+
+TEST_F(EventDispatch, UnknownIdIsLoggedAndSkipped)
+{
+    bool result = true;
+    const std::string log = EventLog([&] { result = table.Process(Trigger(4242, "root", "a")); });
+    EXPECT_FALSE(result);
+    EXPECT_EQ(log,
+              "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 4242\n"
+              "[ks::ui::KS_UIEvent::Process] ### KS_UIEvent Process: tEvent NULL 4242\n");
+    EXPECT_EQ(QueueText(table), "");
+    EXPECT_EQ(script.Text(), "");
+}
+
+// Type 15 gives events 5 to 7 the override 3 (node b). Event 5 (Start 0) keeps acting on it;
+// event 6 (Start 2) uses it once, then its own Start; event 7 shows box through its range pair.
+TEST_F(EventDispatch, OverridesAreGivenAndSpent)
+{
+    Add(Event(15, 15, 5, 7, 3, 8));
+    Add(Event(5, 3, 0));
+    Add(Event(6, 3, 2));
+    Add(Event(7, 16, 0, 0, 11, 12));
+    Add(Event(9, 2, 4));
+    for (int id : {5, 6, 7})
+        EXPECT_FALSE(table.m_EventMap[id].HasOverride());
+    table.Process(Trigger(15, "root", "a"));
+    for (int id : {5, 6, 7}) {
+        EXPECT_EQ(table.m_EventMap[id].m_OverrideStart, 3) << id;
+        EXPECT_EQ(table.m_EventMap[id].m_OverrideEnd, 8) << id;
+    }
+    EXPECT_FALSE(table.m_EventMap[9].HasOverride());
+
+    table.Process(Trigger(5, "root", "a"));
+    EXPECT_EQ(Shows(), "121");  // b hidden
+    Node("b")->m_Model->SetShow(1);
+    table.Process(Trigger(5, "root", "a"));
+    EXPECT_EQ(Shows(), "121") << "Start 0 keeps the override";
+    EXPECT_TRUE(table.m_EventMap[5].HasOverride());
+
+    Node("b")->m_Model->SetShow(1);
+    table.Process(Trigger(6, "root", "a"));
+    EXPECT_EQ(Shows(), "121") << "the override once";
+    EXPECT_FALSE(table.m_EventMap[6].HasOverride());
+    table.Process(Trigger(6, "root", "a"));
+    EXPECT_EQ(Shows(), "221") << "then its own Start";
+
+    // Range event with Start and End 0: the pair (3, 8) is its range and stays set. Node b
+    // (3) has neither unit, so its position takes the values; 8 is no node.
+    EventLog([&] { table.Process(Trigger(7, "root", "a")); });
+    EXPECT_EQ(Named(root, "b")->m_Model->m_Pos[0], 11.0f);
+    EXPECT_TRUE(table.m_EventMap[7].HasOverride());
+}
+
+TEST_F(EventDispatch, RangePairSpentWhenStartOrEndIsSet)
+{
+    Add(Event(15, 15, 7, 7, 4, 0));  // one id: Start equal to End
+    Add(Event(7, 16, 0, 2, 30, 40));
+    table.Process(Trigger(15, "root", "a"));
+    EventLog([&] { table.Process(Trigger(7, "root", "a")); });
+    EXPECT_FALSE(table.m_EventMap[7].HasOverride());
+    // The override (4, 0): box's Move unit moved, not a (End 2).
+    auto* move = Node("box")->m_Model->Get<ks::ui::KS_UI_Unit_Move>();
+    EXPECT_EQ(move->m_PosX, 30.0f);
+    EXPECT_EQ(Node("a")->m_Model->m_Pos[0], 0.0f);
+}
+
+// Walks of type 15: every id from Start to End when Start is above 0 and not above End;
+// otherwise Start and End alone.
+TEST_F(EventDispatch, OverrideWalks)
+{
+    struct Row {
+        int32_t start, end;
+        const char* given;  // ids of 1..8 that got the override
+    } rows[] = {
+        {2, 5, "2345"}, {5, 5, "5"}, {6, 3, "36"}, {0, 4, "4"}, {-2, 4, "4"}, {3, 0, "3"}, {0, 0, ""},
+    };
+    for (const Row& row : rows) {
+        table.m_EventMap.clear();
+        for (int32_t id = 1; id <= 8; ++id)
+            Add(Event(id, 21));
+        Add(Event(100, 15, row.start, row.end, 9, 9));
+        table.Process(Trigger(100, "root", "a"));
+        std::string given;
+        for (int32_t id = 1; id <= 8; ++id)
+            if (table.m_EventMap[id].HasOverride())
+                given += std::to_string(id);
+        EXPECT_EQ(given, row.given) << row.start << ".." << row.end;
+    }
+    // Without a root nothing is given.
+    table.m_EventMap.clear();
+    Add(Event(1, 21));
+    Add(Event(100, 15, 1, 1, 9, 9));
+    table.Process(Trigger(100, "", "a"));
+    EXPECT_FALSE(table.m_EventMap[1].HasOverride());
+}
+
+TEST_F(EventDispatch, ChildEventsTakeAndSpendTheOverride)
+{
+    Add(Event(17, 17, 4, 70));
+    table.m_EventMap[17].m_OverrideStart = 6;  // list instead of box
+    table.Process(Trigger(17, "root", "a"));
+    EXPECT_FALSE(table.m_EventMap[17].HasOverride());
+    EXPECT_EQ(QueueText(table), "70:l0/-=0, 70:l1/-=1, 70:l2/-=2");
+}
+
+TEST_F(EventDispatch, SceneBackFollowsTheStack)
+{
+    struct Row {
+        std::vector<int32_t> stack;  // top first
+        int32_t current;
+        const char* queued;
+        std::vector<int32_t> left;
+    } rows[] = {
+        {{7, 3}, 7, "3:-/-", {}},
+        {{7, 3, 2}, 7, "3:-/-", {2}},
+        {{7}, 7, "100:-/-", {}},
+        {{5}, 7, "100:-/-", {}},
+        {{5, 3}, 7, "100:-/-", {}},
+        {{}, 7, "100:-/-", {}},
+        {{0, 3}, 0, "100:-/-", {}},
+        {{7, 0, 4}, 7, "100:-/-", {4}},
+    };
+    KS_UIEvent current;
+    Add(Event(23, 23));
+    for (const Row& row : rows) {
+        table.m_SceneStack.assign(row.stack.begin(), row.stack.end());
+        table.m_CurrentScene = row.current;
+        // The trigger goes to the current table, not to the one carrying it out.
+        ks::ui::Get_SubEvent_UIEvent(&current);
+        current.Release();
+        table.Process(Trigger(23, "", ""));
+        EXPECT_EQ(QueueText(current), row.queued) << row.stack.size();
+        EXPECT_EQ(QueueText(table), "");
+        EXPECT_EQ(std::vector<int32_t>(table.m_SceneStack.begin(), table.m_SceneStack.end()), row.left);
+        EXPECT_EQ(table.m_CurrentScene, row.current);
+    }
+}
+
+namespace {
+int g_loaded = 0;
+int g_changed = 0;
+void OnLoaded(KS_UIModelDraw*) { ++g_loaded; }
+void OnChanged() { ++g_changed; }
+}  // namespace
+
+// With the hooks installed the switch records the scene; a scene that does not load goes back
+// to the pool and only the changed hook runs.
+TEST_F(EventDispatch, SceneSwitchWithHooks)
+{
+    g_loaded = g_changed = 0;
+    Add(Event(40, 1, 2, 3, 0, 0, "missing.kss"));
+    table.Set_Scene_Hooks(OnLoaded, OnChanged);
+    table.m_SceneStack.push_front(9);
+    const size_t live = ks::ui::Get_UIModelDrawManager()->m_Live.size();
+    const std::string log = EventLog([&] { table.Process(Trigger(40, "root", "a", 0)); });
+    EXPECT_EQ(log, "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 40\n"
+                   "[ks::ui::KS_UIEvent::Process_Scene] Process_Scene\n");
+    EXPECT_EQ(table.m_CurrentScene, 40);
+    EXPECT_EQ(std::vector<int32_t>(table.m_SceneStack.begin(), table.m_SceneStack.end()), (std::vector<int32_t>{40, 9}));
+    EXPECT_EQ(g_loaded, 0);
+    EXPECT_EQ(g_changed, 1);
+    EXPECT_EQ(ks::ui::Get_UIModelDrawManager()->m_Live.size(), live);
+}
+
+TEST_F(EventDispatch, DrainStopsAtTypeTwentyTwo)
+{
+    Add(Event(1, 32, 1));
+    Add(Event(2, 22));
+    Add(Event(3, 32, 3));
+    for (int32_t id : {1, 2, 3})
+        table.Push_Event(id, root, nullptr, kNone);
+    table.Process_Queue(false);
+    EXPECT_EQ(Joined(GuiCalls()), "window(win,1,0,0,0,-,null,root)");
+    EXPECT_EQ(QueueText(table), "3:root/-");
+    EXPECT_EQ(table.Get_QueueCount(), 1);
+    table.Process_Queue(false);
+    EXPECT_EQ(Joined(GuiCalls()), "window(win,1,0,0,0,-,null,root), window(win,3,0,0,0,-,null,root)");
+    EXPECT_EQ(table.Get_QueueCount(), 0);
+}
+
+// Triggers that actions push run in the same drain, after those already queued.
+TEST_F(EventDispatch, TriggersPushedDuringTheDrainRunAfterTheQueued)
+{
+    Add(Event(1, 14, 4));  // queues 4
+    for (int32_t id : {2, 3, 4})
+        Add(Event(id, 32, id));
+    table.Push_Event(1, root, nullptr, kNone);
+    table.Push_Event(2, root, nullptr, kNone);
+    OnGuiCall() = [this] {
+        if (GuiCalls().size() == 1)
+            table.Push_Event(3, root, nullptr, kNone);  // from the window callback
+    };
+    table.Process_Queue(false);
+    std::string order;
+    for (const std::string& call : GuiCalls())
+        order += call.substr(11, 1);
+    EXPECT_EQ(order, "243");
+    EXPECT_EQ(table.Get_QueueCount(), 0);
+}
+
+TEST_F(EventDispatch, DisabledEventsAreDropped)
+{
+    Add(Event(1, 32, 1));
+    for (int i = 0; i < 3; ++i)
+        table.Push_Event(1, root, nullptr, kNone);
+    table.Push_Event(KSS_UI_Event_Stack(0, root, nullptr, 0));
+    table.Process_Queue(true);
+    EXPECT_TRUE(GuiCalls().empty());
+    EXPECT_EQ(table.Get_QueueCount(), 0);
+    EXPECT_EQ(QueueText(table), "");
+}
+
+// The main table deleted by its own drain lives until the drain ends: the triggers behind the
+// deleting one still run; afterwards a new, empty main table answers.
+TEST_F(EventDispatch, MainTableDeletedDuringItsDrain)
+{
+    ks::ui::Get_SubEvent_UIEvent(nullptr);
+    KS_UIEvent* main = ks::ui::Get_Main_UIEvent();
+    ASSERT_NE(main, nullptr);
+    main->Set_GUI_Callback(RecordGui, "main");
+    main->m_EventMap[1] = Event(1, 32, 1);
+    main->m_EventMap[2] = Event(2, 32, 2);
+    OnGuiCall() = [] {
+        if (GuiCalls().size() == 1)
+            ks::ui::Del_UIEvent();
+    };
+    for (int32_t id : {1, 2, 1})
+        main->Push_Event(id, nullptr, nullptr, kNone);
+    EXPECT_EQ(ks::ui::Get_UIEvent(), main);
+    main->Process_Queue(false);
+    EXPECT_EQ(GuiCalls().size(), 3u);
+    KS_UIEvent* fresh = ks::ui::Get_Main_UIEvent();
+    ASSERT_NE(fresh, nullptr);
+    EXPECT_EQ(fresh->Get_EventCount(), 0u);
+    EXPECT_EQ(fresh->m_GUICallback, nullptr);
+}
+
+// No trigger outlives its nodes: a node deleted by type 4 leaves every table's queue, as root
+// or node, with its subtree, and stops being a pressed node.
+TEST_F(EventDispatch, TriggersNamingADeletedNodeAreDropped)
+{
+    Add(Event(1, 4, 4));  // deletes box with k1 and k2
+    Add(Event(2, 32, 2));
+    KS_UIModelDraw* box = Node("box");
+    KS_UIModelDraw* k1 = Node("k1");
+    KS_UIModelDraw* a = Node("a");
+    table.Push_Event(1, root, nullptr, kNone);
+    table.Push_Event(2, box, nullptr, kNone);
+    table.Push_Event(2, root, k1, kNone);
+    table.Push_Event(KSS_UI_Event_Stack(0, nullptr, box, 0));
+    table.Push_Event(2, root, a, kNone);
+    table.m_PressedNode = k1;
+    table.m_LastPressedNode = box;
+    KS_UIEvent other;
+    other.Push_Event(2, k1, nullptr, kNone);
+    other.Push_Event(2, root, nullptr, kNone);
+    other.m_PressedNode = a;
+
+    table.Process_Queue(false);
+    EXPECT_EQ(Joined(GuiCalls()), "window(win,2,0,0,0,a,null,root)");
+    EXPECT_EQ(table.Get_QueueCount(), 0);
+    EXPECT_EQ(table.m_PressedNode, nullptr);
+    EXPECT_EQ(table.m_LastPressedNode, nullptr);
+    EXPECT_EQ(QueueText(other), "2:root/-");
+    EXPECT_EQ(other.Get_QueueCount(), 1);
+    EXPECT_EQ(other.m_PressedNode, a);
+}
+
+TEST_F(EventDispatch, TriggersNamingAReleasedNodeAreDropped)
+{
+    KS_UIModelDraw* list = Node("list");
+    KS_UIModelDraw* l1 = Node("l1");
+    table.Push_Event(2, l1, nullptr, kNone);
+    table.Push_Event(2, root, l1, kNone);
+    table.Push_Event(2, root, list, kNone);
+    table.Push_Event(2, root, nullptr, kNone);
+    l1->Remove_Parent();
+    ks::ui::Get_UIModelDrawManager()->Del(l1);
+    EXPECT_EQ(QueueText(table), "2:root/list, 2:root/-");
+    EXPECT_EQ(table.Get_QueueCount(), 2);
+    // The children of a released node go with it.
+    list->Remove_Parent();
+    ks::ui::Get_UIModelDrawManager()->Del(list);
+    EXPECT_EQ(QueueText(table), "2:root/-");
+    EXPECT_EQ(table.Get_QueueCount(), 1);
+}
