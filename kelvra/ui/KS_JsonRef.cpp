@@ -7,7 +7,7 @@
 
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
-#include "ui/CurrentStringTable.h"
+#include "ui/UICurrent.h"
 
 namespace ks::ui {
 

@@ -1,6 +1,7 @@
 // The String units as the IME editor sees them.
 #include "ui/KS_UIIMEScene.h"
 
+#include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UI_Units.h"
@@ -65,9 +66,10 @@ int32_t KS_UIIMEScene::GetEventID(KS_UIModelDraw* node)
     return node ? static_cast<int32_t>(node->Get_EventID()) : 0;
 }
 
-void KS_UIIMEScene::PushGUITrigger(KS_UIModelDraw*, const std::string&, int32_t, int32_t)
+void KS_UIIMEScene::PushGUITrigger(KS_UIModelDraw* node, const std::string& text, int32_t eventID, int32_t code)
 {
-    // Empty until the event table, whose queue takes GUI triggers (Push_GUI_Event), comes.
+    // The current table; the trigger keeps its own copy of the text.
+    KS_UIEvent::Push_GUI_Event(nullptr, text, node, eventID, code);
 }
 
 KS_UI_Unit* KS_UIIMEScene::SetNodeEdit(KS_UIModelDraw* node, bool on, int32_t* candidateX, int32_t* candidateY)

@@ -4,11 +4,11 @@
 #include "base/Logger.h"
 #include "file/KS_Json.h"
 #include "file/UserLocale.h"
-#include "ui/CurrentStringTable.h"
 #include "ui/KS_JsonRef.h"
 #include "ui/KS_ProjectManager.h"
 #include "ui/KS_UIColor.h"
 #include "ui/KS_UIModelDraw.h"
+#include "ui/UICurrent.h"
 
 namespace ks::ui {
 

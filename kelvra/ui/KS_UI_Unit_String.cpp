@@ -4,9 +4,9 @@
 #include <cstring>
 
 #include "file/KS_Json.h"
-#include "ui/CurrentStringTable.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/KS_JsonRef.h"
+#include "ui/UICurrent.h"
 
 namespace ks::ui {
 

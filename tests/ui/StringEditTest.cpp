@@ -8,8 +8,10 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
+#include <vector>
 
-#include "ui/CurrentStringTable.h"
+#include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIModel.h"
@@ -17,6 +19,7 @@
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
+#include "ui/UICurrent.h"
 #include "win32/KW32_IME.h"
 
 #include "support/GLTestWindow.h"
@@ -39,6 +42,7 @@ protected:
     void SetUp() override
     {
         Set_Current_StringTable(nullptr);
+        Del_UIEvent();  // a fresh, empty current table for the edit triggers
         Install_IMEScene();
         m_Window = m_HiddenWindow.Handle();
         ASSERT_NE(m_Window, nullptr);
@@ -56,6 +60,7 @@ protected:
     {
         ks::win32::Window_IME_Stop();
         Get_UIModelDrawManager()->Release(m_Node);
+        Del_UIEvent();
     }
 
     void Char(WPARAM code, LPARAM repeat = 1) { SendMessageA(m_Window, WM_CHAR, code, repeat); }
@@ -74,6 +79,19 @@ protected:
     }
 
     kstest::HiddenWindow m_HiddenWindow{200, 100};
+    // The GUI triggers queued so far as (edit code, edit text), each for the field's node and id.
+    std::vector<std::pair<int32_t, std::string>> Triggers()
+    {
+        std::vector<std::pair<int32_t, std::string>> codes;
+        for (const KSS_UI_Event_Stack& trigger : Get_UIEvent()->Copy_Queue()) {
+            EXPECT_EQ(trigger.m_EventID, 0);
+            EXPECT_EQ(trigger.m_Node, m_Node);
+            EXPECT_EQ(trigger.Low(), 5);
+            codes.emplace_back(trigger.High(), trigger.m_Text);
+        }
+        return codes;
+    }
+
     HWND m_Window = nullptr;
     KS_UIModelDraw* m_Node = nullptr;
     KS_UI_Unit_String* m_Unit = nullptr;
@@ -129,6 +147,17 @@ TEST_F(StringEdit, KoreanTextIsEditedByCharacter)
     Expect("a\xEA\xB0\x80\xEB\x82\x98", 3, 3);
     Char(8);
     Expect("a\xEA\xB0\x80", 2, 2);
+}
+
+TEST_F(StringEdit, EditsAreReportedToTheCurrentEventTable)
+{
+    m_Unit->Set_strText("a");
+    ks::win32::Window_IME_Edit(m_Node, true);
+    Type("b");
+    Char(13);  // Enter: the end of a single-line edit
+    typedef std::pair<int32_t, std::string> Code;
+    // Start (2) with the text, a change (3) for the caret put at the end, one per key, the end (1).
+    EXPECT_EQ(Triggers(), (std::vector<Code>{{2, "a"}, {3, "a"}, {3, "ab"}, {1, "ab"}}));
 }
 
 TEST_F(StringEdit, PasswordFieldKeepsItsTextAndShowsStars)

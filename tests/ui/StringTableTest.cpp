@@ -9,11 +9,11 @@
 #include <string>
 
 #include "file/UserLocale.h"
-#include "ui/CurrentStringTable.h"
 #include "ui/KS_ProjectManager.h"
 #include "ui/KS_UIMain.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UIModelDrawManager.h"
+#include "ui/UICurrent.h"
 
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"

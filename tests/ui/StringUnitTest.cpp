@@ -10,9 +10,9 @@
 #include <thread>
 
 #include "file/KS_Json.h"
-#include "ui/CurrentStringTable.h"
 #include "ui/KS_JsonRef.h"
 #include "ui/KS_UI_Unit_List.h"
+#include "ui/UICurrent.h"
 
 #include "support/TempFolder.h"
 #include "support/TextLines.h"
