@@ -2,17 +2,23 @@
 #include "file/KS_FileMap.h"
 
 #include "base/K_MemoryManager.h"
+#include "base/Logger.h"
 #include "file/PathConversion.h"
 
 #include <windows.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 namespace ks::file {
+
+using ks::base::Logger;
 
 namespace {
 
 constexpr uint32_t kRegionBase = 10000000;
+const char kOpen[] = "ks::file::KS_FileMap::Open";
 
 uint32_t GetU32(const uint8_t* p)
 {
@@ -135,6 +141,7 @@ int KS_FileMap::Open(const std::string& baseName)
     // A count the region cannot hold is a damaged container, not a directory to walk.
     if (count > MaxEntries()) {
         UnmapViewOfFile(region);
+        Logger::Report(nullptr, kOpen, "# Damaged container %s: %u entries", m_Path.c_str(), count);
         Close();
         return OPEN_FAILED;
     }
@@ -150,9 +157,42 @@ int KS_FileMap::Open(const std::string& baseName)
         live += entry.m_ReservedSize;
     }
     UnmapViewOfFile(region);
+    // Reads and writes go through an entry's block unchecked: one out of place would hand out
+    // the directory's or another entry's bytes, or overwrite them.
+    if (const std::string* misplaced = MisplacedEntry()) {
+        Logger::Report(nullptr, kOpen, "# Damaged container %s: entry %s out of place", m_Path.c_str(),
+                       misplaced->c_str());
+        Close();
+        return OPEN_FAILED;
+    }
 
     const uint64_t s = live + m_Region;
     return s + s / 2 < m_DataEnd ? OPEN_COMPACT : OPEN_OK;
+}
+
+// The first entry, by offset, whose block starts inside the directory region, runs past the end
+// of the file or overlaps the block before it; null when every block lies in its own place.
+const std::string* KS_FileMap::MisplacedEntry() const
+{
+    struct Block {
+        uint64_t m_Start, m_End;
+        const std::string* m_Name;
+    };
+    std::vector<Block> blocks;
+    blocks.reserve(m_Directory.size());
+    for (const auto& item : m_Directory)
+        blocks.push_back({item.second.m_Offset, uint64_t{item.second.m_Offset} + item.second.m_ReservedSize, &item.first});
+    // Stable: of two blocks at one offset, the later name is the one reported.
+    std::stable_sort(blocks.begin(), blocks.end(), [](const Block& a, const Block& b) { return a.m_Start < b.m_Start; });
+    uint64_t previousEnd = m_Region;
+    for (size_t i = 0; i < blocks.size(); ++i) {
+        const Block& block = blocks[i];
+        const bool shared = i > 0 && block.m_Start == blocks[i - 1].m_Start;
+        if (block.m_Start < previousEnd || shared || block.m_End > m_MappingSize)
+            return block.m_Name;
+        previousEnd = block.m_End;
+    }
+    return nullptr;
 }
 
 bool KS_FileMap::Grow(uint32_t length)

@@ -35,7 +35,9 @@ public:
     // Sets the allocation granularity and, from it, the directory region.
     void SetAlignment(uint32_t granularity);
     // Opens or creates base name + ".sft". OPEN_COMPACT: the file carries so much
-    // dead space that it should be copied afresh.
+    // dead space that it should be copied afresh. A damaged directory (a count the region
+    // cannot hold, a block inside the region, past the end or over another) is OPEN_FAILED
+    // with a log line.
     int Open(const std::string& baseName);
     // Stores the bytes under the name ('\' read as '/'), in place when they fit
     // the entry's block, else in a new block at the end.
@@ -68,6 +70,7 @@ public:
 private:
     void Close();
     bool Grow(uint32_t length);
+    const std::string* MisplacedEntry() const;
     uint32_t MaxEntries() const { return (m_Region - 4) / kEntrySize; }
     static std::string Normalised(const std::string& name);
 

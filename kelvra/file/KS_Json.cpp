@@ -1,14 +1,17 @@
-// The JSON document: its tree of branches, the cursor, and the text format both ways.
+// The JSON document: its tree of branches, the cursor, the writer and files. The parsers are
+// in KS_JsonParse.cpp.
 #include "file/KS_Json.h"
 
 #include <algorithm>
 #include <charconv>
+#include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <new>
 #include <system_error>
 #include <type_traits>
+#include <vector>
 
 #include "base/Logger.h"
 #include "file/KS_FileReader.h"
@@ -20,10 +23,27 @@ namespace ks::file {
 
 using ks::base::Logger;
 
+// Members and branches are copied as bytes, and kept small: every parsed value costs a member.
+static_assert(std::is_trivially_copyable_v<KSS_Member>);
+static_assert(std::is_trivially_copyable_v<KSS_Branch>);
+static_assert(std::is_standard_layout_v<KSS_Branch>);
+static_assert(offsetof(KSS_Branch, m_NoText) == 0);
+static_assert(sizeof(KSS_Member) == (sizeof(void*) == 8 ? 24 : 16));
+static_assert(sizeof(KSS_Branch) == (sizeof(void*) == 8 ? 32 : 24));
+
 namespace {
 
 const char kEmpty[] = "";
 const char kGetValueString[] = "ks::file::KS_Json::GetValue_string";
+
+// Room of a member block grown by doubling.
+uint32_t RoomFor(uint32_t size)
+{
+    uint32_t room = 4;
+    while (room < size)
+        room *= 2;
+    return room;
+}
 
 // "%05d", the name a list member gets from its position, without the cost of a formatted
 // print on the common, non-negative path.
@@ -67,202 +87,27 @@ std::string FloatText(float value)
 
 bool IsNullText(std::string_view text) { return text == "null"; }
 
-// Index of the latest member of that name, or -1. The result is always a real index.
-int32_t IndexOf(const KSS_Branch* b, std::string_view name)
-{
-    const auto& map = b->m_ListMap;
-    if (map.empty()) {
-        for (size_t i = b->m_list.size(); i-- > 0;) {
-            if (b->m_list[i].m_Key == name)
-                return static_cast<int32_t>(i);
-        }
-        return -1;
-    }
-    // Position names come in rising order, so a new one lies past the last name.
-    if (name > map.rbegin()->first)
-        return -1;
-    const auto it = map.find(name);
-    if (it == map.end() || it->second < 0 || static_cast<size_t>(it->second) >= b->m_list.size())
-        return -1;
-    return it->second;
-}
-
-// Records the member just appended at `position` under its name. The map's names are the
-// members' key texts, which stay where they are for the life of the tree.
-void Remember(KSS_Branch* b, int32_t position)
-{
-    auto& map = b->m_ListMap;
-    if (!map.empty()) {
-        map.insert_or_assign(map.end(), std::string_view(b->m_list[static_cast<size_t>(position)].m_Key), position);
-        return;
-    }
-    if (b->m_list.size() <= KSS_Branch::kIndexFrom)
-        return;
-    for (size_t i = 0; i < b->m_list.size(); ++i)
-        map.insert_or_assign(map.end(), std::string_view(b->m_list[i].m_Key), static_cast<int32_t>(i));
-}
-
-// A NUL-terminated copy of the text in the pool, with room for `capacity` bytes.
-KSS_Text CopyText(std::pmr::memory_resource* pool, std::string_view text, uint32_t capacity)
-{
-    char* data = static_cast<char*>(pool->allocate(size_t{capacity} + 1, 1));
-    std::memcpy(data, text.data(), text.size());
-    data[text.size()] = '\0';
-    return KSS_Text{data, static_cast<uint32_t>(text.size()), capacity};
-}
-
-// A copy of the text in the pool; the empty text takes no room.
-bool MakeText(KSS_Text& out, std::pmr::memory_resource* pool, std::string_view text)
-{
-    if (text.size() >= UINT32_MAX)
-        return false;
-    out = text.empty() ? KSS_Text{} : CopyText(pool, text, static_cast<uint32_t>(text.size()));
-    return true;
-}
-
-// Replaces a stored text, in place when the new one fits, so a value set over and over does
-// not keep taking pool room; room grows by doubling. The new text may overlap the old one.
-bool ReplaceText(KSS_Text& stored, std::pmr::memory_resource* pool, std::string_view text)
-{
-    if (stored.m_Capacity > 0 && text.size() <= stored.m_Capacity) {
-        char* data = const_cast<char*>(stored.m_Data);  // the bytes are the pool's
-        std::memmove(data, text.data(), text.size());
-        data[text.size()] = '\0';
-        stored.m_Size = static_cast<uint32_t>(text.size());
-        return true;
-    }
-    if (text.size() >= UINT32_MAX)
-        return false;
-    if (text.empty()) {
-        stored = KSS_Text{};
-        return true;
-    }
-    const size_t capacity = std::min<size_t>(std::max<size_t>(text.size(), size_t{stored.m_Capacity} * 2), UINT32_MAX - 1);
-    stored = CopyText(pool, text, static_cast<uint32_t>(capacity));
-    return true;
-}
-
 }  // namespace
-
-// ---- Storage -------------------------------------------------------------------------------
-
-namespace {
-
-// Blocks grow from one page to 64 KB. Past that they would be mapped apart from the heap and
-// come back unmapped, and a parse would spend most of its time on the first touch of each page.
-constexpr size_t kFirstBlockBytes = 4096;
-constexpr size_t kLargestBlockBytes = size_t{64} << 10;
-
-void* AlignUp(void* at, size_t alignment)
-{
-    const uintptr_t address = reinterpret_cast<uintptr_t>(at);
-    return reinterpret_cast<void*>((address + alignment - 1) & ~(uintptr_t{alignment} - 1));
-}
-
-}  // namespace
-
-void* KS_Json::TreePool::do_allocate(size_t bytes, size_t alignment)
-{
-    if (m_Cursor) {
-        char* at = static_cast<char*>(AlignUp(m_Cursor, alignment));
-        if (at <= m_End && bytes <= static_cast<size_t>(m_End - at)) {
-            m_Cursor = at + bytes;
-            return at;
-        }
-    }
-    const size_t need = bytes + alignment;
-    if (m_Used && need > kLargestBlockBytes / 4) {
-        // A large request gets a block of its own behind the one being filled, which keeps its room.
-        Block* block = new (::operator new(sizeof(Block) + need)) Block{m_Used->m_Next, need};
-        m_Used->m_Next = block;
-        return AlignUp(block + 1, alignment);
-    }
-    const size_t size = std::max(need, m_NextSize ? m_NextSize : kFirstBlockBytes);
-    m_NextSize = std::min(std::max(size, m_NextSize) * 2, kLargestBlockBytes);
-    m_Used = new (::operator new(sizeof(Block) + size)) Block{m_Used, size};
-    char* at = static_cast<char*>(AlignUp(m_Used + 1, alignment));
-    m_Cursor = at + bytes;
-    m_End = reinterpret_cast<char*>(m_Used + 1) + size;
-    return at;
-}
-
-void KS_Json::TreePool::do_deallocate(void* memory, size_t bytes, size_t)
-{
-    if (static_cast<char*>(memory) + bytes == m_Cursor)
-        m_Cursor = static_cast<char*>(memory);
-}
-
-void KS_Json::TreePool::Release()
-{
-    // Oldest first: the heap frees a run of blocks in the order it handed them out far faster.
-    Block* oldest = nullptr;
-    while (m_Used) {
-        Block* next = m_Used->m_Next;
-        m_Used->m_Next = oldest;
-        oldest = m_Used;
-        m_Used = next;
-    }
-    while (oldest) {
-        Block* next = oldest->m_Next;
-        ::operator delete(oldest);
-        oldest = next;
-    }
-    m_Cursor = nullptr;
-    m_End = nullptr;
-    m_NextSize = 0;
-}
-
-// Members are copied as bytes when a list grows or a parsed list is laid down.
-static_assert(std::is_trivially_copyable_v<KSS_Member>);
-static_assert(sizeof(KSS_Member) <= 48);
-
-void KSS_MemberList::push_back(const KSS_Member& member, std::pmr::memory_resource* pool)
-{
-    if (m_Size == m_Capacity) {
-        // The pool runs out long before the count would: a member takes 48 bytes.
-        const size_t capacity = m_Capacity ? size_t{m_Capacity} * 2 : 4;
-        auto* data = static_cast<KSS_Member*>(pool->allocate(capacity * sizeof(KSS_Member), alignof(KSS_Member)));
-        if (m_Size)
-            std::memcpy(static_cast<void*>(data), m_Data, m_Size * sizeof(KSS_Member));
-        if (m_Data)
-            pool->deallocate(m_Data, m_Capacity * sizeof(KSS_Member), alignof(KSS_Member));
-        m_Data = data;
-        m_Capacity = static_cast<uint32_t>(capacity);
-    }
-    new (&m_Data[m_Size]) KSS_Member(member);
-    ++m_Size;
-}
-
-void KSS_MemberList::assign(const KSS_Member* members, size_t count, std::pmr::memory_resource* pool)
-{
-    if (count > m_Capacity) {
-        if (m_Data)
-            pool->deallocate(m_Data, m_Capacity * sizeof(KSS_Member), alignof(KSS_Member));
-        m_Data = static_cast<KSS_Member*>(pool->allocate(count * sizeof(KSS_Member), alignof(KSS_Member)));
-        m_Capacity = static_cast<uint32_t>(count);
-    }
-    if (count)
-        std::memcpy(static_cast<void*>(m_Data), members, count * sizeof(KSS_Member));
-    m_Size = static_cast<uint32_t>(count);
-}
-
-void KSS_MemberList::swap(KSS_MemberList& other)
-{
-    std::swap(m_Data, other.m_Data);
-    std::swap(m_Size, other.m_Size);
-    std::swap(m_Capacity, other.m_Capacity);
-}
-
-void KSS_MemberList::release(std::pmr::memory_resource* pool)
-{
-    if (m_Data)
-        pool->deallocate(m_Data, m_Capacity * sizeof(KSS_Member), alignof(KSS_Member));
-    *this = KSS_MemberList();
-}
 
 // ---- Tree ----------------------------------------------------------------------------------
 
+KS_Json::KS_Json()
+{
+    for (int32_t i = 0; i < 2; ++i) {
+        m_Roots[i].m_Pool = &m_Pools[i];
+        ResetRoot(i);
+    }
+}
+
 KS_Json::~KS_Json() { FreeTree(); }
+
+// The root record of a pool as a new, empty root.
+KSS_Branch* KS_Json::ResetRoot(int32_t pool)
+{
+    KSS_Branch* root = new (&m_Roots[pool].m_Branch) KSS_Branch();
+    root->m_Flags = kOwnsPool;
+    return root;
+}
 
 // The pool holds nothing but the tree, so emptying it frees every branch at once.
 void KS_Json::FreeTree()
@@ -270,6 +115,7 @@ void KS_Json::FreeTree()
     m_Root = nullptr;
     m_CurrentBranch = nullptr;
     m_Pools[m_ActivePool].Release();
+    ResetRoot(m_ActivePool);
 }
 
 void KS_Json::Init() { FreeTree(); }
@@ -283,26 +129,174 @@ bool KS_Json::Create()
 void KS_Json::ReplaceRoot()
 {
     FreeTree();
-    m_Root = NewBranch();
+    m_Root = &m_Roots[m_ActivePool].m_Branch;
     m_CurrentBranch = m_Root;
+}
+
+KSS_Branch* KS_Json::MakeBranch(JsonTreePool* pool)
+{
+    void* memory = pool->Record(sizeof(KSS_Branch));
+    return memory ? new (memory) KSS_Branch() : nullptr;
 }
 
 KSS_Branch* KS_Json::NewBranch()
 {
-    std::pmr::memory_resource* pool = &m_Pools[m_ActivePool];
-    void* memory = pool->allocate(sizeof(KSS_Branch), alignof(KSS_Branch));
-    return new (memory) KSS_Branch(pool);
+    JsonTreePool* pool = &m_Pools[m_ActivePool];
+    void* memory = pool->Record(sizeof(Root));
+    if (!memory)
+        return nullptr;
+    Root* root = new (memory) Root{pool, KSS_Branch()};
+    root->m_Branch.m_Flags = kOwnsPool;
+    return &root->m_Branch;
 }
 
-void KS_Json::FreeBranch(KSS_Branch* branch)
+void KS_Json::FreeBranch(KSS_Branch*) {}
+
+// The pool of the branch's tree, kept by the branch at its top: roots and NewBranch's branches.
+JsonTreePool* KS_Json::PoolOf(const KSS_Branch* branch)
 {
-    if (!branch)
-        return;
-    for (KSS_Member& member : branch->m_list)
-        FreeBranch(member.m_Child);
-    std::pmr::memory_resource* pool = branch->Pool();
-    branch->~KSS_Branch();
-    pool->deallocate(branch, sizeof(KSS_Branch), alignof(KSS_Branch));
+    while (branch->m_Parent)
+        branch = branch->m_Parent;
+    if (!(branch->m_Flags & kOwnsPool))
+        return nullptr;
+    const char* record = reinterpret_cast<const char*>(branch) - offsetof(Root, m_Branch);
+    return reinterpret_cast<const Root*>(record)->m_Pool;
+}
+
+JsonNameIndex** KS_Json::IndexSlot(const KSS_MemberList& list)
+{
+    return reinterpret_cast<JsonNameIndex**>(list.m_Data) - 1;
+}
+
+// Whether the key is "%05d" of the position.
+bool KS_Json::IsPositionName(const char* key, size_t size, uint32_t position)
+{
+    return PositionOf(key, size) == static_cast<int32_t>(position);
+}
+
+// The position whose "%05d" the name is, or -1: five digits, or more without a leading zero.
+int32_t KS_Json::PositionOf(const char* name, size_t size)
+{
+    if (size < 5 || size > 10 || (size > 5 && name[0] == '0'))
+        return -1;
+    uint64_t position = 0;
+    for (size_t i = 0; i < size; ++i) {
+        if (name[i] < '0' || name[i] > '9')
+            return -1;
+        position = position * 10 + static_cast<uint64_t>(name[i] - '0');
+    }
+    return position > INT32_MAX ? -1 : static_cast<int32_t>(position);
+}
+
+// Position of the latest member of that name, or -1. A branch whose keys are all their own
+// position names answers from the name alone; a small one is searched from its last member back;
+// a large one keeps an index in its member block, made here on the first lookup.
+int32_t KS_Json::IndexOf(const KSS_Branch* b, const char* name, size_t size)
+{
+    const uint32_t count = b->m_list.m_Size;
+    if (!(b->m_Flags & kNamedFreely)) {
+        const int32_t position = PositionOf(name, size);
+        return position >= 0 && static_cast<uint32_t>(position) < count ? position : -1;
+    }
+    const KSS_Member* members = b->m_list.m_Data;
+    if (count > KSS_Branch::kIndexFrom) {
+        JsonNameIndex*& index = *IndexSlot(b->m_list);
+        if (!index) {
+            JsonTreePool* pool = PoolOf(b);
+            const size_t bytes = JsonNameIndex::BytesFor(count);
+            if (void* memory = pool ? pool->Record(bytes) : nullptr)
+                index = JsonNameIndex::Build(memory, bytes, members, count);
+        }
+        // Without memory for an index the search below still finds the member.
+        if (index)
+            return index->Find(members, name, size, JsonNameIndex::Hash(name, size));
+    }
+    for (uint32_t i = count; i-- > 0;)
+        if (members[i].m_Key.Equals(name, size))
+            return static_cast<int32_t>(i);
+    return -1;
+}
+
+KSS_Branch* KS_Json::ChildBranch(const KSS_Branch* branch, const char* name, size_t size)
+{
+    const int32_t position = IndexOf(branch, name, size);
+    return position < 0 ? nullptr : branch->m_list.m_Data[position].Child();
+}
+
+bool KS_Json::Append(KSS_Branch* b, const KSS_Member& member, JsonTreePool* pool)
+{
+    KSS_MemberList& list = b->m_list;
+    const uint32_t size = list.m_Size;
+    const uint32_t room = (b->m_Flags & kRoomyList) ? RoomFor(size) : size;
+    if (size == room) {
+        if (size >= (1u << 30))
+            return false;
+        const uint32_t grown = RoomFor(size + 1);
+        const size_t head = grown > KSS_Branch::kIndexFrom ? sizeof(JsonNameIndex*) : 0;
+        const size_t bytes = head + grown * sizeof(KSS_Member);
+        char* block = static_cast<char*>(pool->Record(bytes));
+        if (!block)
+            return false;
+        auto* members = reinterpret_cast<KSS_Member*>(block + head);
+        if (size)
+            std::memcpy(static_cast<void*>(members), list.m_Data, size * sizeof(KSS_Member));
+        if (head)
+            *reinterpret_cast<JsonNameIndex**>(block) = size > KSS_Branch::kIndexFrom ? *IndexSlot(list) : nullptr;
+        if (list.m_Data) {
+            const size_t oldHead = size > KSS_Branch::kIndexFrom ? sizeof(JsonNameIndex*) : 0;
+            pool->GiveBack(reinterpret_cast<char*>(list.m_Data) - oldHead, oldHead + room * sizeof(KSS_Member));
+        }
+        list.m_Data = members;
+        b->m_Flags |= kRoomyList;
+    }
+    list.m_Data[size] = member;
+    list.m_Size = size + 1;
+    if (!(b->m_Flags & kNamedFreely) && !IsPositionName(member.m_Key.m_Data, member.m_Key.size(), size))
+        b->m_Flags |= kNamedFreely;
+    ++(member.m_Flags & KSS_Member::kChild ? b->m_BranchCount : b->m_ValueCount);
+    if (size + 1 > KSS_Branch::kIndexFrom) {
+        JsonNameIndex*& index = *IndexSlot(list);
+        // A full index is dropped; the next lookup makes a larger one.
+        if (index && !index->Enter(list.m_Data, static_cast<int32_t>(size)))
+            index = nullptr;
+    }
+    return true;
+}
+
+// Replaces a value text in place when it fits the room the text has, else in new room of at least
+// twice the old, so a value set over and over does not keep taking pool room. The new text may
+// overlap the old one.
+bool KS_Json::ReplaceValue(KSS_Member& member, const char* text, size_t size, JsonTreePool* pool)
+{
+    char* stored = const_cast<char*>(member.m_Value.m_Data);  // the bytes are the pool's
+    uint32_t room = 0;
+    if (member.m_Flags & KSS_Member::kValueRoom)
+        std::memcpy(&room, stored - sizeof(room), sizeof(room));
+    else
+        room = static_cast<uint32_t>(std::min<size_t>(std::strlen(stored), UINT32_MAX - 1));
+    // Room 0 may be the shared empty text, which is never written.
+    if (room > 0 && size <= room) {
+        std::memmove(stored, text, size);
+        stored[size] = '\0';
+        return true;
+    }
+    if (size >= UINT32_MAX)
+        return false;
+    if (size == 0) {
+        member.m_Value = KSS_Text{};
+        member.m_Flags &= static_cast<uint8_t>(~KSS_Member::kValueRoom);
+        return true;
+    }
+    const uint32_t capacity = static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(size, uint64_t{room} * 2), UINT32_MAX - 1));
+    char* block = pool ? pool->Text(sizeof(capacity) + capacity + 1) : nullptr;
+    if (!block)
+        return false;
+    std::memcpy(block, &capacity, sizeof(capacity));
+    std::memmove(block + sizeof(capacity), text, size);
+    block[sizeof(capacity) + size] = '\0';
+    member.m_Value.m_Data = block + sizeof(capacity);
+    member.m_Flags |= KSS_Member::kValueRoom;
+    return true;
 }
 
 // The member a name finds: the latest appended under it. The stored index is a real index into
@@ -312,14 +306,14 @@ const KSS_Member* KS_Json::FindMember(const char* name, KSS_Branch* branch) cons
     KSS_Branch* b = Target(branch);
     if (!b || !name)
         return nullptr;
-    const int32_t position = IndexOf(b, name);
+    const int32_t position = IndexOf(b, name, std::strlen(name));
     return position < 0 ? nullptr : &b->m_list[static_cast<size_t>(position)];
 }
 
 bool KS_Json::IsExist(const char* name, KSS_Branch* branch) const
 {
     KSS_Branch* b = Target(branch);
-    return b && name && IndexOf(b, name) >= 0;
+    return b && name && IndexOf(b, name, std::strlen(name)) >= 0;
 }
 
 bool KS_Json::IsExistValue(const char* text) const
@@ -327,7 +321,7 @@ bool KS_Json::IsExistValue(const char* text) const
     if (!m_CurrentBranch || !text)
         return false;
     for (const KSS_Member& member : m_CurrentBranch->m_list)
-        if (!member.m_Child && member.m_Value == text)
+        if (!member.Child() && member.m_Value == text)
             return true;
     return false;
 }
@@ -342,13 +336,13 @@ const char* KS_Json::FindValue(const char* name, KSS_Branch* branch) const
         Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  No Target : %s", name);
         return nullptr;
     }
-    const int32_t position = IndexOf(b, name);
+    const int32_t position = IndexOf(b, name, std::strlen(name));
     if (position < 0) {
         Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  m_ListMap No Data : %s", name);
         return nullptr;
     }
     const KSS_Member& member = b->m_list[static_cast<size_t>(position)];
-    if (member.m_Child) {
+    if (member.Child()) {
         Logger::Report(nullptr, kFunction, "# KS_Json::FindValue  m_list No Data : %s", name);
         return nullptr;
     }
@@ -358,7 +352,7 @@ const char* KS_Json::FindValue(const char* name, KSS_Branch* branch) const
 KSS_Branch* KS_Json::FindBranch(const char* name, KSS_Branch* branch) const
 {
     const KSS_Member* member = FindMember(name, branch);
-    return member ? member->m_Child : nullptr;
+    return member ? member->Child() : nullptr;
 }
 
 const char* KS_Json::GetListValue(int32_t position, KSS_Branch* branch) const
@@ -367,7 +361,7 @@ const char* KS_Json::GetListValue(int32_t position, KSS_Branch* branch) const
     if (!b || position < 0 || static_cast<size_t>(position) >= b->m_list.size())
         return kEmpty;
     const KSS_Member& member = b->m_list[static_cast<size_t>(position)];
-    if (member.m_Child || IsNullText(member.m_Value))
+    if (member.Child() || IsNullText(member.m_Value))
         return kEmpty;
     return member.m_Value.c_str();
 }
@@ -377,7 +371,7 @@ KSS_Branch* KS_Json::Get_List(int32_t position, KSS_Branch* branch) const
     KSS_Branch* b = Target(branch);
     if (!b || position < 0 || static_cast<size_t>(position) >= b->m_list.size())
         return nullptr;
-    return b->m_list[static_cast<size_t>(position)].m_Child;
+    return b->m_list[static_cast<size_t>(position)].Child();
 }
 
 // The value text of a typed read, or null when there is none to read ("null" included).
@@ -462,48 +456,70 @@ KSS_Branch* KS_Json::CreateBranch(const char* name, KSS_Branch* branch)
         return nullptr;
     // Inside a list every call makes a new branch.
     if (!b->m_IsList) {
-        if (KSS_Branch* found = ChildBranch(b, name))
+        if (KSS_Branch* found = ChildBranch(b, name, std::strlen(name)))
             return found;
     }
     return AppendBranch(b, name);
 }
 
-// Appends a member and records it under its key; its texts go to the branch's pool, the list
-// grows in `lists` (the parser's own lists while a scope is read).
+// Appends a member; its texts go to the pool of the branch's tree.
 bool KS_Json::AppendMember(KSS_Branch* b, std::string_view key, std::string_view text, KSS_Branch* child,
-                           int32_t type, std::pmr::memory_resource* lists)
+                           int32_t type)
 {
-    std::pmr::memory_resource* pool = b->Pool();
-    KSS_Member member;
-    if (!MakeText(member.m_Key, pool, key) || !MakeText(member.m_Value, pool, text)) {
+    if (key.size() >= UINT32_MAX || text.size() >= UINT32_MAX) {
         Logger::Report(nullptr, "ks::file::KS_Json::SetValue", "# KS_Json text of 4 GiB or more : %.*s",
                        static_cast<int>(std::min<size_t>(key.size(), 64)), key.data());
         return false;
     }
-    member.m_Child = child;
+    JsonTreePool* pool = PoolOf(b);
+    if (!pool)
+        return false;
+    KSS_Member member;
     member.m_Type = type;
-    const int32_t position = static_cast<int32_t>(b->m_list.size());
-    b->m_list.push_back(member, lists ? lists : pool);
-    Remember(b, position);
-    ++(child ? b->m_BranchCount : b->m_ValueCount);
-    return true;
+    // A position name is the pool's shared text.
+    const int32_t position = PositionOf(key.data(), key.size());
+    const char* keyText = key.empty()    ? kEmpty
+                          : position >= 0 ? pool->PositionName(position)
+                                          : pool->CopyText(key.data(), key.size());
+    if (!keyText)
+        return false;
+    member.m_Key.m_Data = keyText;
+    if (child) {
+        member.m_Value.m_Data = reinterpret_cast<const char*>(child);
+        member.m_Flags = KSS_Member::kChild;
+    } else if (!text.empty()) {
+        member.m_Value.m_Data = pool->CopyText(text.data(), text.size());
+        if (!member.m_Value.m_Data)
+            return false;
+    }
+    return Append(b, member, pool);
 }
 
-// SetValue for the parser, without building C strings: replaces the text of a value member of
-// that name (its type stays) or appends a new value member.
-bool KS_Json::StoreValue(KSS_Branch* b, std::string_view name, int32_t type, std::string_view text,
-                         std::pmr::memory_resource* lists)
+// SetValue without building C strings: replaces the text of a value member of that name (its
+// type stays) or appends a new value member.
+bool KS_Json::StoreValue(KSS_Branch* b, std::string_view name, int32_t type, std::string_view text)
 {
-    const int32_t found = IndexOf(b, name);
+    const int32_t found = IndexOf(b, name.data(), name.size());
     if (found >= 0) {
         KSS_Member& member = b->m_list[static_cast<size_t>(found)];
-        if (!member.m_Child)
-            return ReplaceText(member.m_Value, b->Pool(), text);
+        if (!member.Child())
+            return ReplaceValue(member, text.data(), text.size(), PoolOf(b));
         // As FindValue reports it: the name names a branch, so a value member is appended.
         Logger::Report(nullptr, "ks::file::KS_Json::FindValue", "# KS_Json::FindValue  m_list No Data : %.*s",
                        static_cast<int>(name.size()), name.data());
     }
-    return AppendMember(b, name, text, nullptr, type, lists);
+    return AppendMember(b, name, text, nullptr, type);
+}
+
+// The child lives in its parent's pool, as the whole tree does.
+KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, std::string_view name)
+{
+    JsonTreePool* pool = PoolOf(branch);
+    KSS_Branch* child = pool ? MakeBranch(pool) : nullptr;
+    if (!child || !AppendMember(branch, name, {}, child, JSON_BRANCH))
+        return nullptr;
+    child->m_Parent = branch;
+    return child;
 }
 
 bool KS_Json::SetValue(const char* name, KSS_Branch* branch, int32_t type, const char* text)
@@ -519,7 +535,7 @@ bool KS_Json::AddListValue(KSS_Branch* branch, int32_t type, const char* text)
     KSS_Branch* b = Target(branch);
     if (!b || !text)
         return false;
-    return AppendMember(b, PositionName(b->m_BranchCount + b->m_ValueCount), text, nullptr, type, nullptr);
+    return AppendMember(b, PositionName(b->m_BranchCount + b->m_ValueCount), text, nullptr, type);
 }
 
 bool KS_Json::SetValue_bool(const char* name, bool value, KSS_Branch* branch)
@@ -542,13 +558,53 @@ bool KS_Json::AddListValue_float(float value, KSS_Branch* branch)
     return AddListValue(branch, JSON_FLOAT, FloatText(value).c_str());
 }
 
+// The parent's member key keeps the old name on purpose: lookups use it, the writer the new one.
 bool KS_Json::SetBranchName(const char* name, KSS_Branch* branch)
 {
     KSS_Branch* b = Target(branch);
     if (!b || !name)
         return false;
-    // The parent's member key and name map keep the old name on purpose: lookups use it.
-    return ReplaceText(b->m_Name, b->Pool(), name);
+    JsonTreePool* pool = PoolOf(b);
+    if (!pool)
+        return false;
+    const size_t size = std::strlen(name);
+    if (size >= UINT32_MAX)
+        return false;
+    JsonTreePool::Name* entry = (b->m_Flags & kRenamed) ? pool->FindName(b) : pool->AddName(b);
+    if (!entry)
+        return false;
+    b->m_Flags |= kRenamed;
+    // The new name may be part of the old one. A name that no longer fits takes twice the room.
+    if (entry->m_Text && size <= entry->m_Capacity) {
+        std::memmove(entry->m_Text, name, size);
+        entry->m_Text[size] = '\0';
+        return true;
+    }
+    const uint32_t capacity =
+        static_cast<uint32_t>(std::min<uint64_t>(std::max<uint64_t>(size, uint64_t{entry->m_Capacity} * 2), UINT32_MAX - 1));
+    char* text = pool->Text(size_t{capacity} + 1);
+    if (!text)
+        return false;
+    std::memcpy(text, name, size);
+    text[size] = '\0';
+    entry->m_Text = text;
+    entry->m_Capacity = capacity;
+    return true;
+}
+
+// A branch's name: the one SetBranchName gave it, else the key of its member in the parent.
+const char* KS_Json::NameOf(const KSS_Branch* branch)
+{
+    if (branch->m_Flags & kRenamed) {
+        JsonTreePool* pool = PoolOf(branch);
+        if (const JsonTreePool::Name* name = pool ? pool->FindName(branch) : nullptr)
+            return name->m_Text;
+    }
+    if (branch->m_Parent)
+        for (const KSS_Member& member : branch->m_Parent->m_list)
+            if (member.Child() == branch)
+                return member.m_Key.c_str();
+    return kEmpty;
 }
 
 bool KS_Json::SetArray(bool flag, KSS_Branch* branch)
@@ -596,8 +652,8 @@ bool KS_Json::GotoFirstBranch()
     if (!m_CurrentBranch)
         return false;
     for (const KSS_Member& member : m_CurrentBranch->m_list) {
-        if (member.m_Child) {
-            m_CurrentBranch = member.m_Child;
+        if (KSS_Branch* child = member.Child()) {
+            m_CurrentBranch = child;
             return true;
         }
     }
@@ -610,13 +666,14 @@ bool KS_Json::GotoNextBranch()
         return false;
     bool passed = false;
     for (const KSS_Member& member : m_CurrentBranch->m_Parent->m_list) {
-        if (!member.m_Child)
+        KSS_Branch* child = member.Child();
+        if (!child)
             continue;
         if (passed) {
-            m_CurrentBranch = member.m_Child;
+            m_CurrentBranch = child;
             return true;
         }
-        passed = member.m_Child == m_CurrentBranch;
+        passed = child == m_CurrentBranch;
     }
     return false;
 }
@@ -629,7 +686,7 @@ bool KS_Json::SetCurrentBranch(KSS_Branch* branch)
 
 const char* KS_Json::GetCurrentBranchName() const
 {
-    return m_CurrentBranch ? m_CurrentBranch->m_Name.c_str() : kEmpty;
+    return m_CurrentBranch ? NameOf(m_CurrentBranch) : kEmpty;
 }
 
 KSS_Branch* KS_Json::Get_Branch(const char* name, KSS_Branch* branch) const { return FindBranch(name, branch); }
@@ -737,20 +794,25 @@ const char* SkipSpaceAndSign(const char* text, bool& negative)
 
 }  // namespace
 
-int32_t KS_Json::DetectValueType(const char* text)
+int32_t KS_Json::DetectValueType(const char* text) { return text ? DetectType(text, std::strlen(text)) : JSON_STRING; }
+
+// The type of a text of `size` bytes, none of them NUL: read as if the text ended in one.
+int32_t KS_Json::DetectType(const char* text, size_t size)
 {
-    if (!text)
-        return JSON_STRING;
-    bool negative = false;
-    const char* p = SkipSpaceAndSign(text, negative);
-    if (IsDigit(*p)) {
-        if (p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && IsHexDigit(p[2]))
+    const auto at = [text, size](size_t i) { return i < size ? text[i] : '\0'; };
+    size_t p = 0;
+    while (IsSpace(at(p)))
+        ++p;
+    if (at(p) == '+' || at(p) == '-')
+        ++p;
+    if (IsDigit(at(p))) {
+        if (at(p) == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X') && IsHexDigit(at(p + 2)))
             return JSON_STRING;
         return JSON_NUMBER;
     }
-    if (*p == '.' && IsDigit(p[1]))
+    if (at(p) == '.' && IsDigit(at(p + 1)))
         return JSON_NUMBER;
-    if (std::strcmp(text, "true") == 0 || std::strcmp(text, "false") == 0)
+    if (std::string_view(text, size) == "true" || std::string_view(text, size) == "false")
         return JSON_BOOL;
     return JSON_STRING;
 }
@@ -825,386 +887,6 @@ double KS_Json::ReadDouble(const char* text)
     return negative ? -value : value;
 }
 
-// ---- Parsers -------------------------------------------------------------------------------
-
-struct KS_Json::ParseState {
-    const char* m_Text;
-    size_t m_Size;
-    Rules m_Rules;
-    JsonEscapes m_Escapes;
-    int32_t m_Depth = 0;
-    bool m_TooDeep = false;
-    // Key and value text of each open scope; kept between scopes so their capacity is reused.
-    std::vector<std::string> m_Keys;
-    std::vector<std::string> m_Values;
-    // Member lists being filled, one per open scope, on the heap; a finished scope's members are
-    // copied into a block of exactly their size in the tree's pool, so the tree holds no spare room.
-    std::vector<KSS_MemberList> m_Lists;
-    std::pmr::memory_resource* m_ListPool = std::pmr::new_delete_resource();
-
-    ~ParseState()
-    {
-        for (KSS_MemberList& list : m_Lists)
-            list.release(m_ListPool);
-    }
-};
-
-namespace {
-
-// Bytes that end a run of ordinary bytes outside quotes.
-struct OutsideTable {
-    bool m_Stop[256] = {};
-    OutsideTable()
-    {
-        for (unsigned char c : std::string("{}[],:\" \r\n\t"))
-            m_Stop[c] = true;
-    }
-};
-const OutsideTable kOutside;
-
-void AppendUtf8(std::string& out, uint32_t code)
-{
-    if (code < 0x80) {
-        out += static_cast<char>(code);
-    } else if (code < 0x800) {
-        out += static_cast<char>(0xC0 | (code >> 6));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-        out += static_cast<char>(0xE0 | (code >> 12));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (code >> 18));
-        out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (code & 0x3F));
-    }
-}
-
-bool ReadHex4(const char* t, size_t n, size_t pos, uint32_t& code)
-{
-    if (pos + 4 > n)
-        return false;
-    code = 0;
-    for (size_t i = pos; i < pos + 4; ++i) {
-        const char c = t[i];
-        uint32_t digit;
-        if (IsDigit(c))
-            digit = static_cast<uint32_t>(c - '0');
-        else if (c >= 'a' && c <= 'f')
-            digit = static_cast<uint32_t>(c - 'a' + 10);
-        else if (c >= 'A' && c <= 'F')
-            digit = static_cast<uint32_t>(c - 'A' + 10);
-        else
-            return false;
-        code = code * 16 + digit;
-    }
-    return true;
-}
-
-// The byte a one-letter escape stands for, or 0 when the letter is not one.
-char EscapedByte(char c)
-{
-    switch (c) {
-    case '"':
-    case '\\':
-    case '/':
-        return c;
-    case 'b':
-        return '\b';
-    case 'f':
-        return '\f';
-    case 'n':
-        return '\n';
-    case 'r':
-        return '\r';
-    case 't':
-        return '\t';
-    default:
-        return 0;
-    }
-}
-
-// A standard JSON escape whose letter is at t[pos]; returns the position after it. Escapes that
-// are not standard, malformed "\u" and "\u0000" (a NUL would cut the text) stay as written.
-size_t DecodeEscape(const char* t, size_t n, size_t pos, std::string& out)
-{
-    const char c = t[pos];
-    if (const char byte = EscapedByte(c)) {
-        out += byte;
-        return pos + 1;
-    }
-    switch (c) {
-    case 'u': {
-        uint32_t code = 0;
-        if (!ReadHex4(t, n, pos + 1, code) || code == 0)
-            break;
-        size_t next = pos + 5;
-        if (code >= 0xD800 && code <= 0xDBFF) {
-            uint32_t low = 0;
-            if (next + 1 < n && t[next] == '\\' && t[next + 1] == 'u' && ReadHex4(t, n, next + 2, low) &&
-                low >= 0xDC00 && low <= 0xDFFF) {
-                code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
-                next += 6;
-            } else {
-                code = 0xFFFD;
-            }
-        } else if (code >= 0xDC00 && code <= 0xDFFF) {
-            code = 0xFFFD;
-        }
-        AppendUtf8(out, code);
-        return next;
-    }
-    default:
-        break;
-    }
-    out += '\\';
-    out += c;
-    return pos + 1;
-}
-
-
-}  // namespace
-
-bool KS_Json::ParseString(const char* text, JsonEscapes escapes)
-{
-    if (!text)
-        return false;
-    return ParseText(text, escapes);
-}
-
-bool KS_Json::ParseText(const char* text, JsonEscapes escapes)
-{
-    if (!text)
-        return false;
-    return ParseRoot(text, Rules::New, escapes);
-}
-
-// Replaces the tree by the text's. ParseText takes the root's kind from the first "{" or "[";
-// LoadFile reads from the first "{" into an object root.
-bool KS_Json::ParseRoot(const char* text, Rules rules, JsonEscapes escapes)
-{
-    // The text may be a value of the tree being replaced: that tree goes only after the parse.
-    const int32_t oldPool = m_ActivePool;
-    m_ActivePool ^= 1;
-    m_Root = NewBranch();
-    m_CurrentBranch = m_Root;
-    bool refused = false;
-    {
-        ParseState state{text, std::strlen(text), rules, escapes};
-        const char* open = rules == Rules::Scope ? std::strchr(text, '{') : std::strpbrk(text, "{[");
-        size_t position = state.m_Size;
-        if (open) {
-            position = static_cast<size_t>(open - text) + 1;
-            m_Root->m_IsList = *open == '[';
-        }
-        state.m_Keys.resize(kMaxDepth + 1);
-        state.m_Values.resize(kMaxDepth + 1);
-        state.m_Lists.resize(kMaxDepth + 1);
-        ParseScope(state, m_Root, position);
-        refused = state.m_TooDeep;
-    }
-    m_Pools[oldPool].Release();
-    if (refused) {
-        // Deeper text is refused whole rather than half read.
-        Logger::Report(nullptr, rules == Rules::Scope ? "ks::file::KS_Json::ParseScope" : "ks::file::KS_Json::ParseScopeNew",
-                       "# Nesting deeper than %d levels", kMaxDepth);
-        ReplaceRoot();
-        return false;
-    }
-    return true;
-}
-
-// The child lives in its parent's pool, as the whole tree does.
-KSS_Branch* KS_Json::AppendBranch(KSS_Branch* branch, std::string_view name, std::pmr::memory_resource* lists)
-{
-    std::pmr::memory_resource* pool = branch->Pool();
-    KSS_Branch* child = new (pool->allocate(sizeof(KSS_Branch), alignof(KSS_Branch))) KSS_Branch(pool);
-    if (!AppendMember(branch, name, {}, child, JSON_BRANCH, lists))
-        return nullptr;
-    // The name shares the member key's bytes. Without room of its own, a rename takes new bytes
-    // and the key, which lookups use, keeps the old name.
-    child->m_Name = branch->m_list[branch->m_list.size() - 1].m_Key;
-    child->m_Name.m_Capacity = 0;
-    child->m_Parent = branch;
-    return child;
-}
-
-KSS_Branch* KS_Json::ChildBranch(KSS_Branch* branch, std::string_view name)
-{
-    const int32_t position = IndexOf(branch, name);
-    return position < 0 ? nullptr : branch->m_list[static_cast<size_t>(position)].m_Child;
-}
-
-// One object or list: the machine reads bytes until its closing bracket and returns the position
-// after it. Rules "Scope" and "New" differ only in escapes and in naming lists inside lists.
-size_t KS_Json::ParseScope(ParseState& state, KSS_Branch* branch, size_t position)
-{
-    if (state.m_Depth >= kMaxDepth) {
-        state.m_TooDeep = true;
-        return state.m_Size;
-    }
-    struct DepthGuard {
-        int32_t& m_Depth;
-        explicit DepthGuard(int32_t& depth) : m_Depth(depth) { ++m_Depth; }
-        ~DepthGuard() { --m_Depth; }
-    } guard(state.m_Depth);
-
-    // While the scope is read the branch works on the roomy list of its depth; on every way out
-    // its members move into a list of their own size and the roomy list goes back for reuse.
-    struct ListSwap {
-        KSS_Branch* m_Branch;
-        KSS_MemberList& m_Work;
-        ListSwap(KSS_Branch* branch, KSS_MemberList& work, std::pmr::memory_resource* pool)
-            : m_Branch(branch), m_Work(work)
-        {
-            // A branch reopened by name keeps its members.
-            m_Work.assign(m_Branch->m_list.begin(), m_Branch->m_list.size(), pool);
-            m_Branch->m_list.swap(m_Work);
-        }
-        ~ListSwap()
-        {
-            m_Branch->m_list.swap(m_Work);
-            m_Branch->m_list.assign(m_Work.begin(), m_Work.size(), m_Branch->Pool());
-            m_Work.clear();
-        }
-    } lists(branch, state.m_Lists[static_cast<size_t>(state.m_Depth)], state.m_ListPool);
-
-    std::string& key = state.m_Keys[static_cast<size_t>(state.m_Depth)];
-    std::string& value = state.m_Values[static_cast<size_t>(state.m_Depth)];
-    key.clear();
-    value.clear();
-    // A list item is gathered as key text (no ":" came) and stored under its position name.
-    std::string name;
-    const auto storeListItem = [&] {
-        if (!branch->m_IsList || key.empty())
-            return;
-        FormatPosition(name, branch->m_BranchCount + branch->m_ValueCount);
-        StoreValue(branch, name, DetectValueType(key.c_str()), key, state.m_ListPool);
-    };
-    bool keyMode = true;
-    bool valuePending = false;
-    bool inQuotes = false;
-    const char* t = state.m_Text;
-    const size_t n = state.m_Size;
-    size_t pos = position;
-
-    while (pos < n) {
-        const char c = t[pos];
-        if (inQuotes) {
-            std::string& target = keyMode ? key : value;
-            if (c == '"') {
-                inQuotes = false;
-                ++pos;
-            } else if (c == '\\') {
-                if (pos + 1 >= n)
-                    return n;  // a pending escape at the end is dropped
-                const char e = t[pos + 1];
-                if (state.m_Escapes == JsonEscapes::Decode) {
-                    pos = DecodeEscape(t, n, pos + 1, target);
-                    continue;
-                }
-                if (state.m_Rules == Rules::Scope && (e == '/' || e == '"')) {
-                    target += e;
-                } else {
-                    target += '\\';
-                    target += e;
-                }
-                pos += 2;
-            } else {
-                size_t end = pos + 1;
-                while (end < n && t[end] != '"' && t[end] != '\\')
-                    ++end;
-                target.append(t + pos, end - pos);
-                pos = end;
-            }
-            continue;
-        }
-        switch (c) {
-        case '[': {
-            if (branch->m_IsList && (state.m_Rules == Rules::Scope || key.empty()))
-                FormatPosition(key, branch->m_BranchCount + branch->m_ValueCount);
-            KSS_Branch* child = nullptr;
-            if (!branch->m_IsList)
-                child = ChildBranch(branch, key);
-            if (!child)
-                child = AppendBranch(branch, key, state.m_ListPool);
-            if (!child)
-                return n;
-            child->m_IsList = true;
-            key.clear();
-            value.clear();
-            pos = ParseScope(state, child, pos + 1);
-            break;
-        }
-        case ']':
-            if (!key.empty() && !value.empty())
-                StoreValue(branch, key, DetectValueType(value.c_str()), value, state.m_ListPool);
-            else
-                storeListItem();
-            return pos + 1;
-        case '{': {
-            if (branch->m_IsList)
-                FormatPosition(key, branch->m_BranchCount + branch->m_ValueCount);
-            if (ChildBranch(branch, key)) {
-                // The enclosing scope reads this "{" again itself.
-                Logger::Report(nullptr,
-                               state.m_Rules == Rules::Scope ? "ks::file::KS_Json::ParseScope"
-                                                             : "ks::file::KS_Json::ParseScopeNew",
-                               "# Already exists key [%s]", key.c_str());
-                return pos;
-            }
-            KSS_Branch* child = AppendBranch(branch, key, state.m_ListPool);
-            if (!child)
-                return n;
-            key.clear();
-            value.clear();
-            pos = ParseScope(state, child, pos + 1);
-            break;
-        }
-        case '}':
-            if (!key.empty())
-                StoreValue(branch, key, DetectValueType(value.c_str()), value, state.m_ListPool);
-            return pos + 1;
-        case ',':
-            if (valuePending && !key.empty())
-                StoreValue(branch, key, DetectValueType(value.c_str()), value, state.m_ListPool);
-            else
-                storeListItem();
-            key.clear();
-            value.clear();
-            keyMode = true;
-            valuePending = false;
-            ++pos;
-            break;
-        case ':':
-            keyMode = false;
-            valuePending = true;
-            ++pos;
-            break;
-        case ' ':
-        case '\r':
-        case '\n':
-        case '\t':
-            ++pos;
-            break;
-        case '"':
-            inQuotes = true;
-            ++pos;
-            break;
-        default: {
-            size_t end = pos + 1;
-            while (end < n && !kOutside.m_Stop[static_cast<unsigned char>(t[end])])
-                ++end;
-            (keyMode ? key : value).append(t + pos, end - pos);
-            pos = end;
-            break;
-        }
-        }
-    }
-    return pos;
-}
-
 // ---- Writer --------------------------------------------------------------------------------
 
 namespace {
@@ -1237,19 +919,33 @@ void AppendQuotedText(std::string& out, std::string_view text)
 
 // Outside quotes the parsers drop white space and read these bytes as structure, so a number or
 // bool whose text holds one (a launcher's name typed as a number on load) would not come back.
+struct StructureBytes {
+    bool m_Is[256] = {};
+    constexpr StructureBytes()
+    {
+        for (const char c : {'{', '}', '[', ']', ',', ':', '"', ' ', '\r', '\n', '\t'})
+            m_Is[static_cast<unsigned char>(c)] = true;
+    }
+};
+constexpr StructureBytes kStructure;
+
 bool ReadsBackBare(std::string_view text)
 {
-    return text.find_first_of("{}[],:\" \r\n\t") == std::string_view::npos;
+    for (const char c : text)
+        if (kStructure.m_Is[static_cast<unsigned char>(c)])
+            return false;
+    return true;
 }
 
 void AppendValue(std::string& out, const KSS_Member& member)
 {
-    if (IsNullText(member.m_Value)) {
+    const std::string_view text = member.m_Value;
+    if (IsNullText(text)) {
         out += "null";
-    } else if (member.m_Type >= 0 && member.m_Type <= 4 && ReadsBackBare(member.m_Value)) {
-        out += member.m_Value;
+    } else if (member.m_Type >= 0 && member.m_Type <= 4 && ReadsBackBare(text)) {
+        out += text;
     } else if (member.m_Type >= 0 && member.m_Type <= 5) {
-        AppendQuotedText(out, member.m_Value);
+        AppendQuotedText(out, text);
     }
 }
 
@@ -1257,12 +953,17 @@ void AppendValue(std::string& out, const KSS_Member& member)
 
 void KS_Json::WriteBranch(std::string& out, const KSS_Branch* branch, bool top, int32_t depth)
 {
+    WriteNamed(out, branch, top ? kEmpty : NameOf(branch), top, depth);
+}
+
+void KS_Json::WriteNamed(std::string& out, const KSS_Branch* branch, const char* name, bool top, int32_t depth)
+{
     const bool list = branch->m_IsList;
     const bool hasMembers = !branch->m_list.empty();
     if (!top) {
-        if (!branch->m_Name.empty()) {
+        if (*name) {
             out += '"';
-            out += branch->m_Name;
+            out += name;
             out += "\":";
         }
         out += list ? '[' : '{';
@@ -1274,18 +975,21 @@ void KS_Json::WriteBranch(std::string& out, const KSS_Branch* branch, bool top, 
         if (!first)
             out += list ? "," : ",\r\n";
         first = false;
+        const KSS_Branch* child = member.Child();
+        // A renamed child is written with its new name; any other with its key.
+        const char* childName = child && (child->m_Flags & kRenamed) ? NameOf(child) : member.m_Key.c_str();
         if (list) {
-            if (member.m_Child) {
+            if (child) {
                 out += "\r\n";
                 out.append(static_cast<size_t>(depth), '\t');
-                WriteBranch(out, member.m_Child, false, depth + 1);
+                WriteNamed(out, child, childName, false, depth + 1);
             } else {
                 AppendValue(out, member);
             }
         } else {
             out.append(static_cast<size_t>(depth), '\t');
-            if (member.m_Child) {
-                WriteBranch(out, member.m_Child, false, depth + 1);
+            if (child) {
+                WriteNamed(out, child, childName, false, depth + 1);
             } else {
                 out += '"';
                 out += member.m_Key;
@@ -1318,41 +1022,59 @@ const char* KS_Json::GetJSONString_Branch(KSS_Branch* branch)
 
 // ---- Files ---------------------------------------------------------------------------------
 
+namespace {
+
+// A whole file through a pooled reader: pack front first, MKZ containers inflated. The text is
+// the buffer up to its first NUL; it is only valid until the reader goes back to its pool.
+class FileText {
+public:
+    explicit FileText(const char* path)
+        : m_Readers(KS_FileReaderManager::GetInstance()), m_Reader(m_Readers ? m_Readers->New() : nullptr)
+    {
+        m_Read = m_Reader && m_Reader->Create(path);
+    }
+    ~FileText()
+    {
+        if (m_Reader)
+            m_Readers->Release(m_Reader);
+    }
+    FileText(const FileText&) = delete;
+    FileText& operator=(const FileText&) = delete;
+
+    bool IsRead() const { return m_Read; }
+    const char* Data() const { return m_Reader->GetSize() ? reinterpret_cast<const char*>(m_Reader->GetBuffer()) : kEmpty; }
+    size_t Bytes() const { return m_Reader->GetSize(); }
+
+private:
+    KS_FileReaderManager* m_Readers;
+    KS_FileReader* m_Reader;
+    bool m_Read = false;
+};
+
+}  // namespace
+
 bool KS_Json::LoadFile(const char* path)
 {
     if (!path)
         return false;
     Logger::Report(nullptr, "ks::file::KS_Json::LoadFile", "KS_Json::LoadFile :  %s", path);
-    std::string text;
-    if (!ReadFileText(path, text))
+    FileText text(path);
+    if (!text.IsRead())
         return false;
-    return ParseRoot(text.c_str(), Rules::Scope, JsonEscapes::Keep);
+    return ParseRoot(text.Data(), TextLength(text.Data(), text.Bytes()), Rules::Scope, JsonEscapes::Keep);
 }
 
 bool KS_Json::LoadFileName(const char* path)
 {
     if (!path)
         return false;
-    std::string text;
-    if (!ReadFileText(path, text))
-        return false;
-    m_Text = std::move(text);
+    {
+        FileText text(path);
+        if (!text.IsRead())
+            return false;
+        m_Text.assign(text.Data(), TextLength(text.Data(), text.Bytes()));
+    }
     return ParseText(m_Text.c_str());
-}
-
-// The whole file through a pooled reader: pack front first, MKZ containers inflated.
-bool KS_Json::ReadFileText(const char* path, std::string& text)
-{
-    KS_FileReaderManager* readers = KS_FileReaderManager::GetInstance();
-    KS_FileReader* reader = readers ? readers->New() : nullptr;
-    if (!reader)
-        return false;
-    const bool read = reader->Create(path);
-    text.clear();
-    if (read && reader->GetSize() > 0)
-        text.assign(reinterpret_cast<const char*>(reader->GetBuffer()), reader->GetSize());
-    readers->Release(reader);
-    return read;
 }
 
 // A pooled writer with a fresh buffer, closed here so that its result is known.

@@ -2,12 +2,11 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
-#include <functional>
-#include <map>
-#include <memory_resource>
+#include <cstring>
 #include <string>
 #include <string_view>
-#include <vector>
+
+#include "file/JsonTreePool.h"
 
 namespace ks::file {
 
@@ -29,34 +28,50 @@ enum class JsonEscapes {
 
 struct KSS_Branch;
 
-// A text of the tree: NUL-terminated bytes kept in the document's pool. Reads like a string view;
-// m_Capacity is the room a replacement text may reuse in place.
+// A text of the tree: NUL-terminated bytes kept in the document's pool. Texts never hold a NUL
+// of their own, so the terminator gives the length. Reads like a string view.
 struct KSS_Text {
     const char* m_Data = "";
-    uint32_t m_Size = 0;
-    uint32_t m_Capacity = 0;
 
     const char* c_str() const { return m_Data; }
     const char* data() const { return m_Data; }
-    size_t size() const { return m_Size; }
-    bool empty() const { return m_Size == 0; }
-    operator std::string_view() const { return {m_Data, m_Size}; }
-    friend bool operator==(const KSS_Text& a, std::string_view b) { return std::string_view(a) == b; }
+    size_t size() const { return std::strlen(m_Data); }
+    bool empty() const { return m_Data[0] == '\0'; }
+    operator std::string_view() const { return std::string_view(m_Data); }
+    // The same bytes as data[0, size), which may hold a NUL: the comparison stops at the first
+    // difference, and a NUL of either side before the end is one.
+    bool Equals(const char* data, size_t size) const
+    {
+        for (size_t i = 0; i < size; ++i)
+            if (m_Data[i] != data[i] || m_Data[i] == '\0')
+                return false;
+        return m_Data[size] == '\0';
+    }
+    friend bool operator==(const KSS_Text& a, std::string_view b) { return a.Equals(b.data(), b.size()); }
     friend bool operator!=(const KSS_Text& a, std::string_view b) { return !(a == b); }
     friend bool operator==(std::string_view a, const KSS_Text& b) { return b == a; }
     friend bool operator!=(std::string_view a, const KSS_Text& b) { return !(b == a); }
 };
 
-// One element of a branch's member list: 48 bytes on 64-bit.
+// One element of a branch's member list: 24 bytes on 64-bit, 16 on 32-bit.
 struct KSS_Member {
+    static constexpr uint8_t kChild = 1;      // m_Value holds the child branch
+    static constexpr uint8_t kValueRoom = 2;  // the value text is preceded by its room (uint32)
+
     KSS_Text m_Key;
-    KSS_Text m_Value;  // empty for a branch member
-    KSS_Branch* m_Child = nullptr;
+    // A branch member keeps its branch here. A branch record starts with a zero byte, so the
+    // member's value still reads as the empty text.
+    KSS_Text m_Value;
     int32_t m_Type = JSON_STRING;
+    uint8_t m_Flags = 0;
+
+    KSS_Branch* Child() const;
 };
 
-// A branch's members, in one block of the document's pool. Grows by doubling when members are
-// added one at a time; a parsed branch gets a block of exactly its size.
+// A branch's members, in one block of the document's pool. A parsed branch gets a block of exactly
+// its size; members added one at a time grow it by doubling. A block of more than
+// KSS_Branch::kIndexFrom members keeps the branch's name index just before them.
+#pragma pack(push, 4)
 class KSS_MemberList {
 public:
     size_t size() const { return m_Size; }
@@ -68,45 +83,41 @@ public:
     const KSS_Member* begin() const { return m_Data; }
     const KSS_Member* end() const { return m_Data + m_Size; }
 
-    void push_back(const KSS_Member& member, std::pmr::memory_resource* pool);
-    // Replaces the members by `count` members copied from `members`; a new block is exactly that size.
-    void assign(const KSS_Member* members, size_t count, std::pmr::memory_resource* pool);
-    void clear() { m_Size = 0; }
-    void swap(KSS_MemberList& other);
-    // Gives the block back to the pool it came from; the list is then empty.
-    void release(std::pmr::memory_resource* pool);
-
 private:
+    friend class KS_Json;
     KSS_Member* m_Data = nullptr;
     uint32_t m_Size = 0;
-    uint32_t m_Capacity = 0;
 };
+#pragma pack(pop)
 
-// One object or list of the tree; made only by KS_Json, in the pool of the document it belongs to.
+// One object or list of the tree: 32 bytes on 64-bit, 24 on 32-bit. Made only by KS_Json, in the
+// pool of the document it belongs to. Its name is the key of its member in the parent (or the
+// one SetBranchName gave it, kept in the pool).
 struct KSS_Branch {
-    explicit KSS_Branch(std::pmr::memory_resource* pool) : m_ListMap(pool) {}
+    // Branches of more members than this find names through an index, made by the first lookup.
+    static constexpr uint32_t kIndexFrom = 16;
 
-    KSS_Text m_Name;
-    KSS_MemberList m_list;  // insertion order; never reordered or shortened
-    // Name -> index in m_list of the latest member of that name. Kept once the branch has more
-    // than kIndexFrom members; smaller branches are searched from their last member back.
-    // The names are the members' own key texts, which never change once stored.
-    static constexpr size_t kIndexFrom = 16;
-    std::pmr::map<std::string_view, int32_t> m_ListMap;
+    char m_NoText = '\0';  // always 0: see KSS_Member::m_Value
+    bool m_IsList = false;
+    uint8_t m_Flags = 0;  // the tree's own bookkeeping
+    uint8_t m_Spare = 0;
     int32_t m_ValueCount = 0;  // scripts may write this; lookups never trust it
+    KSS_MemberList m_list;     // insertion order; never reordered or shortened
     int32_t m_BranchCount = 0;
     KSS_Branch* m_Parent = nullptr;
-    bool m_IsList = false;
-
-    std::pmr::memory_resource* Pool() const { return m_ListMap.get_allocator().resource(); }
 };
+
+inline KSS_Branch* KSS_Member::Child() const
+{
+    return (m_Flags & kChild) ? reinterpret_cast<KSS_Branch*>(const_cast<char*>(m_Value.m_Data)) : nullptr;
+}
 
 class KS_Json {
 public:
     // Deepest nesting of objects and lists a parse accepts, the root included.
     static constexpr int32_t kMaxDepth = 256;
 
-    KS_Json() = default;
+    KS_Json();
     virtual ~KS_Json();
     KS_Json(const KS_Json&) = delete;
     KS_Json& operator=(const KS_Json&) = delete;
@@ -114,7 +125,9 @@ public:
     // Document
     void Init();
     bool Create();
+    // A branch without a parent, in the pool of the current tree; null when memory runs out.
     KSS_Branch* NewBranch();
+    // Branches go with the whole tree: nothing is freed one branch at a time.
     static void FreeBranch(KSS_Branch* branch);
 
     // Lookup; a null branch means the current one.
@@ -130,7 +143,7 @@ public:
     bool GetValueByPath(const char* path, std::string& out) const;
     const char* GetValueByPathText(const char* path) const;
 
-    // Building
+    // Building: false or null when the tree has no room left.
     KSS_Branch* CreateBranch(const char* name, KSS_Branch* branch = nullptr);
     bool SetValue(const char* name, KSS_Branch* branch, int32_t type, const char* text);
     bool AddListValue(KSS_Branch* branch, int32_t type, const char* text);
@@ -175,8 +188,9 @@ public:
     bool AddList_float(float value, KSS_Branch* branch = nullptr);
 
     // Text. A file that cannot be read leaves the tree as it was; text nested deeper than
-    // kMaxDepth is refused with a log line and leaves an empty root; both give false.
-    // LoadFile reads from the first "{" with the file parser, the others with the text parser.
+    // kMaxDepth, or more than memory can hold, is refused with a log line and leaves an empty
+    // root; both give false. LoadFile reads from the first "{" with the file parser, the others
+    // with the text parser.
     bool LoadFile(const char* path);
     bool LoadFileName(const char* path);
     bool ParseString(const char* text, JsonEscapes escapes = JsonEscapes::Keep);
@@ -196,58 +210,56 @@ public:
     static double ReadDouble(const char* text);
 
 private:
-    struct ParseState;
+    class Parser;
     enum class Rules { Scope, New };
+
+    // Bookkeeping bits of KSS_Branch::m_Flags.
+    static constexpr uint8_t kOwnsPool = 1;     // no parent: the record starts with its pool
+    static constexpr uint8_t kRenamed = 2;      // the pool keeps the name SetBranchName gave it
+    static constexpr uint8_t kRoomyList = 4;    // the member block was grown by doubling
+    static constexpr uint8_t kNamedFreely = 8;  // some member's key is not its position name
+
+    // A branch without a parent: everything made under it goes to this pool.
+    struct Root {
+        JsonTreePool* m_Pool;
+        KSS_Branch m_Branch;
+    };
 
     KSS_Branch* Target(KSS_Branch* branch) const { return branch ? branch : m_CurrentBranch; }
     const KSS_Member* FindMember(const char* name, KSS_Branch* branch) const;
     const char* ValueOrNoTarget(const char* name, KSS_Branch* branch) const;
-    bool ParseRoot(const char* text, Rules rules, JsonEscapes escapes);
-    // Both parsers ("ParseScope" for LoadFile, "ParseScopeNew" for ParseText) run this one machine.
-    size_t ParseScope(ParseState& state, KSS_Branch* branch, size_t position);
-    static bool AppendMember(KSS_Branch* branch, std::string_view key, std::string_view text, KSS_Branch* child,
-                             int32_t type, std::pmr::memory_resource* lists);
-    static bool StoreValue(KSS_Branch* branch, std::string_view name, int32_t type, std::string_view text,
-                           std::pmr::memory_resource* lists = nullptr);
-    static KSS_Branch* AppendBranch(KSS_Branch* branch, std::string_view name,
-                                    std::pmr::memory_resource* lists = nullptr);
-    static KSS_Branch* ChildBranch(KSS_Branch* branch, std::string_view name);
-    static bool ReadFileText(const char* path, std::string& text);
-    static bool WriteFileText(const char* path, const std::string& text);
+    bool ParseRoot(const char* text, size_t size, Rules rules, JsonEscapes escapes);
     void ReplaceRoot();
     void FreeTree();
+    KSS_Branch* ResetRoot(int32_t pool);
 
-    // Bump allocation for one tree: branches, member lists and texts. The whole tree goes at once,
-    // which is all a tree ever needs, so single allocations are not given back.
-    class TreePool final : public std::pmr::memory_resource {
-    public:
-        TreePool() = default;
-        TreePool(const TreePool&) = delete;
-        TreePool& operator=(const TreePool&) = delete;
-        ~TreePool() override { Release(); }
-        // Frees every block: the whole tree at once.
-        void Release();
-
-    private:
-        struct Block {
-            Block* m_Next;
-            size_t m_Size;  // usable bytes after the header
-        };
-        void* do_allocate(size_t bytes, size_t alignment) override;
-        // Only the latest allocation is taken back (a list that grows at the end of the pool).
-        void do_deallocate(void* memory, size_t bytes, size_t alignment) override;
-        bool do_is_equal(const std::pmr::memory_resource& other) const noexcept override { return this == &other; }
-
-        Block* m_Used = nullptr;  // the block being filled first, then those filled before it
-        char* m_Cursor = nullptr;
-        char* m_End = nullptr;
-        size_t m_NextSize = 0;
-    };
+    // The tree's own operations, shared with the parser.
+    static JsonTreePool* PoolOf(const KSS_Branch* branch);
+    static int32_t IndexOf(const KSS_Branch* branch, const char* name, size_t size);
+    static KSS_Branch* ChildBranch(const KSS_Branch* branch, const char* name, size_t size);
+    // Appends a member, grows the block by doubling and keeps the bookkeeping; false when memory
+    // runs out.
+    static bool Append(KSS_Branch* branch, const KSS_Member& member, JsonTreePool* pool);
+    static bool ReplaceValue(KSS_Member& member, const char* text, size_t size, JsonTreePool* pool);
+    static bool AppendMember(KSS_Branch* branch, std::string_view key, std::string_view text, KSS_Branch* child,
+                             int32_t type);
+    static bool StoreValue(KSS_Branch* branch, std::string_view name, int32_t type, std::string_view text);
+    static KSS_Branch* AppendBranch(KSS_Branch* branch, std::string_view name);
+    static KSS_Branch* MakeBranch(JsonTreePool* pool);
+    static const char* NameOf(const KSS_Branch* branch);
+    static void WriteNamed(std::string& out, const KSS_Branch* branch, const char* name, bool top, int32_t depth);
+    static JsonNameIndex** IndexSlot(const KSS_MemberList& list);
+    static bool IsPositionName(const char* key, size_t size, uint32_t position);
+    static int32_t PositionOf(const char* name, size_t size);
+    static int32_t DetectType(const char* text, size_t size);
+    static bool WriteFileText(const char* path, const std::string& text);
+    static size_t TextLength(const char* text, size_t limit);
 
     // Every branch, member list and text of the tree comes from the active pool, so a whole tree
     // is freed at once and a parse pays no heap call per member. A parse builds its tree in the
     // other pool, since the text it reads may belong to the tree it replaces.
-    TreePool m_Pools[2];
+    JsonTreePool m_Pools[2];
+    Root m_Roots[2];
     int32_t m_ActivePool = 0;
     KSS_Branch* m_CurrentBranch = nullptr;
     KSS_Branch* m_Root = nullptr;

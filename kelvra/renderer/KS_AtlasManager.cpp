@@ -286,14 +286,15 @@ KS_Atlas* KS_AtlasManager::LoadPackAtlas(const char* imagePath)
 
     if (KSS_Branch* frames = json.FindBranch("frames")) {
         for (const ks::file::KSS_Member& member : frames->m_list) {
-            if (!member.m_Child)
+            KSS_Branch* child = member.Child();
+            if (!child)
                 continue;
             KSS_AtlasSprite* sprite = page->AddSprite(std::string(member.m_Key));
             if (!sprite)
                 continue;
-            KSS_Branch* frame = json.FindBranch("frame", member.m_Child);
+            KSS_Branch* frame = json.FindBranch("frame", child);
             if (!frame)
-                frame = member.m_Child;
+                frame = child;
             const int32_t x = json.Get_int("x", frame);
             const int32_t y = json.Get_int("y", frame);
             const int32_t w = json.Get_int("w", frame);
@@ -302,8 +303,8 @@ KS_Atlas* KS_AtlasManager::LoadPackAtlas(const char* imagePath)
             sprite->m_Top = y;
             sprite->m_Right = x + w;
             sprite->m_Bottom = y + h;
-            sprite->m_Rotated = json.Get_bool("rotated", member.m_Child);
-            KSS_Branch* source = json.FindBranch("sourceSize", member.m_Child);
+            sprite->m_Rotated = json.Get_bool("rotated", child);
+            KSS_Branch* source = json.FindBranch("sourceSize", child);
             sprite->m_SrcWidth = source ? json.Get_int("w", source) : 0;
             sprite->m_SrcHeight = source ? json.Get_int("h", source) : 0;
             sprite->m_SrcX = 0;

@@ -114,7 +114,7 @@ bool KS_UIEvent::Load(const char* file)
     if (!events)
         return true;
     for (const ks::file::KSS_Member& member : events->m_list) {
-        KSS_Branch* record = member.m_Child;
+        KSS_Branch* record = member.Child();
         if (!record || record->m_IsList)
             continue;
         KSS_UI_Event event;

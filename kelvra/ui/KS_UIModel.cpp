@@ -333,7 +333,7 @@ bool KS_UIModel::Load_F2D(const char* name)
         return false;
     KSS_Branch* root = json.GetRoot();
     if (root && !root->m_list.empty()) {
-        KSS_Branch* first = root->m_list[0].m_Child;
+        KSS_Branch* first = root->m_list[0].Child();
         // The member's name is not compared with anything.
         if (first && !first->m_IsList)
             Load_Node_Block(&json, first);

@@ -2,6 +2,7 @@
 #include "PackWriter.h"
 #include "TempFolder.h"
 #include "base/K_MemoryManager.h"
+#include "base/Logger.h"
 #include "file/KS_FileMap.h"
 #include "file/KS_FileMapManager.h"
 #include "file/KS_FileSystem.h"
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+using ks::base::Logger;
 using ks::file::KS_FileMap;
 using ks::file::KS_FileMapManager;
 using ks::file::KS_FileSystem;
@@ -217,6 +219,83 @@ TEST(FileMap, DamagedDirectoriesAreNotTrusted)
     ASSERT_TRUE(kstest::PackWriter::WriteFile(base + ".sft", counted));
     Map m;
     EXPECT_EQ(m.map.Open(base), KS_FileMap::OPEN_FAILED);
+}
+
+// A directory whose blocks are out of place is refused whole: reading or writing through such an
+// entry would reach the directory's or another entry's bytes.
+TEST(FileMap, BlocksOutOfPlaceRefuseTheContainer)
+{
+    TempFolder temp;
+    const std::string base = temp.File("place");
+    uint32_t g = 0;
+    {
+        Map m;
+        ASSERT_EQ(m.map.Open(base), KS_FileMap::OPEN_OK);
+        g = m.map.GetAlignment();
+        // Three adjacent blocks in name order: a, b, c.
+        ASSERT_TRUE(m.map.Write(kstest::Bytes("first").data(), 5, "place/a"));
+        ASSERT_TRUE(m.map.Write(NoiseBytes(g, 1).data(), g, "place/b"));
+        ASSERT_TRUE(m.map.Write(kstest::Bytes("third").data(), 5, "place/c"));
+    }
+    const std::vector<uint8_t> file = kstest::ReadAll(base + ".sft");
+    const uint32_t region = KS_FileMap::RegionSize(g);
+    const auto offsetAt = [](size_t entry) { return 4 + 256 * entry + 248; };
+    const auto reservedAt = [](size_t entry) { return 4 + 256 * entry + 252; };
+    const uint32_t a = U32(file, offsetAt(0)), b = U32(file, offsetAt(1)), c = U32(file, offsetAt(2));
+    ASSERT_EQ(b, a + g);  // adjacent: a's block ends where b's begins
+    ASSERT_EQ(c, b + 2 * g);
+    ASSERT_EQ(c + g, file.size());
+
+    struct Case {
+        const char* name;
+        size_t at;  // byte of the directory to change
+        uint32_t value;
+        const char* entry;  // the entry the log line names
+    } cases[] = {
+        {"offset 0", offsetAt(0), 0, "place/a"},
+        {"into the directory", offsetAt(1), region - g, "place/b"},
+        {"starts at the end of the file", offsetAt(2), c + g, "place/c"},
+        {"runs past the end by one byte", reservedAt(2), g + 1, "place/c"},
+        {"offset near 4 GiB", offsetAt(0), 0xFFFFFFFF, "place/a"},
+        {"equal to another entry's", offsetAt(2), a, "place/c"},
+        {"overlaps the block before by one byte", offsetAt(1), b - 1, "place/b"},
+        {"reserved size reaching into the next block", reservedAt(0), g + 1, "place/b"},
+    };
+    Logger* logger = Logger::GetInstance() ? Logger::GetInstance() : Logger::Create();
+    ASSERT_NE(logger, nullptr);
+    logger->SetConsole(nullptr);
+    logger->SetOutput(1);
+    for (const Case& c : cases) {
+        std::vector<uint8_t> damaged = file;
+        std::memcpy(&damaged[c.at], &c.value, 4);
+        ASSERT_TRUE(kstest::PackWriter::WriteFile(base + ".sft", damaged)) << c.name;
+        fflush(stdout);
+        ::testing::internal::CaptureStdout();
+        int result = -1;
+        {
+            Map m;
+            result = m.map.Open(base);
+            EXPECT_TRUE(m.map.GetDirectory().empty()) << c.name;
+            EXPECT_FALSE(m.map.Write(kstest::Bytes("x").data(), 1, "place/a")) << c.name;
+        }
+        fflush(stdout);
+        const std::string lines = ::testing::internal::GetCapturedStdout();
+        EXPECT_EQ(result, KS_FileMap::OPEN_FAILED) << c.name;
+        EXPECT_EQ(lines, "[ks::file::KS_FileMap::Open] # Damaged container " + base + ".sft: entry " + c.entry +
+                             " out of place\n")
+            << c.name;
+        // Refused means untouched.
+        EXPECT_EQ(kstest::ReadAll(base + ".sft"), damaged) << c.name;
+    }
+    logger->SetOutput(0);
+
+    // The container as written, blocks edge to edge, opens and reads.
+    ASSERT_TRUE(kstest::PackWriter::WriteFile(base + ".sft", file));
+    Map m;
+    ASSERT_EQ(m.map.Open(base), KS_FileMap::OPEN_OK);
+    EXPECT_EQ(ReadEntry(m.map, "place/a"), kstest::Bytes("first"));
+    EXPECT_EQ(ReadEntry(m.map, "place/b"), NoiseBytes(g, 1));
+    EXPECT_EQ(ReadEntry(m.map, "place/c"), kstest::Bytes("third"));
 }
 
 TEST(FileMapManager, PicksTheContainerByFirstFolder)

@@ -63,7 +63,7 @@ protected:
         if (KSS_Branch* list = s_Json->FindBranch("Child List", block)) {
             for (const auto& member : list->m_list) {
                 const std::string name(member.m_Key);
-                added->children.push_back(Add(member.m_Child, added, path.empty() ? name : path + "/" + name));
+                added->children.push_back(Add(member.Child(), added, path.empty() ? name : path + "/" + name));
             }
         }
         return added;
@@ -267,13 +267,13 @@ TEST_F(Scene, EverythingTheSceneNamesExistsInTheOtherFiles)
     ASSERT_TRUE(LoadEmbeddedJson(atlas, "main_ui.mad"));
     std::set<int> eventIds, colorIds;
     for (const auto& member : events.FindBranch("UI Event", events.GetRoot())->m_list)
-        eventIds.insert(IntValue(events, "ID", member.m_Child));
+        eventIds.insert(IntValue(events, "ID", member.Child()));
     for (const auto& member : colors.FindBranch("UI Color", colors.GetRoot())->m_list)
-        colorIds.insert(IntValue(colors, "ID", member.m_Child));
+        colorIds.insert(IntValue(colors, "ID", member.Child()));
     std::set<std::string> sprites;
     KSS_Branch* page = atlas.FindBranch("0", atlas.FindBranch("ATLASES", atlas.GetRoot()));
     for (const auto& member : page->m_list)
-        sprites.insert(Value(atlas, "NAME", member.m_Child));
+        sprites.insert(Value(atlas, "NAME", member.Child()));
     KSS_Branch* languages = strings.FindBranch("string", strings.GetRoot());
 
     for (const auto& node : s_Nodes) {
@@ -303,7 +303,7 @@ TEST_F(Scene, EverythingTheSceneNamesExistsInTheOtherFiles)
             if (key.empty() || key == "Beta")
                 continue;  // set by the scripts, or a literal
             for (const auto& language : languages->m_list)
-                EXPECT_TRUE(strings.IsExist(key.c_str(), language.m_Child)) << n->path << " " << key;
+                EXPECT_TRUE(strings.IsExist(key.c_str(), language.Child())) << n->path << " " << key;
         }
     }
 }

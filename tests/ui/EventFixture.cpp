@@ -123,8 +123,8 @@ KS_UIModelDraw* Build(KS_Json& json, KSS_Branch* branch)
     }
     if (KSS_Branch* children = json.FindBranch("Child List", branch)) {
         for (const ks::file::KSS_Member& member : children->m_list)
-            if (member.m_Child)
-                node->Add_Child(Build(json, member.m_Child));
+            if (member.Child())
+                node->Add_Child(Build(json, member.Child()));
     }
     return node;
 }
