@@ -192,7 +192,7 @@ int32_t KS_Project::SetSubScene_Filename(const char* name)
         const std::string_view wanted(name);
         for (size_t i = 0; i < list->m_list.size(); ++i) {
             const KSS_Member& entry = list->m_list[i];
-            if (!entry.m_Child && entry.m_Value == wanted)
+            if (!entry.Child() && entry.m_Value == wanted)
                 return static_cast<int32_t>(i);
         }
     } else {

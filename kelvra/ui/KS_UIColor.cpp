@@ -39,7 +39,7 @@ void KS_UIColor::Load(const char* file)
     if (!colors)
         return;
     for (const KSS_Member& member : colors->m_list) {
-        KSS_Branch* e = member.m_Child;
+        KSS_Branch* e = member.Child();
         if (!e || e->m_IsList)
             continue;
         const int32_t id = json.Get_int("ID", e);

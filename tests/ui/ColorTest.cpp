@@ -131,10 +131,10 @@ TEST(UIColor, SaveWritesTheIntegersBackInIdOrder)
         SCOPED_TRACE(id);
         EXPECT_EQ(member.m_Key, std::to_string(id));
         const int value = 300 - id;
-        EXPECT_EQ(json.Get_int("ID", member.m_Child), id);
-        EXPECT_EQ(json.Get_int("R", member.m_Child), value);
-        EXPECT_EQ(json.Get_int("G", member.m_Child), 255 - value);
-        EXPECT_EQ(json.Get_int("A", member.m_Child), 255 - value);
+        EXPECT_EQ(json.Get_int("ID", member.Child()), id);
+        EXPECT_EQ(json.Get_int("R", member.Child()), value);
+        EXPECT_EQ(json.Get_int("G", member.Child()), 255 - value);
+        EXPECT_EQ(json.Get_int("A", member.Child()), 255 - value);
     }
 
     // Null: "color.json" in the working folder, not the loaded file.
