@@ -1,11 +1,9 @@
 // GUI window: its maximise toggles and flags, and the window class's script globals.
 #include "ui/KS_GUI_Window.h"
 
-#include <string>
-
-#include "file/UserLocale.h"
 #include "ui/LoadDir.h"
 #include "win32/Win32File.h"
+#include "win32/WinUtil.h"
 
 namespace ks::win32 {
 
@@ -55,16 +53,12 @@ KS_GUI_Window* Find_Window(const char* title)
 
 const char* System_UserLanguage()
 {
-    static std::string language;
-    UserLanguageCode(language);
-    return language.c_str();
+    return WinUtil_UserLanguage();
 }
 
 const char* System_UserCountry()
 {
-    static std::string country;
-    UserCountryCode(country);
-    return country.c_str();
+    return WinUtil_UserCountry();
 }
 
 const char* System_Get_WorkDir()

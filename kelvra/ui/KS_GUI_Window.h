@@ -53,8 +53,8 @@ protected:
 // The first window of the window map whose title equals `title` byte for byte, when it is a GUI
 // window; null otherwise.
 KS_GUI_Window* Find_Window(const char* title);
-// The user's language and region codes; each in a buffer of its own that the next call
-// rewrites, unchanged when the locale name is not of two parts.
+// The user's language and region codes: the results of WinUtil_UserLanguage and
+// WinUtil_UserCountry, whose buffers the next call of either rewrites.
 const char* System_UserLanguage();
 const char* System_UserCountry();
 // The work folder of Win32File, and its change.

@@ -155,7 +155,9 @@ void KS_Registry_Win32::Queue(const std::string& name, int32_t type, const void*
             return;
         }
     }
-    const uint32_t blockSize = type == REG_DWORD ? 4 : size + 2;
+    // Two zero bytes after every value, a number's too: scripts may retype a record, and a
+    // text read from it then still ends inside the block.
+    const uint32_t blockSize = size + 2;
     slot->m_Type = type;
     slot->m_Size = size;
     slot->m_Data = memory->Alloc(blockSize);
@@ -240,7 +242,8 @@ const char* KS_Registry_Win32::Get_Value_DataString(const char* name) const
 uint32_t KS_Registry_Win32::Get_Value_DataInt(const char* name) const
 {
     const KSS_Registry_Data* record = Find(name);
-    if (!record || record->m_Type != REG_DWORD)
+    // Scripts may retype a record: a number comes only from a record of four bytes.
+    if (!record || record->m_Type != REG_DWORD || record->m_Size != sizeof(uint32_t))
         return 0;
     uint32_t value = 0;
     std::memcpy(&value, record->m_Data, sizeof(value));

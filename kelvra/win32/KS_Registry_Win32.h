@@ -9,8 +9,8 @@
 
 namespace ks::win32 {
 
-// One queued value. m_Data holds m_Size bytes and 2 zero bytes after them
-// (REG_DWORD: exactly 4 bytes); it belongs to the KS_Registry_Win32 that queued it.
+// One queued value. m_Data holds m_Size bytes and 2 zero bytes after them; it belongs to
+// the KS_Registry_Win32 that queued it.
 struct KSS_Registry_Data {
     int32_t m_Type;  // REG_SZ 1, REG_BINARY 3, REG_DWORD 4
     unsigned char* m_Data;

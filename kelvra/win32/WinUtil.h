@@ -53,9 +53,37 @@ bool WinUtil_Delete_Link(const char* folder, const char* name);
 bool WinUtil_Is_Win64();
 bool WinUtil_Windows_Version(int32_t major, int32_t minor);
 
-// GetFocus as a plain function: on 32-bit Windows GetFocus is __stdcall, which
+// A copy of `text` with every backslash made a slash (or every slash a backslash); the
+// argument is left alone. The result stays in a static of each function's own; null for null.
+const char* WinUtil_BackSlash_To_Slash(const char* text);
+const char* WinUtil_Slash_To_BackSlash(const char* text);
+
+// Parts of the system default locale name ("en-US": "en", "US") and of the user's, the user
+// language with its "zh" rule ("zh-cht" for HK, MO and TW, else "zh-chs"). Each stays in a
+// static of its own, which keeps its previous text (empty at first) unless the name has
+// exactly two parts.
+const char* WinUtil_Language();
+const char* WinUtil_Country();
+const char* WinUtil_UserLanguage();
+const char* WinUtil_UserCountry();
+
+// Text of the user language's code page to UTF-8, and back, through the converter pool: the
+// whole text, kept in a static of each function's own. Null for null, and when no converter
+// can be had (the pool logs that).
+const char* WinUtil_ConverterUTF8(const char* text);
+const char* WinUtil_ConverterANSI(const char* text);
+
+// Window calls as plain functions: on 32-bit Windows the user32 calls are __stdcall, which
 // the script binding does not call.
 HWND__* WinUtil_Get_Focus();
+void WinUtil_Set_Focus(HWND__* window);
+void WinUtil_ForegroundWindow(HWND__* window);
+// Flashes caption and taskbar button until the window comes to the front; `stop` ends it.
+void WinUtil_FlashWindow(HWND__* window, bool stop);
+bool WinUtil_IsToggle_CapsLock();
+// Makes the window a top-level one.
+void WinUtil_Set_Parent(HWND__* window);
+void WinUtil_Set_Child(HWND__* child, HWND__* parent);
 
 // Flashes the process's console window (caption and taskbar button, until it is
 // brought to the front); nothing when the process has no console.

@@ -1,4 +1,5 @@
-// Window queries of the WinUtil set: the focus window and the console flash.
+// Window calls of the WinUtil set: focus, foreground, flashing, parents, Caps Lock, and the
+// console flash.
 #include "win32/WinUtil.h"
 
 #include <windows.h>
@@ -8,6 +9,42 @@ namespace ks::win32 {
 HWND WinUtil_Get_Focus()
 {
     return GetFocus();
+}
+
+void WinUtil_Set_Focus(HWND window)
+{
+    SetFocus(window);
+}
+
+void WinUtil_ForegroundWindow(HWND window)
+{
+    SetForegroundWindow(window);
+}
+
+void WinUtil_FlashWindow(HWND window, bool stop)
+{
+    FLASHWINFO flash = {};
+    flash.cbSize = sizeof(flash);
+    flash.hwnd = window;
+    flash.dwFlags = stop ? FLASHW_STOP : FLASHW_ALL | FLASHW_TIMERNOFG;
+    flash.uCount = 0;
+    flash.dwTimeout = 0;
+    FlashWindowEx(&flash);
+}
+
+bool WinUtil_IsToggle_CapsLock()
+{
+    return (GetKeyState(VK_CAPITAL) & 0xFF) == 1;
+}
+
+void WinUtil_Set_Parent(HWND window)
+{
+    SetParent(window, nullptr);
+}
+
+void WinUtil_Set_Child(HWND child, HWND parent)
+{
+    SetParent(child, parent);
 }
 
 void FlashConsoleWindow()

@@ -206,6 +206,24 @@ TEST(RegistryQueue, SameNameReplacesValueAndType)
     EXPECT_EQ(r.Get_Count(), 0);
 }
 
+// Scripts may change a record's type: every block ends in two zero bytes, so a number read
+// as text stops inside it, and a number comes only from a record of four bytes.
+TEST(RegistryQueue, RetypedRecordsStayInsideTheirBlocks)
+{
+    KS_Registry_Win32 r;
+    r.Add_Value_Int(0x44434241, "Letters");
+    r.Add_Value_String("Short", "ab");
+    KSS_Registry_Data* letters = r.Get_Value_Data("Letters");
+    EXPECT_EQ(letters->m_Data[4], 0);
+    EXPECT_EQ(letters->m_Data[5], 0);
+    letters->m_Type = REG_SZ;
+    EXPECT_STREQ(r.Get_Value_DataString("Letters"), "ABCD");
+    r.Get_Value_Data("Short")->m_Type = REG_DWORD;
+    EXPECT_EQ(r.Get_Value_DataInt("Short"), 0u);
+    r.Add_Value_Int(5, "Short");
+    EXPECT_EQ(r.Get_Value_DataInt("Short"), 5u);
+}
+
 TEST(RegistryQueue, KeyIsChosenOnce)
 {
     KS_Registry_Win32 r;

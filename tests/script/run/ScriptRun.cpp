@@ -44,12 +44,15 @@
 //                                           tries it lets go of the script lock, so job threads
 //                                           and other callers can call into the script
 //
+// Tools for the Windows shell API's tests (windows, handles, dialogs): ShellTestTools.cpp.
+//
 // The output ends with "N passed, N failed". Exit code: 0 when the file (and main)
 // ran to the end, a check ran and none failed; 2 when a check failed; 3 when the
 // file could not be read or compiled or an error escaped it or main, or the
 // network server of --net is not there; 4 when no check ran; 64 for a missing
 // file argument or an unknown option. (1 is the Lua core's own exit after an
 // error outside any protected call.)
+#include "ShellTestTools.h"
 #include "base/FrameTimer.h"
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
@@ -253,6 +256,7 @@ void InstallTestGlobals(CLuaTinkerWrapper* wrapper)
     lua_register(L, "check_eq", CheckEq);
     lua_register(L, "check_error", CheckError);
     lua_register(L, "wait_until", WaitUntil);
+    InstallShellTestTools(L);
 }
 
 // Runs main() under the script lock; true when there is none or it ran to its end.
