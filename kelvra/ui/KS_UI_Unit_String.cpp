@@ -1,9 +1,12 @@
 // String unit: defaults, the "String" block, the option word and the text's resolution.
 #include "ui/KS_UI_Unit_String.h"
 
+#include <cmath>
 #include <cstring>
 
 #include "file/KS_Json.h"
+#include "font/KS_Font.h"
+#include "font/KS_FontManager.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/KS_JsonRef.h"
 #include "ui/UICurrent.h"
@@ -41,6 +44,7 @@ void KS_UI_Unit_String::Init()
         k = 0.0f;
     m_ParentAdjustmentH = false;
     m_ParentAdjustmentV = false;
+    m_LineOptions.clear();
     m_Lines.clear();
     m_Option = 0;
     m_EditScale = m_TextSize;
@@ -204,6 +208,115 @@ void KS_UI_Unit_String::Copy(KS_UI_Unit* destination)
     d->m_ParentAdjustmentH = m_ParentAdjustmentH;
     d->m_ParentAdjustmentV = m_ParentAdjustmentV;
     d->SetRenderString();
+}
+
+void KS_UI_Unit_String::Split_Lines() { SplitText(Get_DisplayText()); }
+
+void KS_UI_Unit_String::SplitText(const std::string& displayText)
+{
+    // The options point into the lines about to go.
+    m_LineOptions.clear();
+    m_Lines.clear();
+    if ((m_Option & (kShrinkX | kShrinkY)) && !m_MultiLine) {
+        m_Lines.push_back(displayText);
+        return;
+    }
+    ks::font::KS_Font* font = ks::font::KS_FontManager::GetInstance()->GetFont(m_FontID);
+    if (!font) {
+        m_Lines.push_back(displayText);
+        return;
+    }
+    if (m_WinEdit) {
+        m_EditScale = font->GetCharPositions(m_Option, displayText.c_str(), m_CaretPositions, m_TextSize,
+                                             m_ExtraSpacing);
+        m_Lines.push_back(displayText);
+        return;
+    }
+    const float width = m_LayoutKey[4];
+    std::string text = displayText;
+    std::string rest;
+    if (!m_MultiLine) {
+        m_Lines.push_back(font->WrapText(m_Option, text.c_str(), width, m_TextSize, m_ExtraSpacing, rest));
+        return;
+    }
+    for (int i = 0; i < kMaxLines; ++i) {
+        rest.clear();
+        std::string line = font->WrapText(m_Option, text.c_str(), width, m_TextSize, m_ExtraSpacing, rest);
+        // A box too narrow for the next character gives an empty line and the same rest: more
+        // calls would only repeat it.
+        const bool stuck = line.empty() && rest == text;
+        m_Lines.push_back(std::move(line));
+        if (rest.empty() || stuck)
+            break;
+        text.swap(rest);
+    }
+}
+
+bool KS_UI_Unit_String::Layout(const float colour[4], float width, float left, float top, float right, float bottom)
+{
+    constexpr float kEpsilon = 1.1920929e-7f;
+    std::string text;
+    {
+        K_Lock::Scope hold(m_TextLock);
+        if (!m_IsTextChanged) {
+            bool same = width == m_LayoutKey[4] && left == m_LayoutKey[5] && top == m_LayoutKey[6] &&
+                        right == m_LayoutKey[7] && bottom == m_LayoutKey[8];
+            for (int c = 0; c < 4 && same; ++c)
+                same = std::fabs(colour[c] - m_LayoutKey[c]) <= kEpsilon;
+            if (same)
+                return false;
+        }
+        // A text set from here on marks the unit changed again for the next layout.
+        m_IsTextChanged = false;
+        text = m_Password ? PasswordText(m_RenderText) : m_RenderText;
+    }
+    const float key[9] = {colour[0], colour[1], colour[2], colour[3], width, left, top, right, bottom};
+    std::memcpy(m_LayoutKey, key, sizeof(key));
+    SplitText(text);
+
+    const float step = static_cast<float>(static_cast<uint32_t>(m_YStep));
+    const float height = bottom - top;
+    const float length = std::fabs(height);
+    const float advanceY = length >= kEpsilon ? height / length * step : 0.0f;
+    const float cx = (left + right) / 2.0f;
+    const float cy = (top + bottom) / 2.0f;
+    const float n = static_cast<float>(m_Lines.size());
+    float y = top;
+    if (m_VerticalAlign == 256)
+        y = m_Lines.size() >= 2 ? cy - (n * step / 2.0f - step / 2.0f) : cy;
+    else if (m_VerticalAlign == 512)
+        y = m_Lines.size() >= 2 ? bottom - (n - 1.0f) * step : bottom;
+    float x = left;
+    m_LineOptions.reserve(m_Lines.size());
+    for (const std::string& line : m_Lines) {
+        if (m_HorizontalAlign == 32)
+            x = cx;
+        else if (m_HorizontalAlign == 64)
+            x = right;
+        ks::font::KSS_FontRenderOption option;
+        option.m_X = x;
+        option.m_Y = y;
+        for (int c = 0; c < 4; ++c)
+            option.m_Colour[c] = colour[c];
+        for (int c = 0; c < 3; ++c)
+            option.m_OutlineColour[c] = m_OutlineColor[c];
+        option.m_OutlineColour[3] = 1.0f;
+        option.m_Flags = m_Option;
+        option.m_Size = m_TextSize;
+        option.m_ScaleX = 1.0f;
+        option.m_ScaleY = 1.0f;
+        option.m_Rotation = 0.0f;
+        option.m_PivotX = cx;
+        option.m_PivotY = cy;
+        option.m_Text = line.c_str();
+        option.m_Spacing = m_ExtraSpacing;
+        option.m_ClipLeft = 0.0f;
+        option.m_MaxWidth = width;
+        option.m_PixelSnap = false;
+        m_LineOptions.push_back(option);
+        y += advanceY;
+    }
+    return true;
 }
 
 }  // namespace ks::ui

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "base/K_Lock.h"
+#include "font/KSS_FontRenderOption.h"
 #include "ui/KS_UI_Unit.h"
 
 namespace ks::ui {
@@ -41,6 +42,16 @@ public:
     // Everything the block holds but the type, onto a String unit; then the yStep rule and the
     // destination's SetRenderString.
     void Copy(KS_UI_Unit* destination) override;
+
+    // The display text into lines: one line under the shrink flags (not MultiLine), without the
+    // font, or for an edited field (whose caret positions and edit scale it measures); wrapped
+    // to the layout key's width for MultiLine (at most kMaxLines); else the first wrapped line.
+    void Split_Lines();
+    // Lays the text out in the box (left, top, right, bottom) of the given width: lines and one
+    // draw option per line. False, keeping the previous ones, when the text is unchanged and the
+    // colour, width and box are those of the last layout.
+    bool Layout(const float colour[4], float width, float left, float top, float right, float bottom);
+    static constexpr int kMaxLines = 500;
 
     // The texts and the changed flag are written by the HTTP response thread and the text
     // editor while the main thread lays the text out: they are exchanged under the unit's lock.
@@ -106,6 +117,7 @@ public:
     bool m_ParentAdjustmentH;
     bool m_ParentAdjustmentV;
     std::vector<std::string> m_Lines;
+    std::vector<ks::font::KSS_FontRenderOption> m_LineOptions;  // texts point into m_Lines
     uint32_t m_Option;  // render-flag word
     float m_EditScale;
     std::vector<float> m_CaretPositions;  // pen x after each character of an edited field
@@ -116,6 +128,8 @@ public:
     float m_EditScroll;
 
 private:
+    void SplitText(const std::string& text);
+
     mutable ks::base::K_Lock m_TextLock;
     std::string m_StrText;     // as authored
     std::string m_RenderText;  // as resolved
