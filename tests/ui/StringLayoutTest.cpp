@@ -251,7 +251,9 @@ TEST_F(StringLayout, TextsSetDuringLayouts)
             ASSERT_NE(o.m_Text, nullptr);
     }
     writer.join();
-    EXPECT_TRUE(LayOut(0.0f, 0.0f, 150.0f, 200.0f));
+    // A colour the loop never used: laid out again whatever the loop saw last.
+    const float last[4] = {1.0f, 1.0f, 1.0f, 0.25f};
+    EXPECT_TRUE(LayOut(0.0f, 0.0f, 150.0f, 200.0f, last));
     EXPECT_EQ(m_Unit.m_Lines, std::vector<std::string>{"last"});
     EXPECT_GT(layouts, 0);
 }
