@@ -354,6 +354,18 @@ KS_UIMesh* KS_UIMesh::Clone() const
     return copy;
 }
 
+void KS_UIMesh::Get_Corners(float corners[4][3]) const
+{
+    std::memset(corners, 0, sizeof(float) * 12);
+    if (!m_Pos || m_VCount == 0)
+        return;
+    const uint32_t gx = m_GridX;
+    const uint32_t n = m_VCount;
+    const uint32_t vertices[4] = {0, gx, n - gx - 1, n - 1};
+    for (int c = 0; c < 4; ++c)
+        std::memcpy(corners[c], &m_Pos[vertices[c] * 3], sizeof(corners[c]));
+}
+
 void KS_UIMesh::Save(KS_Json* json)
 {
     KSS_JsonBlock block(json, "Mesh");

@@ -59,6 +59,9 @@ public:
     uint16_t GetGridX() const { return m_GridX; }
     uint16_t GetGridY() const { return m_GridY; }
     bool HasArrays() const { return m_Pos != nullptr; }
+    // Positions of the four corner vertices: first, last of the first row, first of the last
+    // row, last; all at the origin without vertices.
+    void Get_Corners(float corners[4][3]) const;
 
     // The "Mesh" block under the document's current branch.
     void Save(ks::file::KS_Json* json);

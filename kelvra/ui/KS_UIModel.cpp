@@ -202,13 +202,8 @@ void KS_UIModel::Update_Draw_Rect(const ks::math::KSS_Matrix4& world)
     m_DrawRect[1] = m[13];
     m_DrawRect[2] = m[14];
     float corners[4][3] = {};
-    if (m_Mesh && m_Mesh->m_Pos && m_Mesh->m_VCount > 0) {
-        const uint32_t gx = m_Mesh->m_GridX;
-        const uint32_t n = m_Mesh->m_VCount;
-        const uint32_t vertices[4] = {0, gx, n - gx - 1, n - 1};
-        for (int c = 0; c < 4; ++c)
-            std::memcpy(corners[c], &m_Mesh->m_Pos[vertices[c] * 3], sizeof(corners[c]));
-    }
+    if (m_Mesh)
+        m_Mesh->Get_Corners(corners);
     float first[3];
     TransformPoint(m, corners[0], first);
     float* low = &m_DrawRect[3];

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIMeshDrawManager.h"
 #include "ui/KS_UIModel.h"
@@ -199,6 +200,30 @@ void KS_UIModelDraw::Clamp_TouchPad()
     // Empty until the pointer input, which owns the pad's drag, brings the clamp.
 }
 
+bool KS_UIModelDraw::Get_Draw_Rect(float box[4]) const
+{
+    if (!m_Model || !m_MeshDraw)
+        return false;
+    float corners[4][3] = {};
+    if (KS_UIMesh* mesh = m_MeshDraw->GetMesh())
+        mesh->Get_Corners(corners);
+    const float* m = m_MeshDraw->m_WorldMatrix.m;
+    for (int c = 0; c < 4; ++c) {
+        const float* p = corners[c];
+        const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
+        const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
+        if (c == 0 || x < box[0])
+            box[0] = x;
+        if (c == 0 || y < box[1])
+            box[1] = y;
+        if (c == 0 || x > box[2])
+            box[2] = x;
+        if (c == 0 || y > box[3])
+            box[3] = y;
+    }
+    return true;
+}
+
 // ---- Scene-tree operations that event actions call: empty until the scene tree fills them in.
 
 bool KS_UIModelDraw::Load_File(const char*) { return false; }
@@ -220,6 +245,8 @@ void KS_UIModelDraw::Set_ColorID(int32_t) {}
 void KS_UIModelDraw::Child_Move_Use(int32_t) {}
 
 void KS_UIModelDraw::Timeline_Command(int32_t) {}
+
+void KS_UIModelDraw::Update_String() {}
 
 // ---- End of the scene-tree operations.
 

@@ -60,6 +60,10 @@ public:
     void Child_CheckBox(KS_UIModelDraw* child, bool flag);
     // Keeps the Touch Pad's position inside its limits, or its first child inside the pad.
     void Clamp_TouchPad();
+    // The box (left, top, right, bottom) of the mesh's four corners under the world matrix of the
+    // last update; a missing mesh counts as four corners at the origin. False without model or
+    // mesh draw.
+    bool Get_Draw_Rect(float box[4]) const;
 
     KS_UIModel* Get_UIModel() const { return m_Model; }
     KS_UIMeshDraw* Get_UIMeshDraw() const { return m_MeshDraw; }
@@ -118,6 +122,9 @@ public:
     void Child_Move_Use(int32_t used);
     // The Timeline unit: 0 plays from time 0, 1 pauses, 2 stops; other values do nothing.
     void Timeline_Command(int32_t command);
+    // The String unit of every node of the subtree resolves its text again
+    // (KS_UI_Unit_String::SetRenderString); called by KS_UIMain::Update_UIString.
+    void Update_String();
     // ---- End of the scene-tree operations.
 };
 

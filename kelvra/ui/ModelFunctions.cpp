@@ -1,6 +1,8 @@
 // The Model_* node functions.
 #include "ui/ModelFunctions.h"
 
+#include <string>
+
 #include "renderer/KS_Texture.h"
 #include "renderer/TextureAccess.h"
 
@@ -112,14 +114,19 @@ void Model_Set_Text(KS_UIModelDraw* node, uint32_t id, const char* text)
     KS_UI_Unit_String* unit = UnitOf<KS_UI_Unit_String>(FindBounded(node, id));
     if (!unit)
         return;
-    unit->m_StrText = text ? text : "";
+    unit->Set_strText(text);
     unit->SetRenderString();
 }
 
 const char* Model_Get_Text(KS_UIModelDraw* node, uint32_t id)
 {
     const KS_UI_Unit_String* unit = UnitOf<KS_UI_Unit_String>(FindBounded(node, id));
-    return unit ? unit->m_StrText.c_str() : nullptr;
+    if (!unit)
+        return nullptr;
+    // A copy: another thread may replace the unit's text while the caller reads it.
+    thread_local std::string s_Text;
+    s_Text = unit->Get_strText();
+    return s_Text.c_str();
 }
 
 bool Model_Change_Texture(KS_UIModelDraw* node, uint32_t id, uint32_t frame)

@@ -30,7 +30,8 @@ KS_UIModelDraw* Model_Find_Child(KS_UIModelDraw* node, uint32_t id);
 KS_UIModel* Model_Find_Child_Model(KS_UIModelDraw* node, uint32_t id);
 // Bounded search. The String unit's text (null: empty), then resolved again.
 void Model_Set_Text(KS_UIModelDraw* node, uint32_t id, const char* text);
-// Bounded search. The String unit's text; null without the unit.
+// Bounded search. A copy of the String unit's text, valid until the thread's next call; null
+// without the unit.
 const char* Model_Get_Text(KS_UIModelDraw* node, uint32_t id);
 // Bounded search; id 0 acts on the node itself. Shows frame `frame` of the Texture unit; false
 // without the unit or when there is no such frame.

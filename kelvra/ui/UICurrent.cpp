@@ -12,6 +12,7 @@ namespace {
 std::atomic<KI_UIScript*> g_Script{nullptr};
 std::atomic<KS_UIEvent*> g_Main{nullptr};
 std::atomic<KS_UIEvent*> g_Sub{nullptr};
+std::atomic<KS_JsonRef*> g_StringTable{nullptr};
 
 }  // namespace
 
@@ -61,5 +62,9 @@ void Forget_UIEvent(KS_UIEvent* table)
     expected = table;
     g_Main.compare_exchange_strong(expected, nullptr, std::memory_order_acq_rel);
 }
+
+KS_JsonRef* Get_Current_StringTable() { return g_StringTable.load(std::memory_order_acquire); }
+
+void Set_Current_StringTable(KS_JsonRef* table) { g_StringTable.store(table, std::memory_order_release); }
 
 }  // namespace ks::ui

@@ -1,11 +1,13 @@
-// The current-UI globals that event code and the script hooks read instead of being handed a UI
-// context: the current script, the main event table and the sub event table. The UI context
-// publishes them while it works and withdraws them after. Any thread may read them.
+// The current-UI globals that event code, the script hooks and String units read instead of
+// being handed a UI context: the current script, the main event table, the sub event table and
+// the current string table. The UI context publishes them while it works and withdraws them
+// after. Any thread may read them.
 #pragma once
 
 namespace ks::ui {
 
 class KI_UIScript;
+class KS_JsonRef;
 class KS_UIEvent;
 
 // The script that engine-to-script calls go to; null when none is current.
@@ -26,5 +28,11 @@ KS_UIEvent* Get_Sub_UIEvent();
 void Del_UIEvent();
 // A table going away (destroyed, or back in its pool) stops being the sub or main table.
 void Forget_UIEvent(KS_UIEvent* table);
+
+// The string table String units resolve their texts against: the one a UI context last made
+// current (Reload_String, Set_Lang, Update_UIString); cleared when that table is freed. Making
+// a UI context current leaves it alone.
+KS_JsonRef* Get_Current_StringTable();
+void Set_Current_StringTable(KS_JsonRef* table);
 
 }  // namespace ks::ui

@@ -30,6 +30,21 @@ TempFolder::~TempFolder()
     std::filesystem::remove_all(m_Path, ignored);
 }
 
+WorkingFolder::WorkingFolder(const std::string& path)
+{
+    char previous[MAX_PATH];
+    const DWORD length = GetCurrentDirectoryA(MAX_PATH, previous);
+    if (length > 0 && length < MAX_PATH)
+        m_Previous = previous;
+    SetCurrentDirectoryA(path.c_str());
+}
+
+WorkingFolder::~WorkingFolder()
+{
+    if (!m_Previous.empty())
+        SetCurrentDirectoryA(m_Previous.c_str());
+}
+
 std::string TempFolder::Write(const std::string& name, const std::string& bytes) const
 {
     const std::string path = File(name);

@@ -25,6 +25,18 @@ private:
     std::string m_Path;
 };
 
+// The working folder is `path` while this lives, for paths relative to it.
+class WorkingFolder {
+public:
+    explicit WorkingFolder(const std::string& path);
+    ~WorkingFolder();
+    WorkingFolder(const WorkingFolder&) = delete;
+    WorkingFolder& operator=(const WorkingFolder&) = delete;
+
+private:
+    std::string m_Previous;
+};
+
 // Repeatable pseudo-random bytes that zlib cannot shrink.
 std::vector<uint8_t> NoiseBytes(size_t count, uint32_t seed = 1);
 

@@ -78,13 +78,13 @@ protected:
 
         AddUnit<KS_UI_Unit_Button>(a)->m_CheckBox = true;
         AddUnit<KS_UI_Unit_Button>(b)->m_CheckBox = true;
-        AddUnit<KS_UI_Unit_String>(a)->m_StrText = "hello";
+        AddUnit<KS_UI_Unit_String>(a)->Set_strText("hello");
         AddUnit<KS_UI_Unit_Color>(a);
         KS_UI_Unit_Tex* tex = AddUnit<KS_UI_Unit_Tex>(a);
         for (const char* frame : {"f0.png", "f1.png", "f2.png"})
             tex->m_Frames.push_back(KSS_TexFrame::New(frame));
         tex->m_Count = 3;
-        AddUnit<KS_UI_Unit_String>(inner)->m_StrText = "inside";
+        AddUnit<KS_UI_Unit_String>(inner)->Set_strText("inside");
         AddUnit<KS_UI_Unit_Choice>(inner);
         AddUnit<KS_UI_Unit_Color>(inner);
     }
@@ -364,7 +364,7 @@ TEST_F(NodeTree, Texts)
     Model_Set_Text(root, 10, nullptr);
     EXPECT_STREQ(Model_Get_Text(root, 10), "");
     Model_Set_Text(root, 21, "changed");  // bounded: below a scene root
-    EXPECT_EQ(UnitOf<KS_UI_Unit_String>(inner)->m_StrText, "inside");
+    EXPECT_EQ(UnitOf<KS_UI_Unit_String>(inner)->Get_strText(), "inside");
     EXPECT_EQ(Model_Get_Text(root, 21), nullptr);
     EXPECT_STREQ(Model_Get_Text(scene, 21), "inside");
     Model_Set_Text(a, 0, "self");  // id 0 finds nothing

@@ -214,12 +214,12 @@ TEST(UnitKinds, DefaultsOfEveryKind)
         EXPECT_FLOAT_EQ(c, 0.21960784f);
     EXPECT_EQ(text.m_YStep, 13);
     EXPECT_EQ(text.m_ExtraSpacing, 0);
-    EXPECT_EQ(text.m_StrText, "");
-    EXPECT_EQ(text.m_RenderText, "");
+    EXPECT_EQ(text.Get_strText(), "");
+    EXPECT_EQ(text.Get_renderText(), "");
     EXPECT_TRUE(text.m_IsOutliene);
     for (bool flag : {text.m_IsBold, text.m_IsBlur, text.m_IsFittoText, text.m_IsItalic, text.m_WinEdit,
                       text.m_MultiLine, text.m_Password, text.m_ParentAdjustmentH, text.m_ParentAdjustmentV,
-                      text.m_IsTextChanged})
+                      text.Get_isTextChanged()})
         EXPECT_FALSE(flag);
     EXPECT_EQ(text.m_ShrinkModel, 0);
     EXPECT_EQ(text.m_Option, 0u);
