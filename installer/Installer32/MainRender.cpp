@@ -10,6 +10,7 @@
 #include "renderer/KSS_RenderGlobals.h"
 #include "renderer/KS_RenderView.h"
 #include "renderer/KSystem.h"
+#include "ui/KS_UIColor.h"
 #include "win32/Win32File.h"
 
 namespace ks::win32 {
@@ -59,8 +60,10 @@ bool Init_Main_Render()
     ks::font::KS_FontManager* fonts = ks::font::KS_FontManager::GetInstance();
     if (!fonts || !fonts->LoadFontSettingJSON())
         Logger::Report(nullptr, kFunction, "#### ! KSD_FontManager Load false : font.json");
-    // The colour table "color.json" and the render-target lists come with the UI context's
-    // colour table and render targets, which load them here.
+    if (ks::ui::KS_UIColor* colours = ks::ui::KS_UIColor::GetInstance())
+        colours->Load(nullptr);
+    // The texture-quality value and the render-target lists come with the image upload sizes and
+    // the UI's render targets, which set and empty them here.
     return true;
 }
 
