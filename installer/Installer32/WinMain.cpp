@@ -1,48 +1,35 @@
-// Program entry: for now a borderless 660 x 620 window with its message loop.
+// Program entry: the start mode, one instance, the relaunched uninstaller, the engine, the hidden
+// installer window and its renderer, the installer's start, the message loop and shutdown.
 #include <windows.h>
 
-namespace {
+#include "Install.h"
+#include "Program.h"
+#include "win32/Win32File.h"
 
-LRESULT CALLBACK WindowProc(HWND hwnd, UINT msg, WPARAM wParam, LPARAM lParam)
+using namespace ks::win32;
+
+int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
 {
-    switch (msg) {
-    case WM_KEYDOWN:
-        if (wParam == VK_ESCAPE)
-            DestroyWindow(hwnd);
+    // The copy in the Templates folder carries on; this process ends before any window exists.
+    const KSS_StartDecision start = DecideStart(commandLine);
+    if (start.m_Relaunched)
         return 0;
-    case WM_DESTROY:
-        PostQuitMessage(0);
+    CloseLauncher();
+
+    StartEngine(instance);
+    Install* window = Install::GetInstance();
+    if (!window)
         return 0;
-    default:
-        return DefWindowProcA(hwnd, msg, wParam, lParam);
+    if (window->GetHwnd())
+        window->SetShow(false);
+    if (Win32File* file = Get_WinUtil()) {
+        file->SetHwnd(window->GetHwnd());
+        file->SetInstance(instance);
     }
-}
+    if (!Init_Main_Render() || !window->Start(start.m_Mode, start.m_OtherInstance))
+        return 0;
 
-}  // namespace
-
-int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR, int)
-{
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = WindowProc;
-    wc.hInstance = instance;
-    wc.hCursor = LoadCursor(nullptr, IDC_ARROW);
-    wc.hbrBackground = static_cast<HBRUSH>(GetStockObject(WHITE_BRUSH));
-    wc.lpszClassName = "DORVA_LAUNCHER_INSTALL";
-    if (!RegisterClassA(&wc))
-        return 1;
-
-    const int width = 660, height = 620;
-    const int x = (GetSystemMetrics(SM_CXSCREEN) - width) / 2;
-    const int y = (GetSystemMetrics(SM_CYSCREEN) - height) / 2;
-    HWND hwnd = CreateWindowExA(0, wc.lpszClassName, "DORVA Launcher Install", WS_POPUP | WS_VISIBLE,
-                                x, y, width, height, nullptr, nullptr, instance, nullptr);
-    if (!hwnd)
-        return 1;
-
-    MSG msg;
-    while (GetMessageA(&msg, nullptr, 0, 0) > 0) {
-        TranslateMessage(&msg);
-        DispatchMessageA(&msg);
-    }
-    return 0;
+    const int32_t exitCode = RunMessageLoop(window);
+    Shutdown(exitCode);
+    return exitCode;
 }

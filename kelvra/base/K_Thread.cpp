@@ -225,4 +225,27 @@ int32_t K_Thread::RunningCount()
     return static_cast<int32_t>(list.m_Threads.size());
 }
 
+void K_Thread::ExitAll()
+{
+    ThreadList& list = Threads();
+    K_Lock::Scope scope(list.m_Lock);
+    for (K_Thread* thread : list.m_Threads) {
+        thread->m_Exit.store(true);
+        if (thread->m_OwnEvent)
+            thread->m_OwnEvent->Wake();
+    }
+}
+
+bool K_Thread::WaitAllEnded(int32_t milliseconds)
+{
+    // Threads delete themselves as they end, so the list is the one thing left to watch.
+    const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds > 0 ? milliseconds : 0);
+    while (RunningCount() > 0) {
+        if (GetTickCount64() >= deadline)
+            return false;
+        ::Sleep(2);
+    }
+    return true;
+}
+
 }  // namespace ks::base

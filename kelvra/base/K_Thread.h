@@ -65,6 +65,10 @@ public:
     static bool WakeFirstWaiting(K_Thread* const* threads, size_t count);
     // Number of threads in the thread list (started and not yet ended).
     static int32_t RunningCount();
+    // Shutdown: every listed thread is told to end and woken (ExitRunning on each).
+    static void ExitAll();
+    // Waits until the thread list is empty; false when a thread still runs after `milliseconds`.
+    static bool WaitAllEnded(int32_t milliseconds);
 
     KSS_ThreadEvent* GetWaitRecord() const { return m_OwnEvent ? m_OwnEvent : m_SharedEvent; }
 

@@ -51,6 +51,9 @@ public:
         return instance;
     }
 
+    // The instance when one exists; never makes it.
+    static T* PeekInstance() { return s_Instance.load(std::memory_order_acquire); }
+
 private:
     static void Destroy()
     {

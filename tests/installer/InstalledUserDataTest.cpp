@@ -2,43 +2,17 @@
 #include "InstalledUserData.h"
 
 #include "file/KS_UserData.h"
-#include "win32/KS_Registry_Win32.h"
-#include "../win32/TestSupport.h"
+#include "InstallerTestSupport.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 
 using ks::ui::KS_UserData;
-using ks::win32::KS_Registry_Win32;
 using ks::win32::LoadInstalledUserData;
+using kelvra_test::UninstallEntry;
 
 namespace {
-
-// An uninstall entry of this process only, removed before and after the test.
-class InstalledEntry {
-public:
-    InstalledEntry() : m_Name("KelvraTest UserData " + std::to_string(GetCurrentProcessId())) { Remove(); }
-    ~InstalledEntry() { Remove(); }
-    const char* Name() const { return m_Name.c_str(); }
-    bool Write(const char* launcher)
-    {
-        KS_Registry_Win32 registry;
-        registry.Create_Install(m_Name);
-        registry.Add_Value_String("Launcher", launcher);
-        registry.Add_Value_String("DisplayName", "test");
-        return registry.Write_Reg();
-    }
-
-private:
-    void Remove()
-    {
-        KS_Registry_Win32 registry;
-        registry.Create_Install(m_Name);
-        registry.Del_Reg();
-    }
-    std::string m_Name;
-};
 
 TEST(InstalledUserData, LoadsTheFileInTheRecordedLauncherFolder)
 {
@@ -49,7 +23,7 @@ TEST(InstalledUserData, LoadsTheFileInTheRecordedLauncherFolder)
         saved.Set_String("Install Dir", "C:\\Quor Games");
         ASSERT_TRUE(saved.Save(file.c_str()));
     }
-    InstalledEntry entry;
+    UninstallEntry entry("UserData");
     ASSERT_TRUE(entry.Write(folder.Narrow().c_str()));
 
     KS_UserData data;
@@ -60,7 +34,7 @@ TEST(InstalledUserData, LoadsTheFileInTheRecordedLauncherFolder)
 
 TEST(InstalledUserData, NothingLoadedWithoutAnEntryOrALauncherFolder)
 {
-    InstalledEntry entry;
+    UninstallEntry entry("UserData");
     KS_UserData data;
     data.SetTemp_Int("IsUninstall", 1);
     EXPECT_FALSE(LoadInstalledUserData(&data, entry.Name()));  // no entry
@@ -75,7 +49,7 @@ TEST(InstalledUserData, NothingLoadedWithoutAnEntryOrALauncherFolder)
 TEST(InstalledUserData, RecordedFolderWithoutTheFileGivesAnEmptyDocument)
 {
     kelvra_test::ScratchDir folder(L"installed_empty");
-    InstalledEntry entry;
+    UninstallEntry entry("UserData");
     ASSERT_TRUE(entry.Write(folder.Narrow().c_str()));
     KS_UserData data;
     EXPECT_TRUE(LoadInstalledUserData(&data, entry.Name()));
