@@ -44,17 +44,6 @@ using ks::ui::KSS_UI_Event;
 
 namespace {
 
-const char* const kLanguages[] = {"ko", "en", "ja", "zh-chs", "zh-cht"};
-
-std::vector<std::string> StringKeys()
-{
-    std::vector<std::string> keys;
-    for (int i = 1; i <= 49; ++i)
-        keys.push_back((i < 10 ? "Launcher_Install_0" : "Launcher_Install_") + std::to_string(i));
-    keys.push_back("_LICENSE");
-    return keys;
-}
-
 // The code points of UTF-8 text; false when it is not UTF-8.
 bool CodePoints(const std::string& text, std::vector<uint32_t>& points)
 {
@@ -220,6 +209,31 @@ protected:
 
     static ks::font::KS_Font* Font(int32_t id) { return ks::font::KS_FontManager::GetInstance()->GetFont(id); }
 
+    struct TableText {
+        std::string code, key, text;
+    };
+    // Every key's text in every language, as the UI's string table gives it once the language
+    // is set; a language the table lacks gives none.
+    static std::vector<TableText> TableTexts()
+    {
+        std::vector<TableText> texts;
+        ks::ui::KS_UIMain ui;
+        ui.Reload_String("string.json");
+        if (!ui.Get_String())
+            return texts;
+        for (const char* code : kStringLanguages) {
+            ui.Set_Lang(code);
+            ks::ui::KS_JsonRef* table = ui.Get_String();
+            if (std::string(table->GetCurrentBranchName()) != code)
+                continue;
+            for (const std::string& key : StringKeys()) {
+                const char* found = table->Get_char(key.c_str(), table->GetCurrentBranch());
+                texts.push_back({code, key, found ? found : ""});
+            }
+        }
+        return texts;
+    }
+
     inline static std::unique_ptr<kstest::GLTestView> s_View;
     inline static bool s_FontsLoaded = false;
 };
@@ -253,19 +267,14 @@ TEST_F(FontAndStrings, FourFontsOfTheBoldKoreanFace)
 
 TEST_F(FontAndStrings, EveryLanguageHasEveryKeyAndFallsBackToEnglish)
 {
+    const std::vector<TableText> texts = TableTexts();
+    EXPECT_EQ(texts.size(), std::size(kStringLanguages) * StringKeys().size());
+    for (const TableText& t : texts)
+        EXPECT_FALSE(t.text.empty()) << t.code << " " << t.key;
+
     ks::ui::KS_UIMain ui;
     ui.Reload_String("string.json");
     ASSERT_NE(ui.Get_String(), nullptr);
-    for (const char* code : kLanguages) {
-        ui.Set_Lang(code);
-        ks::ui::KS_JsonRef* table = ui.Get_String();
-        EXPECT_EQ(std::string(table->GetCurrentBranchName()), code);
-        for (const std::string& key : StringKeys()) {
-            const char* found = table->Get_char(key.c_str(), table->GetCurrentBranch());
-            const std::string text = found ? found : "";
-            EXPECT_FALSE(text.empty()) << code << " " << key;
-        }
-    }
     ui.Set_Lang("fr");
     EXPECT_EQ(std::string(ui.Get_String()->GetCurrentBranchName()), "en");
 }
@@ -277,46 +286,42 @@ TEST_F(FontAndStrings, EveryTagParsesAndEveryCharacterHasAGlyph)
     ASSERT_TRUE(s_FontsLoaded);
     ASSERT_NE(Font(1), nullptr);
     FT_Face face = Font(1)->m_Faces[0]->m_Face;
-    ks::ui::KS_UIMain ui;
-    ui.Reload_String("string.json");
-    ASSERT_NE(ui.Get_String(), nullptr);
-    for (const char* code : kLanguages) {
-        ui.Set_Lang(code);
-        ks::ui::KS_JsonRef* table = ui.Get_String();
-        for (const std::string& key : StringKeys()) {
-            const char* found = table->Get_char(key.c_str(), table->GetCurrentBranch());
-            const std::string text = found ? found : "";
-            std::string plain;
-            std::vector<std::string> open;
-            for (size_t i = 0; i < text.size();) {
-                if (text[i] != '<') {
-                    plain += text[i++];
-                    continue;
-                }
-                ks::font::KSS_FontTag tag;
-                ks::font::KS_Font::ParseTag(tag, text.c_str() + i, static_cast<int32_t>(text.size() - i));
-                ASSERT_GT(tag.m_Length, 0) << code << " " << key << " at " << i;
-                EXPECT_EQ(tag.m_Name, "color") << code << " " << key;
-                if (tag.m_IsOpen) {
-                    EXPECT_EQ(tag.m_Value.size(), 6u) << code << " " << key << ": " << tag.m_Value;
-                    open.push_back(tag.m_Name);
-                } else {
-                    ASSERT_FALSE(open.empty()) << code << " " << key << ": a close without an open tag";
-                    open.pop_back();
-                }
-                i += static_cast<size_t>(tag.m_Length);
+    const std::vector<TableText> texts = TableTexts();
+    ASSERT_FALSE(texts.empty());
+    for (const TableText& t : texts) {
+        const std::string& text = t.text;
+        const std::string& code = t.code;
+        const std::string& key = t.key;
+        std::string plain;
+        std::vector<std::string> open;
+        for (size_t i = 0; i < text.size();) {
+            if (text[i] != '<') {
+                plain += text[i++];
+                continue;
             }
-            EXPECT_TRUE(open.empty()) << code << " " << key << ": a tag left open";
-            std::vector<uint32_t> points;
-            ASSERT_TRUE(CodePoints(plain, points)) << code << " " << key;
-            std::set<uint32_t> missing;
-            for (uint32_t point : points)
-                if (point != '\n' && FT_Get_Char_Index(face, point) == 0)
-                    missing.insert(point);
-            EXPECT_TRUE(missing.empty()) << code << " " << key << ": " << missing.size()
-                                         << " characters without a glyph, the first U+" << std::hex
-                                         << (missing.empty() ? 0 : *missing.begin());
+            ks::font::KSS_FontTag tag;
+            ks::font::KS_Font::ParseTag(tag, text.c_str() + i, static_cast<int32_t>(text.size() - i));
+            ASSERT_GT(tag.m_Length, 0) << code << " " << key << " at " << i;
+            EXPECT_EQ(tag.m_Name, "color") << code << " " << key;
+            if (tag.m_IsOpen) {
+                EXPECT_EQ(tag.m_Value.size(), 6u) << code << " " << key << ": " << tag.m_Value;
+                open.push_back(tag.m_Name);
+            } else {
+                ASSERT_FALSE(open.empty()) << code << " " << key << ": a close without an open tag";
+                open.pop_back();
+            }
+            i += static_cast<size_t>(tag.m_Length);
         }
+        EXPECT_TRUE(open.empty()) << code << " " << key << ": a tag left open";
+        std::vector<uint32_t> points;
+        ASSERT_TRUE(CodePoints(plain, points)) << code << " " << key;
+        std::set<uint32_t> missing;
+        for (uint32_t point : points)
+            if (point != '\n' && FT_Get_Char_Index(face, point) == 0)
+                missing.insert(point);
+        EXPECT_TRUE(missing.empty()) << code << " " << key << ": " << missing.size()
+                                     << " characters without a glyph, the first U+" << std::hex
+                                     << (missing.empty() ? 0 : *missing.begin());
     }
 }
 
@@ -359,7 +364,7 @@ TEST_F(FontAndStrings, EveryTextFitsItsNodeInEveryLanguage)
     ui.Reload_String("string.json");
     ASSERT_NE(ui.Get_String(), nullptr);
     const float white[4] = {1.0f, 1.0f, 1.0f, 1.0f};
-    for (const char* code : kLanguages) {
+    for (const char* code : kStringLanguages) {
         ui.Set_Lang(code);
         for (const SceneText& text : texts) {
             SCOPED_TRACE(std::string(code) + " " + text.path);

@@ -125,8 +125,7 @@ TEST_F(ScriptHost, EveryFunctionTheSceneAndTheEventsNameIsDefined)
         const size_t colon = name.find(':');
         ASSERT_NE(colon, std::string::npos) << name;
         const bool defined = FieldType(name.substr(0, colon), name.substr(colon + 1)) == LUA_TFUNCTION;
-        if (!kWaiting.count(name))
-            EXPECT_TRUE(defined) << name << " is named but not defined";
+        EXPECT_TRUE(defined || kWaiting.count(name)) << name << " is named but not defined";
     }
     // Every waiting name is one that the files really name.
     for (const std::string& name : kWaiting)
