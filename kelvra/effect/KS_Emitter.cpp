@@ -40,6 +40,71 @@ void Normalise(float* v)
     v[1] /= length;
 }
 
+// Writes each particle's six vertices (c0, c1, c2, c2, c1, c3) into the merger's streams, as
+// KS_VertexMerger::AddVertex would, with room made once for the whole pass.
+class QuadWriter {
+public:
+    QuadWriter(ks::renderer::KS_VertexMerger* merger, int32_t particles) : m_Merger(merger)
+    {
+        using ks::renderer::KSS_VertexStreams;
+        const uint32_t wanted = KSS_VertexStreams::POSITIONS | KSS_VertexStreams::UVS | KSS_VertexStreams::COLOURS;
+        m_Streams = merger && merger->m_Streams && merger->m_Streams->m_Flags == wanted ? merger->m_Streams : nullptr;
+        if (!m_Streams)
+            return;
+        m_Count = merger->m_VertexCount;
+        const int32_t needed = m_Count + particles * 6;
+        if (m_Streams->m_Capacity < needed)
+            merger->Resize(needed + ks::renderer::KS_VertexMerger::kGrowth);
+    }
+
+    void Add(const KS_ParticleInstance& p)
+    {
+        if (!m_Streams) {
+            if (m_Merger)
+                AddEach(p);
+            return;
+        }
+        static const int kCorner[6] = {0, 1, 2, 2, 1, 3};
+        const float u[4] = {p.m_UV[0], p.m_UV[2], p.m_UV[0], p.m_UV[2]};
+        const float v[4] = {p.m_UV[1], p.m_UV[1], p.m_UV[3], p.m_UV[3]};
+        float* position = &m_Streams->m_Positions[static_cast<size_t>(m_Count) * 3];
+        float* uv = &m_Streams->m_UVs[static_cast<size_t>(m_Count) * 2];
+        float* colour = &m_Streams->m_Colours[static_cast<size_t>(m_Count) * 4];
+        for (int i = 0; i < 6; ++i, position += 3, uv += 2, colour += 4) {
+            const int c = kCorner[i];
+            position[0] = p.m_Corners[c][0];
+            position[1] = p.m_Corners[c][1];
+            position[2] = 0.0f;
+            uv[0] = u[c];
+            uv[1] = v[c];
+            colour[0] = p.m_Colour[0];
+            colour[1] = p.m_Colour[1];
+            colour[2] = p.m_Colour[2];
+            colour[3] = p.m_Colour[3];
+        }
+        m_Count += 6;
+    }
+
+    void Finish()
+    {
+        if (m_Streams)
+            m_Merger->m_VertexCount = m_Count;
+    }
+
+private:
+    void AddEach(const KS_ParticleInstance& p)
+    {
+        static const int kCorner[6] = {0, 1, 2, 2, 1, 3};
+        for (int c : kCorner)
+            m_Merger->AddVertex(p.m_Corners[c][0], p.m_Corners[c][1], 0.0f, (c & 1) ? p.m_UV[2] : p.m_UV[0],
+                                (c & 2) ? p.m_UV[3] : p.m_UV[1], p.m_Colour);
+    }
+
+    ks::renderer::KS_VertexMerger* m_Merger;
+    ks::renderer::KSS_VertexStreams* m_Streams = nullptr;
+    int32_t m_Count = 0;
+};
+
 }  // namespace
 
 KS_Emitter::KS_Emitter()
@@ -217,6 +282,7 @@ void KS_Emitter::Update(float dt)
 
     if (m_Merger)
         m_Merger->Init();
+    QuadWriter quads(m_Merger, m_ParticleCount);
     KS_ParticlePool* pool = KS_ParticlePool::GetInstance();
     size_t kept = 0;
     for (KS_ParticleInstance* particle : m_Particles) {
@@ -228,18 +294,9 @@ void KS_Emitter::Update(float dt)
             continue;
         }
         m_Particles[kept++] = particle;
-        if (!m_Merger)
-            continue;
-        const float(*c)[2] = particle->m_Corners;
-        const float* uv = particle->m_UV;
-        const float* colour = particle->m_Colour;
-        m_Merger->AddVertex(c[0][0], c[0][1], 0.0f, uv[0], uv[1], colour);
-        m_Merger->AddVertex(c[1][0], c[1][1], 0.0f, uv[2], uv[1], colour);
-        m_Merger->AddVertex(c[2][0], c[2][1], 0.0f, uv[0], uv[3], colour);
-        m_Merger->AddVertex(c[2][0], c[2][1], 0.0f, uv[0], uv[3], colour);
-        m_Merger->AddVertex(c[1][0], c[1][1], 0.0f, uv[2], uv[1], colour);
-        m_Merger->AddVertex(c[3][0], c[3][1], 0.0f, uv[2], uv[3], colour);
+        quads.Add(*particle);
     }
+    quads.Finish();
     m_Particles.resize(kept);
 }
 
