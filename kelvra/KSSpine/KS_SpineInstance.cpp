@@ -129,17 +129,12 @@ void KS_SpineInstance::Draw()
     m_Matrix.m[5] = -1.0f;  // the skeleton's y runs up, the screen's down
     m_Matrix.Multiply(m_Placement);
 
-    // The draw matrix under the node's: the skeleton sits at its node either way.
-    KSystem* system = KSystem::PeekInstance();
+    // The pushed top takes the draw matrix; the node's matrices below it still count, so the
+    // skeleton sits at its node whether the scene merges or not.
     KS_WinGL::GL_PushMatrix();
-    if (system) {
-        KSS_Matrix4 loaded = m_Matrix;
-        KSS_Matrix4 current;
-        current.Identity();
-        system->GetModelviewMatrix(&current);
-        loaded.Multiply(current);
+    if (KSystem* system = KSystem::PeekInstance()) {
         system->SetMatrixMode(KSystem::MODELVIEW);
-        system->LoadMatrix(loaded);
+        system->LoadMatrix(m_Matrix);
     }
 
     for (int i = 0; i < m_Animation->timelinesCount; ++i)
