@@ -13,7 +13,6 @@
 #include <vector>
 
 #include "SpineFixture.h"
-#include "math/KSS_Matrix4.h"
 #include "support/ImageEncoders.h"
 #include "support/PipelineTest.h"
 #include "support/TempFolder.h"
@@ -47,14 +46,7 @@ TEST_F(SpineDrawPixelTest, SkeletonSitsAtItsNode)
     ASSERT_NE(instance->m_Animation, nullptr);
 
     SpineDrawHook = nullptr;
-    ks::math::KSS_Matrix4 node;
-    node.Identity();
-    node.m[12] = 32;
-    node.m[13] = 40;
-    m_System->PushMatrix();
-    m_System->MultMatrix(node);
-    instance->Draw();
-    m_System->PopMatrix();
+    DrawMovedTo(32, 40, [&] { instance->Draw(); });
 
     // x 24 to 40, y 40 - 6 - 4 = 30 to 38 on the screen.
     EXPECT_TRUE(kstest::NearColour(PixelAt(32, 34).data(), {200 / 255.0, 100 / 255.0, 50 / 255.0, 1}));

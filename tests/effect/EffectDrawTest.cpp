@@ -6,7 +6,6 @@
 #include <vector>
 
 #include "EffectFixture.h"
-#include "math/KSS_Matrix4.h"
 #include "renderer/KS_RenderState.h"
 #include "support/ImageEncoders.h"
 #include "support/PipelineTest.h"
@@ -46,17 +45,10 @@ protected:
         emitter.Update(0.15f);
     }
 
-    // The emitter drawn under a move to (32, 40), as a node's matrix would place it.
+    // The emitter drawn where a node at (32, 40) would place it.
     void DrawAtNode(KS_Emitter& emitter)
     {
-        ks::math::KSS_Matrix4 node;
-        node.Identity();
-        node.m[12] = 32;
-        node.m[13] = 40;
-        m_System->PushMatrix();
-        m_System->MultMatrix(node);
-        emitter.Draw();
-        m_System->PopMatrix();
+        DrawMovedTo(32, 40, [&] { emitter.Draw(); });
     }
 
     ks::test::TempFolder m_Folder;
