@@ -19,7 +19,7 @@ using ks::renderer::KS_Texture;
 using ks::renderer::KS_WinGL;
 using ks::renderer::KSystem;
 
-KS_SpineDrawHookFunc SpineDrawHook = nullptr;
+KS_SpineDrawHook SpineDrawHook = nullptr;
 
 namespace {
 
