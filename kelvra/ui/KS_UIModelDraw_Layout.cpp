@@ -32,14 +32,6 @@ void ScreenSize(float& width, float& height)
     height = view ? view->m_LogicalSize[1] : 0.0f;
 }
 
-// A new modelview entry holding the matrix.
-void PushLoad(const KSS_Matrix4& matrix)
-{
-    KS_WinGL::GL_PushMatrix();
-    if (KSystem* system = KSystem::GetInstance())
-        system->LoadMatrix(matrix);
-}
-
 KSS_Matrix4 Identity()
 {
     KSS_Matrix4 identity;
@@ -106,6 +98,13 @@ float Pivot(int32_t mode, float first, float last)
 
 }  // namespace
 
+void KS_UIModelDraw::Push_Matrix(const KSS_Matrix4& matrix)
+{
+    KS_WinGL::GL_PushMatrix();
+    if (KSystem* system = KSystem::GetInstance())
+        system->LoadMatrix(matrix);
+}
+
 void KS_UIModelDraw::Update_Align()
 {
     KS_UIModel* model = m_Model;
@@ -129,7 +128,7 @@ void KS_UIModelDraw::Update_Align()
             mesh->SetSize(screenW, screenH, mesh->m_Size[2]);
             mesh->SetPivot(-screenW / 2.0f, -screenH / 2.0f, 0.0f);
         }
-        PushLoad(m_AlignMatrix);
+        Push_Matrix(m_AlignMatrix);
         return;
     }
     float L = 0.0f, R = screenW, T = 0.0f, B = screenH;
@@ -154,7 +153,7 @@ void KS_UIModelDraw::Update_Align()
         ay -= Pivot(model->m_Vertical, y0, yN);
     }
     Translation(m_AlignMatrix, ax, ay);
-    PushLoad(m_AlignMatrix);
+    Push_Matrix(m_AlignMatrix);
 }
 
 void KS_UIModelDraw::Restore_FullScreen()
@@ -171,7 +170,7 @@ void KS_UIModelDraw::Push_Transform()
     if (m_MeshDraw && m_Model)
         m_MeshDraw->Transform(m_Model->m_Pos, m_Model->m_Scale, m_Model->m_Rotate);
     else
-        PushLoad(Identity());
+        Push_Matrix(Identity());
 }
 
 bool KS_UIModelDraw::Push_Move_Offset()
@@ -180,7 +179,7 @@ bool KS_UIModelDraw::Push_Move_Offset()
     if (!move)
         return false;
     Translation(m_MoveMatrix, move->m_PosX, move->m_PosY);
-    PushLoad(m_MoveMatrix);
+    Push_Matrix(m_MoveMatrix);
     return true;
 }
 
