@@ -195,11 +195,6 @@ void KS_UIModelDraw::Child_CheckBox(KS_UIModelDraw* child, bool flag)
     }
 }
 
-void KS_UIModelDraw::Clamp_TouchPad()
-{
-    // Empty until the pointer input, which owns the pad's drag, brings the clamp.
-}
-
 bool KS_UIModelDraw::Get_Draw_Rect(float box[4]) const
 {
     if (!m_Model || !m_MeshDraw)
@@ -236,7 +231,14 @@ KS_UIModelDraw* KS_UIModelDraw::Load_Child_Scene(const char*) { return nullptr; 
 
 bool KS_UIModelDraw::Remove_KSS_Child(int32_t) { return false; }
 
-bool KS_UIModelDraw::Last_Child(KS_UIModelDraw*) { return false; }
+bool KS_UIModelDraw::Last_Child(KS_UIModelDraw* child)
+{
+    // As Add_Child takes it: out of its list first, never below itself.
+    if (!child || IsSelfOrAncestor(child))
+        return false;
+    Add_Child(child);
+    return true;
+}
 
 bool KS_UIModelDraw::Up_Child(KS_UIModelDraw*) { return false; }
 

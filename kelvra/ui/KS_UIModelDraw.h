@@ -126,6 +126,49 @@ public:
     // (KS_UI_Unit_String::SetRenderString); called by KS_UIMain::Update_UIString.
     void Update_String();
     // ---- End of the scene-tree operations.
+
+    // ---- Pointer input. The five traversals the UI context starts on its select node and its
+    // root: point in logical screen units, matrix taking it into the frame in which world
+    // matrices apply (null for the screen), consumed false from the context. Children are
+    // visited last first, limited by a Choice unit; render-target and viewport nodes carry the
+    // point into their own space.
+    bool Touch_Down(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    bool Touch_Up(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    bool Touch_Drag(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    bool Touch_DoubleClick(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    // The hovered node, or null. The point is the pass's own copy: a node that swallows the
+    // hover rewrites it for every node visited after it.
+    KS_UIModelDraw* Touch_Over(float point[2], const ks::math::KSS_Matrix4* matrix);
+
+    // ---- Scene-tree operations the pointer uses (placeholders until the scene tree's land).
+    bool Is_RT() const { return m_DrawKind == kRenderTargetNode; }
+    KS_UIModelDraw* Find_Parent_RT();
+    void Reset_Touch_State();
+    bool Get_Draw_Size_Rect(float box[4]) const;
+    bool Play_Sound(uint32_t id);
+
+private:
+    // What one traversal does around the children (see the .cpp).
+    template <class Visit>
+    bool Visit_Children(Visit visit);
+    bool Enter_Touch(const float point[2], const ks::math::KSS_Matrix4*& matrix, ks::math::KSS_Matrix4& own);
+    // The point in the node's local frame: by the matrix, then by the inverse world matrix.
+    void Local_Point(const float point[2], const ks::math::KSS_Matrix4* matrix, float local[2]) const;
+    bool Inside_Mesh(const float local[2]) const;
+    // A pointer movement in the node's local frame (linear parts only).
+    void Local_Delta(const float point[2], const ks::math::KSS_Matrix4* matrix, float delta[2]) const;
+    bool Inside_Pad(const float local[2]) const;
+    void Queue(int32_t id, int64_t value);
+    bool Press_Button(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool Release_Button(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    KS_UIModelDraw* Over_Button(float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool DoubleClick_Event(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool DoubleClick_Edit(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool Touch_Edit_Caret(const float point[2], const ks::math::KSS_Matrix4* matrix, bool keepAnchor);
+    void Press_Move(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    void Drag_Move(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool Drag_TouchPad(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    // ---- End of pointer input.
 };
 
 }  // namespace ks::ui

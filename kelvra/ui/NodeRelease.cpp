@@ -2,6 +2,7 @@
 #include "ui/NodeRelease.h"
 
 #include "ui/KS_UIEvent.h"
+#include "ui/KS_UIMain.h"
 
 namespace ks::ui {
 
@@ -9,6 +10,8 @@ void Node_Released(const KS_UIModelDraw* node)
 {
     // Queued triggers naming it, and the event tables' pressed nodes.
     KS_UIEvent::Forget_Node_All(node);
+    // The select, hovered and root nodes of the UI contexts.
+    KS_UIMain::Forget_Node_All(node);
 }
 
 }  // namespace ks::ui
