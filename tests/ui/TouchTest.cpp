@@ -365,3 +365,35 @@ TEST(Touch, HookRemovingNodesMidWalk)
     EXPECT_EQ(root->m_Children.size(), 1u);
     scene.UI()->m_Script = &scene.Script();
 }
+
+TEST(Touch, EditCaretFollowsThePointerOnCharacterBoundaries)
+{
+    ks::win32::KW32_IME* editor = ks::win32::KW32_IME::GetInstance();
+    ASSERT_NE(editor, nullptr);
+    Install_IMEScene();
+    // "a", a two-byte character and "b": pen positions 10, 30, 40 after each; the field's left
+    // edge is at x 50.
+    TouchScene scene(Root(Node("field", 100, 100, 100, 40, "\"String\":{\"WinEdit\":true,\"strText\":\"a\xea\xb0\x80" "b\"}")));
+    KS_UI_Unit_String* text = scene.Node("field")->m_Model->Get<KS_UI_Unit_String>();
+    text->m_CaretPositions = {10.0f, 30.0f, 40.0f};
+    struct Step {
+        const char* line;
+        int32_t caret, anchor;
+    };
+    const Step steps[] = {
+        {"down 95 100", 3, 3},  // beyond every position: the last index, after the two-byte character
+        {"up 70 100", 0, 3},    // release keeps the anchor
+        {"down 85 100", 1, 1},  // between "a" and the two-byte character
+        {"move 55 100", 0, 1},  // a drag keeps the anchor too
+        {"up 55 100", 0, 1},
+        {"dbl 100 100", 4, 0},  // the whole text
+    };
+    for (const Step& step : steps) {
+        text->m_CaretPositions = {10.0f, 30.0f, 40.0f};
+        scene.Replay({step.line});
+        EXPECT_EQ(editor->GetNode(), scene.Node("field")) << step.line;
+        EXPECT_EQ(editor->GetCaret(), step.caret) << step.line;
+        EXPECT_EQ(editor->GetAnchor(), step.anchor) << step.line;
+    }
+    ks::win32::Window_IME_Stop();
+}
