@@ -27,13 +27,15 @@ std::string Root(const std::string& children, const std::string& rootUnits = "")
            "]}";
 }
 
-// A shown node at (x, y) of w x h with the given unit blocks.
+// A node at (x, y) of w x h with the given unit blocks.
 std::string Node(const char* name, int x, int y, int w, int h, const std::string& units,
                  const std::string& extra = "")
 {
+    // Shown unless `extra` gives its own "Show".
+    const bool shown = extra.find("\"Show\"") == std::string::npos;
     return std::string("{\"Name\":\"") + name + "\",\"At\":[" + std::to_string(x) + "," + std::to_string(y) +
-           "],\"Size\":[" + std::to_string(w) + "," + std::to_string(h) + "],\"Show\":1,\"Units\":{" + units + "}" +
-           extra + "}";
+           "],\"Size\":[" + std::to_string(w) + "," + std::to_string(h) + "]" + (shown ? ",\"Show\":1" : "") +
+           ",\"Units\":{" + units + "}" + extra + "}";
 }
 
 std::string Button(int event, int eventOff, const char* flags = "", int half = 50)
@@ -396,4 +398,47 @@ TEST(Touch, EditCaretFollowsThePointerOnCharacterBoundaries)
         EXPECT_EQ(editor->GetAnchor(), step.anchor) << step.line;
     }
     ks::win32::Window_IME_Stop();
+}
+
+TEST(Touch, RenderTargetsAndViewports)
+{
+    // A shown render target at (200, 200), 100 x 100: its children live in its texture, whose
+    // origin is the target's top-left corner (150, 150).
+    const std::string inTexture = Node("inner", 30, 30, 20, 20, Button(7, 0, "", 10));
+    RunRows({
+        {"a shown target maps the pointer into its texture",
+         Root(Node("rt", 200, 200, 100, 100, "", R"(,"RT":true,"Children":[)" + inTexture + "]")),
+         {"down 180 180", "down 30 30"}, "down 180 180: 7:root/inner"},
+        {"outside a shown target nothing inside it is reached",
+         Root(Node("rt", 200, 200, 100, 100, "", R"(,"RT":true,"Children":[)" +
+                                                   Node("wide", 200, 200, 400, 400, Button(8, 0, "", 200)) + "]")),
+         {"down 20 20", "down 200 200"}, "down 200 200: 8:root/wide"},
+        {"a hidden target is walked without a test of its own, its matrix passed on unchanged",
+         Root(Node("rt", 200, 200, 100, 100, "", R"(,"RT":true,"Show":2,"Children":[)" + inTexture + "]")),
+         {"down 180 180", "down 30 30"}, "down 30 30: 7:root/inner"},
+        {"a viewport node takes input only inside its mesh",
+         Root(Node("view", 100, 100, 100, 100, R"("Viewport Unit":{})",
+                   R"(,"Children":[)" + Node("wide", 200, 200, 400, 400, Button(9, 0, "", 200)) + "]")),
+         {"down 300 300", "down 120 120"}, "down 120 120: 9:root/wide"},
+        {"a hidden node and its subtree take no input",
+         Root(Node("hidden", 200, 200, 400, 400, Button(5, 0, "", 200),
+                   R"(,"Show":2,"Children":[)" + Node("child", 200, 200, 100, 100, Button(6, 0)) + "]")),
+         {"down 200 200"}, ""},
+    });
+}
+
+TEST(Touch, ResetKeepsOrClearsTheTreesStates)
+{
+    for (bool all : {false, true}) {
+        TouchScene scene(Root(Node("b", 100, 100, 50, 50, Button(1, 2, "", 25)) + "," +
+                              Node("hov", 300, 300, 50, 50, Event(9, 91, 92))));
+        scene.Replay({"hover 300 300", "down 100 100", all ? "reset all" : "reset"});
+        const KS_UIModelDraw* b = scene.Node("b");
+        EXPECT_EQ(scene.UI()->m_TouchState, -1);
+        EXPECT_EQ(b->m_Model->Get<KS_UI_Unit_Button>()->m_Selected, !all);
+        EXPECT_EQ((b->m_GestureFlags & KS_UIModelDraw::kPressed) != 0, !all);
+        EXPECT_EQ(scene.Node("hov")->m_Model->Get<KS_UI_Unit_Event>()->m_UsedID, all ? 0 : 1);
+        // Released: the next release reaches no node.
+        EXPECT_EQ(scene.Replay({"up 100 100"}), "");
+    }
 }
