@@ -119,6 +119,8 @@ int main(int argc, char** argv)
         std::printf("scene %s: not loaded\n", scene ? scene->c_str() : "");
         return 2;
     }
+    // The world matrices come from the scene tree's update pass: one pass belongs here, with
+    // elapsed time 0, before the first line.
     std::ifstream lines(argv[2]);
     if (!lines) {
         std::printf("lines %s: not read\n", argv[2]);
