@@ -3,6 +3,9 @@
 
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
+#include "ui/KS_UI_Unit_KSS.h"
+#include "ui/KS_UI_Unit_ListBoard.h"
+#include "ui/KS_UI_Unit_Node.h"
 
 namespace ks::ui {
 
@@ -10,6 +13,10 @@ void Node_Released(const KS_UIModelDraw* node)
 {
     // Queued triggers naming it, and the event tables' pressed nodes.
     KS_UIEvent::Forget_Node_All(node);
+    // The units that record nodes they do not own.
+    KS_UI_Unit_KSS::Forget_All(node);
+    KS_UI_Unit_ListBoard::Forget_All(node);
+    KS_UI_Unit_Node::Forget_All(node);
     // The select, hovered and root nodes of the UI contexts.
     KS_UIMain::Forget_Node_All(node);
 }
