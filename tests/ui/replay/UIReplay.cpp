@@ -3,7 +3,8 @@
 // pointer lines from a file and prints what they cause:
 //   ui_replay <project.kpj> <lines.txt>
 // Lines: "down x y", "move x y", "up x y", "dbl x y", "hover x y", "reset", "reset all",
-// "select <event id>" (0 clears), "drain"; "#" starts a comment. Output, one line each:
+// "select <event id>" (0 clears), "box <event id>" (the node's drawn box), "drain"; "#" starts a
+// comment. Output, one line each:
 //   > <line>
 //   trigger <id> <root name>/<node name> <value low> <value high>
 //   call <table>.<function>(<arguments>)
@@ -16,6 +17,7 @@
 #include <string>
 
 #include "script/KS_ScriptManager.h"
+#include "tools/SceneTool.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
@@ -107,6 +109,12 @@ int main(int argc, char** argv)
     }
     std::setvbuf(stdout, nullptr, _IONBF, 0);
     Set_UIScriptLoader({&LoadPrinting, &ReleasePrinting});
+    // The update pass needs the renderer's matrix stacks on a GL context.
+    scenetool::Screen screen;
+    if (!screen.Ready()) {
+        std::printf("no GL context\n");
+        return 2;
+    }
     KS_UIMain* ui = Get_UIMainManager()->New();
     if (!ui->LoadProject(argv[1])) {
         std::printf("project %s: not loaded\n", argv[1]);
@@ -119,8 +127,10 @@ int main(int argc, char** argv)
         std::printf("scene %s: not loaded\n", scene ? scene->c_str() : "");
         return 2;
     }
-    // The world matrices come from the scene tree's update pass: one pass belongs here, with
-    // elapsed time 0, before the first line.
+    // One update pass gives the nodes their world matrices.
+    ui->Make_Current();
+    ui->Get_RootUI()->Update(0, 0);
+    ui->Clear_Current();
     std::ifstream lines(argv[2]);
     if (!lines) {
         std::printf("lines %s: not read\n", argv[2]);
@@ -139,7 +149,7 @@ int main(int argc, char** argv)
         std::string verb, arg;
         words >> verb;
         float x = 0.0f, y = 0.0f;
-        if (verb == "reset" || verb == "select")
+        if (verb == "reset" || verb == "select" || verb == "box")
             words >> arg;
         else
             words >> x >> y;
@@ -159,7 +169,17 @@ int main(int argc, char** argv)
             ui->Reset_Touch(arg == "all");
         } else if (verb == "select") {
             const uint32_t id = static_cast<uint32_t>(std::strtoul(arg.c_str(), nullptr, 10));
+            // As a script does it: while the context is current.
+            ui->Make_Current();
             ui->Set_SelectUI(id ? ui->Get_RootUI()->FindByEvent(id, false) : nullptr);
+            ui->Clear_Current();
+        } else if (verb == "box") {
+            const uint32_t id = static_cast<uint32_t>(std::strtoul(arg.c_str(), nullptr, 10));
+            KS_UIModelDraw* node = ui->Get_RootUI()->FindByEvent(id, false);
+            float box[4] = {};
+            if (node)
+                node->Get_Draw_Rect(box);
+            std::printf("box %s %.1f %.1f %.1f %.1f\n", NameOf(node).c_str(), box[0], box[1], box[2], box[3]);
         } else if (verb == "drain") {
             PrintQueued(ui->Get_Event(), printed);
             ui->Process_Event();
