@@ -511,8 +511,7 @@ void KS_UIModelDraw::Set_Mesh_Size_Y(float height)
 
 void KS_UIModelDraw::Update_Atlas()
 {
-    // The Texture and Mask units' atlas refresh comes with their atlas operations.
-    Walk(this, [](KS_UIModelDraw*) {});
+    // Nothing to refresh yet: the Texture and Mask units' atlas operations come with those units.
 }
 
 void KS_UIModelDraw::Update_String()

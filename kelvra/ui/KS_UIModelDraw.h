@@ -176,8 +176,8 @@ public:
     void Restore_FullScreen();
     // Pushes the transform of "Pos", "Scale", "Rotate" (KS_UIMeshDraw::Transform).
     void Push_Transform();
-    // Pushes the Move unit's offset (identity without one).
-    void Push_Move_Offset();
+    // With a Move unit, pushes its offset and returns true; without one pushes nothing.
+    bool Push_Move_Offset();
     // The modelview product becomes the mesh draw's world matrix; with "Is Draw Rect" the
     // model's draw rectangle is reset to the mesh's screen box.
     void Capture_World();

@@ -176,11 +176,14 @@ void KS_UIModelDraw::Push_Transform()
         PushLoad(Identity());
 }
 
-void KS_UIModelDraw::Push_Move_Offset()
+bool KS_UIModelDraw::Push_Move_Offset()
 {
     const KS_UI_Unit_Move* move = m_Model ? m_Model->Get<KS_UI_Unit_Move>() : nullptr;
-    Translation(m_MoveMatrix, move ? move->m_PosX : 0.0f, move ? move->m_PosY : 0.0f);
+    if (!move)
+        return false;
+    Translation(m_MoveMatrix, move->m_PosX, move->m_PosY);
     PushLoad(m_MoveMatrix);
+    return true;
 }
 
 void KS_UIModelDraw::Capture_World()

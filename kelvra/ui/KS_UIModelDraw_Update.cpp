@@ -105,12 +105,12 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
     if (m_Model->Get<KS_UI_Unit_RenderTarget>()) {
         Update_Align();
         Push_Transform();
-        Push_Move_Offset();
+        const bool moved = Push_Move_Offset();
         Capture_World();
         // A shown render-target node's children are updated by its render pass.
         if (m_Model->GetShow() == 0)
             Update_Child(elapsedLow, elapsedHigh);
-        PopMatrices(3);
+        PopMatrices(moved ? 3 : 2);
         Restore_FullScreen();
     } else {
         Update_Pass(elapsedLow, elapsedHigh, dt);
@@ -129,7 +129,7 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
     m_ReUpdate = false;
     Update_Align();
     Push_Transform();
-    Push_Move_Offset();
+    const bool moved = Push_Move_Offset();
     Capture_World();
     const KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
     if (wt && wt->m_State == 1) {
@@ -137,13 +137,18 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
         // drawn into it there, not updated here.
     } else if (m_DrawKind == 0 || m_DrawKind == 3) {
         Fit_Text();
-        KSS_Matrix4 pad;
-        Get_TouchPad_Offset(&pad);
-        PushLoad(pad);
+        // A Touch Pad scrolls its children only.
+        const bool pad = m_Model && m_Model->Get<KS_UI_Unit_TouchPad>();
+        if (pad) {
+            KSS_Matrix4 offset;
+            Get_TouchPad_Offset(&offset);
+            PushLoad(offset);
+        }
         Update_Child(elapsedLow, elapsedHigh);
-        PopMatrices(1);
+        if (pad)
+            PopMatrices(1);
     }
-    PopMatrices(3);
+    PopMatrices(moved ? 3 : 2);
     if (m_Model)
         Restore_FullScreen();
 }
