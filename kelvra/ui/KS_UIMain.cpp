@@ -134,10 +134,12 @@ void KS_UIMain::Make_Current()
         active->Set_GUI_Callback(m_GUICallback, m_GUIName);
         active->Set_Scene_Hooks(nullptr, nullptr);
     }
+    Set_Current_RTList(&m_RTList);
 }
 
 void KS_UIMain::Clear_Current()
 {
+    Set_Current_RTList(nullptr);
     Get_SubEvent_UIEvent(nullptr);
     if (KS_UIEvent* main = Get_Main_UIEvent()) {
         main->Set_GUI_Callback(nullptr, nullptr);
@@ -191,6 +193,8 @@ KS_UIModelDraw* KS_UIMain::Load_RootUI(const char* file)
     Logger::Report(nullptr, "ks::ui::KS_UIMain::Load_RootUI", "## Load RootUI %s", file);
     m_SelectUI = nullptr;
     Del_RootUI();
+    // Render-target nodes met while building join this UI's list.
+    Set_Current_RTList(&m_RTList);
     Set_Current_Script(m_Script);
     Get_Main_UIEvent();
     Get_SubEvent_UIEvent(m_Event);
@@ -200,6 +204,7 @@ KS_UIModelDraw* KS_UIMain::Load_RootUI(const char* file)
     const bool loaded = m_Root && m_Root->Load_File(path.c_str());
     Set_Current_Script(nullptr);
     Get_SubEvent_UIEvent(nullptr);
+    Set_Current_RTList(nullptr);
     if (!loaded) {
         ReleaseNode(m_Root);
         m_Root = nullptr;
@@ -245,6 +250,7 @@ void KS_UIMain::Del_RootUI()
     KS_UIModelDraw* root = m_Root;
     m_Root = nullptr;
     m_SelectUI = nullptr;
+    m_RTList.clear();
     ReleaseNode(root);
 }
 

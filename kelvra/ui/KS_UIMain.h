@@ -8,6 +8,7 @@
 #include "ui/KSS_UI_Event_Stack.h"
 #include "ui/KS_Project.h"
 #include "ui/KS_UIEvent.h"
+#include "ui/UICurrent.h"
 
 namespace ks::ui {
 
@@ -111,6 +112,7 @@ public:
     int32_t m_CurrentScene;  // -1: the project's "Scene File"
     float m_CameraPos[2];
     float m_CameraZoom;
+    KS_UIRTList m_RTList;  // the render-target nodes of this UI, joined while it is current
     KS_UIGuiCallback m_GUICallback;
     const char* m_GUIName;  // not owned
     KS_UIModelDraw* m_HoveredNode;  // not owned

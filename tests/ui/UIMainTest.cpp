@@ -111,14 +111,18 @@ TEST_F(UIMainTest, GlobalsBracketTheWork)
     m_UI->m_Script = &script;
     KS_UIEvent* seenTable = nullptr;
     KI_UIScript* seenScript = nullptr;
+    KS_UIRTList* seenList = nullptr;
     evtest::OnGuiCall() = [&] {
         seenTable = Get_UIEvent();
         seenScript = Get_Current_Script();
+        seenList = Get_Current_RTList();
     };
     Push(1);
     m_UI->Process_Event();
     EXPECT_EQ(seenTable, m_UI->m_Event);
     EXPECT_EQ(seenScript, &script);
+    EXPECT_EQ(seenList, &m_UI->m_RTList);
+    EXPECT_EQ(Get_Current_RTList(), Get_Default_RTList());
     EXPECT_EQ(Get_Sub_UIEvent(), nullptr);
     EXPECT_EQ(Get_Current_Script(), nullptr);
     EXPECT_EQ(Get_Main_UIEvent()->m_GUICallback, nullptr);
