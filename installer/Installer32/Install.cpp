@@ -7,6 +7,7 @@
 
 #include "InstalledUserData.h"
 #include "file/KS_UserData.h"
+#include "ui/KS_UIMain.h"
 #include "win32/KW32_IME.h"
 #include "win32/WinUtil.h"
 #include "win32/Win32File.h"
@@ -137,14 +138,18 @@ bool Install::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // ---- The UI context's side ----------------------------------------------------------------
-// The UI context has no scene root, script or pointer state of its own yet; a window never gets
-// this far without them (InitUI fails first).
 
-bool Install::IsUIUp() const { return false; }
+// Up: a scene root and a script.
+bool Install::IsUIUp() const { return m_UI && m_UI->Get_RootUI() && m_UI->Get_Script(); }
 
-void Install::CallScript(const char*, int32_t, int32_t) {}
+void Install::CallScript(const char* name, int32_t a, int32_t b)
+{
+    if (m_UI)
+        m_UI->Call_Script(name, a, b);
+}
 
-void Install::ResetPointer() {}
+// Capture lost or sizing ended: the pointer is released, the tree's buttons keep their state.
+void Install::ResetPointer() { m_UI->Reset_Touch(false); }
 
 void WriteStartValues(ks::ui::KS_UserData& data, int32_t mode, bool otherInstance, const char* appName)
 {

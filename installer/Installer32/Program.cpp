@@ -18,6 +18,7 @@
 #include "file/KS_FileSystem.h"
 #include "file/PathConversion.h"
 #include "net/KS_HttpClientManager.h"
+#include "script/KS_ScriptManager.h"
 #include "win32/KS_Registry_Win32.h"
 #include "win32/K_Windows.h"
 #include "win32/Win32File.h"
@@ -130,6 +131,8 @@ void StartEngine(HINSTANCE instance)
 {
     K_Windows::SetDefaultIconID(IDI_PROGRAM_ICON);
     RegisterEmbeddedFiles();
+    // The UI contexts load their script through the script pool.
+    ks::script::Install_UIScriptLoader();
     ks::base::FrameTimer::Stamp();
     if (ks::base::K_MemoryManager* memory = ks::base::K_MemoryManager::GetInstance())
         memory->SetKeepPercent(kKeepPercent);

@@ -85,6 +85,17 @@ int KS_Script::Call_Event(const char* table, const char* function, ks::ui::KS_UI
     return 0;
 }
 
+bool KS_Script::Call_Main(const char* table, const char* function, int a, int b)
+{
+    if (!table || !function)
+        return false;
+    Scope hold(this);
+    if (!m_Wrapper)
+        return false;
+    lua_tinker::call_table_ints(m_Wrapper->GetState(), table, function, a, b);
+    return true;
+}
+
 void KS_Script::Call_Gui(const char* table, const char* function, ks::ui::KS_UIModelDraw* node,
                          ks::ui::KS_UI_Lua_Param* param, const char* text)
 {

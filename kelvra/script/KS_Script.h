@@ -58,6 +58,10 @@ public:
     void Call_Gui(const char* table, const char* function, ks::ui::KS_UIModelDraw* node,
                   ks::ui::KS_UI_Lua_Param* param, const char* text) override;
 
+    // table.function(table, a, b) under the lock; false without a state. The UI context's
+    // Call_Script goes through here with "main_install".
+    bool Call_Main(const char* table, const char* function, int a, int b) override;
+
     // table.function(table, args...) under the lock; nothing when a name is null or
     // the state is closed. True when the function was found and ran without error.
     template <class... A>

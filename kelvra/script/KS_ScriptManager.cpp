@@ -2,6 +2,7 @@
 #include "script/KS_ScriptManager.h"
 
 #include "base/PathKey.h"
+#include "ui/UICurrent.h"
 
 #include <cstring>
 #include <new>
@@ -49,5 +50,27 @@ KS_Script* KS_ScriptManager::Load(const char* file, KS_ScriptRegisterFunc callba
     RegisterWithKey(key, script);
     return script;
 }
+
+namespace {
+
+ks::ui::KI_UIScript* LoadForUI(const char* file, void* registerFunc)
+{
+    KS_ScriptManager* scripts = KS_ScriptManager::GetInstance();
+    return scripts ? scripts->Load(file, reinterpret_cast<KS_ScriptRegisterFunc>(registerFunc)) : nullptr;
+}
+
+void ReleaseForUI(ks::ui::KI_UIScript* held)
+{
+    auto* script = static_cast<KS_Script*>(held);
+    // The last reference: the script stops being the one engine calls go to.
+    if (script->m_RefCount == 1 && ks::ui::Get_Current_Script() == held)
+        ks::ui::Set_Current_Script(nullptr);
+    if (KS_ScriptManager* scripts = KS_ScriptManager::PeekInstance())
+        scripts->Release(script);
+}
+
+}  // namespace
+
+void Install_UIScriptLoader() { ks::ui::Set_UIScriptLoader({&LoadForUI, &ReleaseForUI}); }
 
 }  // namespace ks::script

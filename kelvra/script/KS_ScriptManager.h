@@ -24,4 +24,8 @@ public:
     KS_Script* Load(const char* file, KS_ScriptRegisterFunc callback);
 };
 
+// Gives the UI contexts their script loader (ks::ui::Set_UIScriptLoader): this pool's Load and
+// Release. The program calls it once before its UI starts.
+void Install_UIScriptLoader();
+
 }  // namespace ks::script

@@ -20,6 +20,12 @@ public:
     // Unlock) around it and around its reads of the block, which the script fills.
     virtual void Call_Gui(const char* table, const char* function, KS_UIModelDraw* node, KS_UI_Lua_Param* param,
                           const char* text) = 0;
+    // table.function(table, a, b) under the script lock; nothing (false) without a Lua state.
+    virtual bool Call_Main(const char* table, const char* function, int a, int b)
+    {
+        (void)table, (void)function, (void)a, (void)b;
+        return false;
+    }
     // The script lock (re-entrant).
     virtual void Lock() = 0;
     virtual void Unlock() = 0;
@@ -48,5 +54,16 @@ protected:
     // Never deleted through the interface: the script's own pool owns it.
     ~KI_UIScript() = default;
 };
+
+// How a UI context gets its script and gives it back (KS_UIMain::Load_Script). The script
+// module installs them; until then a context loads no script.
+struct KSS_UIScriptLoader {
+    // The shared script of the file with one more reference (the registration callback runs on
+    // a new state); null when it cannot be had.
+    KI_UIScript* (*m_Load)(const char* file, void* registerFunc);
+    // Gives one reference back; the last one stops the script being the current script.
+    void (*m_Release)(KI_UIScript* script);
+};
+void Set_UIScriptLoader(const KSS_UIScriptLoader& loader);
 
 }  // namespace ks::ui

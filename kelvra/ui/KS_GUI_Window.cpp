@@ -386,26 +386,34 @@ bool KS_GUI_Window::GUI_Window_WorkMax()
 
 // ---- The UI context's side ----------------------------------------------------------------
 // Every call from the window into its KS_UIMain is below. The UI context does not yet have its
-// start (GL context, script, events, scene), its frame (resize, drain, update, draw, swap) or its
-// pointer operations, so a window cannot start a UI: InitUI gives its context back and fails.
+// start (GL context, script, events, scene) or its frame (resize, drain, update, draw, swap), so
+// a window cannot start a UI: InitUI gives its context back and fails.
 
 bool KS_GUI_Window::StartUIContext() { return false; }
 
 void KS_GUI_Window::RunUIFrame(int32_t, int32_t) {}
 
-void KS_GUI_Window::MakeUICurrent() {}
+void KS_GUI_Window::MakeUICurrent() { m_UI->Make_Current(); }
 
-void KS_GUI_Window::ClearUICurrent() {}
+void KS_GUI_Window::ClearUICurrent() { m_UI->Clear_Current(); }
 
-ks::ui::KS_UIModelDraw* KS_GUI_Window::GetUIRoot() const { return nullptr; }
+ks::ui::KS_UIModelDraw* KS_GUI_Window::GetUIRoot() const { return m_UI ? m_UI->Get_RootUI() : nullptr; }
 
-void KS_GUI_Window::UIPointerMove(int32_t, int32_t) {}
+void KS_GUI_Window::UIPointerMove(int32_t x, int32_t y)
+{
+    // Not taken (button up): the hover pass.
+    if (!m_UI->Touch_Move(static_cast<float>(x), static_cast<float>(y)))
+        m_UI->Touch_Over(static_cast<float>(x), static_cast<float>(y));
+}
 
-void KS_GUI_Window::UIPointerDown(int32_t, int32_t) {}
+void KS_GUI_Window::UIPointerDown(int32_t x, int32_t y) { m_UI->Touch_Down(static_cast<float>(x), static_cast<float>(y)); }
 
-void KS_GUI_Window::UIPointerUp(int32_t, int32_t) {}
+void KS_GUI_Window::UIPointerUp(int32_t x, int32_t y) { m_UI->Touch_Up(static_cast<float>(x), static_cast<float>(y)); }
 
-void KS_GUI_Window::UIDoubleClick(int32_t, int32_t) {}
+void KS_GUI_Window::UIDoubleClick(int32_t x, int32_t y)
+{
+    m_UI->Touch_DoubleClick(static_cast<float>(x), static_cast<float>(y));
+}
 
 void KS_GUI_Window::ReleaseUI()
 {

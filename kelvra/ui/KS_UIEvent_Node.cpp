@@ -12,6 +12,7 @@
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
+#include "ui/UnitBox.h"
 
 namespace ks::ui {
 
@@ -20,7 +21,6 @@ using ks::base::Logger;
 namespace {
 
 // "Lua Type" of the hooks called here.
-constexpr int32_t kGestureHook = 2;
 constexpr int32_t kGUIHook = 4;
 
 // "Call Type" of the node events.
@@ -51,36 +51,9 @@ KS_UI_Unit_Event* EventUnit(KS_UIModelDraw* node, int32_t callType)
 // The node's gesture hook: "Class Name"."Function1 Name"(first, node, a zeroed block).
 void CallGestureHook(KS_UIModelDraw* node, KS_UIModelDraw* first)
 {
-    KS_UI_Unit_Lua* lua = LuaHook(node, kGestureHook);
-    KI_UIScript* script = Get_Current_Script();
-    if (!lua || !script)
-        return;
-    lua->m_Param.Clear();
-    const std::string table = lua->m_ClassName;
-    const std::string function = lua->m_Function1Name;
-    script->Call_Param(table.c_str(), function.c_str(), first, node, &lua->m_Param);
+    KS_UI_Unit_Lua::Call_Param(node, KS_UI_Unit_Lua::GESTURE, first);
 }
 
-// The integer part of a float as a wide integer (NaN: 0; far out of range: clamped).
-int64_t IntegerPart(float value)
-{
-    constexpr double kLimit = 4.0e18;
-    const double truncated = std::trunc(static_cast<double>(value));
-    if (!(truncated == truncated))
-        return 0;
-    if (truncated > kLimit)
-        return static_cast<int64_t>(kLimit);
-    if (truncated < -kLimit)
-        return -static_cast<int64_t>(kLimit);
-    return static_cast<int64_t>(truncated);
-}
-
-float Clamped(float value, float low, float high)
-{
-    if (value < low)
-        return low;
-    return value > high ? high : value;
-}
 
 int32_t BitsOf(float value)
 {
@@ -146,8 +119,8 @@ void KS_UIEvent::Node_Event_Move(KS_UIModelDraw* node)
         break;
     }
     if (!flat) {
-        move->m_PosX = Clamped(move->m_PosX, move->m_Left, move->m_Right);
-        move->m_PosY = Clamped(move->m_PosY, move->m_Top, move->m_Bottom);
+        move->m_PosX = ClampInto(move->m_PosX, move->m_Left, move->m_Right);
+        move->m_PosY = ClampInto(move->m_PosY, move->m_Top, move->m_Bottom);
     }
 
     if (unit->m_CallID == 0)
@@ -167,8 +140,8 @@ void KS_UIEvent::Node_Event_Move(KS_UIModelDraw* node)
         const bool horizontal = unit->m_CallType == kCallHorizontalStepper;
         const int64_t steps = static_cast<int64_t>(last) - first + 1;
         const int64_t width =
-            IntegerPart(horizontal ? move->m_Right - move->m_Left : move->m_Bottom - move->m_Top) / steps;
-        const int64_t offset = IntegerPart(horizontal ? move->m_PosX - move->m_Left : move->m_PosY - move->m_Top);
+            WholePart(horizontal ? move->m_Right - move->m_Left : move->m_Bottom - move->m_Top) / steps;
+        const int64_t offset = WholePart(horizontal ? move->m_PosX - move->m_Left : move->m_PosY - move->m_Top);
         // A box narrower than its steps has no step width: the first step.
         int64_t k = width == 0 ? 0 : offset / width;
         if (k < 0)

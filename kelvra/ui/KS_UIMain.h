@@ -4,19 +4,121 @@
 #include <string>
 
 #include "base/K_Object.h"
+#include "math/KSS_Matrix4.h"
+#include "ui/KSS_UI_Event_Stack.h"
 #include "ui/KS_Project.h"
+#include "ui/KS_UIEvent.h"
+#include "ui/UICurrent.h"
 
 namespace ks::ui {
 
+class KI_UIScript;
 class KS_JsonRef;
+class KS_UIModel;
 class KS_UIModelDraw;
 
 class KS_UIMain : public ks::base::K_Object {
 public:
     KS_UIMain();
     ~KS_UIMain() override;
-    // The pool's reset.
+    // The pool's reset: Release.
     void Reset() override;
+
+    // ---- Context, scene and events ---------------------------------------------------------
+
+    // Gives up the script, event table, tree, string table and project; every field back to
+    // its first value.
+    void Release();
+
+    // Publish and withdraw the current-UI globals: the script, the sub event table (the main
+    // one made when missing) with this context's GUI callback and name copied in.
+    void Make_Current();
+    void Clear_Current();
+
+    // Gives the script held back, then loads the project's "Lua File" through the installed
+    // script loader (UI_Script_Loader), with the registration callback.
+    void Load_Script(void* registerFunc);
+    // The GUI callback and window name, the events, then the root scene; true when it loaded.
+    bool Init_Event_RootUI(const char* eventFile, const char* sceneFile, const char* windowName);
+    // A null file means the project's "Event File" (false without project or key). The old
+    // table goes back; with the load directory in use a private table of prefix + file, else
+    // the table shared by the file's name. True.
+    bool Load_Event(const char* file);
+    // Logs, drops the select node and the old root, builds the tree from the file (with the
+    // load directory in front while it is in use); the root, or null (then there is none).
+    KS_UIModelDraw* Load_RootUI(const char* file);
+    // Without a root the model becomes the root (the parent unused); else a new last child of
+    // the parent (null parent: null). Null, and nothing added, when the node cannot be made.
+    KS_UIModelDraw* Add_UIModel(KS_UIModelDraw* parent, KS_UIModel* model);
+    // The node becomes the root, taken over; the current root does nothing, a node inside the
+    // tree is detached first.
+    void Set_RootUI(KS_UIModelDraw* node);
+    void Del_RootUI();
+    // The root: Del_RootUI; another node leaves its parent and goes back to the pool.
+    void Del_UIModel(KS_UIModelDraw* node);
+    // Drains the active event table's queue (dropping triggers while events are disabled).
+    void Process_Event();
+    // main_install.name(main_install, a, b) under the script lock; false without a name or a
+    // script, true otherwise.
+    bool Call_Script(const char* name, int32_t a, int32_t b);
+    // Gives the project back and loads the file's; true when one was obtained.
+    bool LoadProject(const char* file);
+
+    KS_Project* Project() const { return m_Project; }
+    KS_UIEvent* Get_Event() const { return m_Event; }
+    KS_UIModelDraw* Get_RootUI() const { return m_Root; }
+    KI_UIScript* Get_Script() const { return m_Script; }
+    void Disable_Event(bool disabled) { m_EventsDisabled = disabled; }
+    void Init_Edit_Camera(bool on) { m_EditCamera = on; }
+    void Pause() { m_Paused = true; }
+    void Resume() { m_Paused = false; }
+    bool IsPause() const { return m_Paused; }
+    int32_t Get_Current_Scene() const { return m_CurrentScene; }
+    // Index < 0: the project's "Scene File"; else entry index of "Sub Scene File". On success the
+    // index becomes current. Absent without project or out of range.
+    KS_ProjectText Set_Current_Scene(int32_t index);
+    KS_ProjectText Get_Current_SceneFile() const;
+
+    // A node going back to the pool stops being the select or hovered node of every context.
+    static void Forget_Node_All(const KS_UIModelDraw* node);
+
+    // ---- Pointer input ---------------------------------------------------------------------
+
+    // Press and move, in client pixels.
+    void Touch_Down(float x, float y);
+    // False when the button is up outside edit-camera mode (the window then runs Touch_Over).
+    bool Touch_Move(float x, float y);
+    // What the GUI window forwards: release, double click and the hover pass.
+    void Touch_Up(float x, float y);
+    void Touch_DoubleClick(float x, float y);
+    void Touch_Over(float x, float y);
+    // Released state at (0, 0); with all, the tree's pressed buttons, drags and hover states too.
+    void Reset_Touch(bool all);
+    // The node offered every press, drag and release before the root; selecting it queues its
+    // Call Type 5 events unless events are disabled.
+    void Set_SelectUI(KS_UIModelDraw* node);
+    KS_UIModelDraw* Get_SelectUI() const { return m_SelectUI; }
+    KS_UIModelDraw* Get_HoveredNode() const { return m_HoveredNode; }
+
+    // ---- Fields of the context, scene and input parts.
+    bool m_Paused;
+    int32_t m_TouchState;  // -1 released, 0 pressed
+    float m_TouchPoint[2];  // last press, drag or release in UI coordinates
+    KI_UIScript* m_Script;  // one reference held through the script loader
+    KS_UIEvent* m_Event;    // one reference in the event pool
+    KS_UIModelDraw* m_SelectUI;  // not owned
+    KSS_UI_Event_Stack m_Trigger;  // the trigger being processed
+    float m_ClearColour[4];
+    int32_t m_CurrentScene;  // -1: the project's "Scene File"
+    float m_CameraPos[2];
+    float m_CameraZoom;
+    KS_UIRTList m_RTList;  // the render-target nodes of this UI, joined while it is current
+    KS_UIGuiCallback m_GUICallback;
+    const char* m_GUIName;  // not owned
+    KS_UIModelDraw* m_HoveredNode;  // not owned
+    bool m_EventsDisabled;
+    bool m_EditCamera;
+    ks::math::KSS_Matrix4 m_EditMatrix;  // inverse of the view captured in edit-camera mode
 
     // ---- Project, colours and strings -----------------------------------------------------
 
@@ -53,6 +155,14 @@ public:
     KS_UIModelDraw* m_Root;      // the scene tree's root, or null
 
 private:
+    // Client pixels to UI coordinates (through the edit matrix when asked and in edit-camera mode).
+    void ToUI(float x, float y, bool editMapped, float out[2]) const;
+    // The press, drag or release traversal: the select node's render-target ancestor (or the
+    // select node), then the root unless that took the pointer.
+    template <class Traverse>
+    bool Offer(Traverse traverse);
+    void GiveScript();
+
     // Gives the string table back by the path it was loaded from (never by the project's
     // "String File", which any holder of the project may have rewritten since), and the project.
     void ReleaseStringTable();

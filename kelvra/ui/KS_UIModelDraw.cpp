@@ -251,11 +251,6 @@ void KS_UIModelDraw::Child_CheckBox(KS_UIModelDraw* child, bool flag)
     }
 }
 
-void KS_UIModelDraw::Clamp_TouchPad()
-{
-    // Empty until the pointer input, which owns the pad's drag, brings the clamp.
-}
-
 KS_UIModelDraw* KS_UIModelDraw::Copy(bool deep)
 {
     KS_UIModel* model = m_Model ? m_Model->Copy() : nullptr;

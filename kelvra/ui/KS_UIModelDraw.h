@@ -246,6 +246,19 @@ public:
     // Keeps the Touch Pad's position inside its limits, or its first child inside the pad.
     void Clamp_TouchPad();
 
+    // ---- Pointer input. The five traversals the UI context starts on its select node and its
+    // root: point in logical screen units, matrix taking it into the frame in which world
+    // matrices apply (null for the screen), consumed false from the context. Children are
+    // visited last first, limited by a Choice unit; render-target and viewport nodes carry the
+    // point into their own space.
+    bool Touch_Down(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    bool Touch_Up(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    bool Touch_Drag(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    bool Touch_DoubleClick(const float point[2], const ks::math::KSS_Matrix4* matrix, bool consumed);
+    // The hovered node, or null. The point is the pass's own copy: a node that swallows the
+    // hover rewrites it for every node visited after it.
+    KS_UIModelDraw* Touch_Over(float point[2], const ks::math::KSS_Matrix4* matrix);
+
 private:
     // A new modelview entry holding the matrix (popped after the node).
     static void Push_Matrix(const ks::math::KSS_Matrix4& matrix);
@@ -259,10 +272,29 @@ private:
     void Leave_RTList();
     // The pass over the children by Choice, Node unit or list, widening the draw rectangle.
     void Update_One_Child(KS_UIModelDraw* child, uint32_t elapsedLow, uint32_t elapsedHigh);
-    // Type-1 and type-3 Lua hooks: Class.function(parent, node, block) with the elapsed word.
-    int32_t Call_Lua(const std::string& function, uint32_t elapsedLow);
     // One pass over the node between its pushes and pops; false when the node asks for none.
     void Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, float dt);
+    // ---- Pointer input (see KS_UIModelDraw_Touch.cpp).
+    template <class Visit>
+    bool Visit_Children(Visit visit);
+    bool Enter_Touch(const float point[2], const ks::math::KSS_Matrix4*& matrix, ks::math::KSS_Matrix4& own);
+    // The point in the node's local frame: by the matrix, then by the inverse world matrix.
+    void Local_Point(const float point[2], const ks::math::KSS_Matrix4* matrix, float local[2]) const;
+    bool Inside_Mesh(const float local[2]) const;
+    // A pointer movement in the node's local frame (linear parts only).
+    void Local_Delta(const float point[2], const ks::math::KSS_Matrix4* matrix, float delta[2]) const;
+    bool Inside_Pad(const float local[2]) const;
+    void Queue(int32_t id, int64_t value);
+    bool Press_Button(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool Release_Button(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    KS_UIModelDraw* Over_Button(float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool DoubleClick_Event(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool DoubleClick_Edit(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool Touch_Edit_Caret(const float point[2], const ks::math::KSS_Matrix4* matrix, bool keepAnchor);
+    void Press_Move(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    void Drag_Move(const float point[2], const ks::math::KSS_Matrix4* matrix);
+    bool Drag_TouchPad(const float point[2], const ks::math::KSS_Matrix4* matrix);
+
 };
 
 }  // namespace ks::ui

@@ -70,29 +70,15 @@ void Reanchor_Move(KS_UIModelDraw* node)
 
 }  // namespace
 
-int32_t KS_UIModelDraw::Call_Lua(const std::string& function, uint32_t elapsedLow)
-{
-    KS_UI_Unit_Lua* lua = m_Model->Get<KS_UI_Unit_Lua>();
-    KI_UIScript* script = Get_Current_Script();
-    if (!script || lua->m_ClassName.empty() || function.empty())
-        return 0;
-    lua->m_Param.m_Int[0] = static_cast<int32_t>(elapsedLow);
-    return script->Call_Param(lua->m_ClassName.c_str(), function.c_str(), m_Parent, this, &lua->m_Param);
-}
-
 int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
 {
     if (!m_MeshDraw || !m_Model)
         return 0;
     Reanchor_Move(this);
-    const KS_UI_Unit_Lua* lua = m_Model->Get<KS_UI_Unit_Lua>();
-    if (lua && lua->m_LuaType == 1 && Get_Current_Script() && !lua->m_ClassName.empty() &&
-        !lua->m_Function2Name.empty()) {
-        // The hook replaces the node's whole update.
-        return Call_Lua(lua->m_Function2Name, elapsedLow);
-    }
-    if (lua && lua->m_LuaType == 3)
-        Call_Lua(lua->m_Function1Name, elapsedLow);
+    // A type-1 hook replaces the node's whole update.
+    if (KS_UI_Unit_Lua::Call_Param(this, KS_UI_Unit_Lua::REPLACE_UPDATE, m_Parent, elapsedLow))
+        return 0;
+    KS_UI_Unit_Lua::Call_Param(this, KS_UI_Unit_Lua::BEFORE_UPDATE, m_Parent, elapsedLow);
     // A hook may have released this node's model.
     if (!m_Model || !m_MeshDraw || m_Model->GetShow() >= 2)
         return 0;
@@ -128,9 +114,7 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
         }
         m_ReUpdate = false;
     }
-    lua = m_Model ? m_Model->Get<KS_UI_Unit_Lua>() : nullptr;
-    if (lua && lua->m_LuaType == 3 && !lua->m_Function2Name.empty())
-        Call_Lua(lua->m_Function2Name, elapsedLow);
+    KS_UI_Unit_Lua::Call_Param(this, KS_UI_Unit_Lua::AFTER_UPDATE, m_Parent, elapsedLow);
     return 0;
 }
 

@@ -22,6 +22,8 @@ public:
     static constexpr int32_t kWideSlots = 8;
 
     KS_UI_Lua_Param() { Clear(); }
+    // Forgets the handles stored in the block.
+    ~KS_UI_Lua_Param();
 
     void Clear();
     // Slots outside the block read 0 and take no writes: scripts pass the index.
@@ -29,6 +31,9 @@ public:
     void Set_Int(int32_t i, int32_t value);
     float Get_Float(int32_t i) const;
     void Set_Float(int32_t i, float value);
+    // Only a handle Set_Buffer stored in slot i comes back, and only while the slot still holds
+    // it; anything else (numbers a script wrote there, a cleared slot) gives null, so no handle
+    // is ever made from numbers. A slot takes the whole pointer.
     void* Get_Buffer(int32_t i) const;
     void Set_Buffer(int32_t i, void* handle);
 

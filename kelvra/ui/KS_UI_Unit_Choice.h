@@ -13,6 +13,10 @@ public:
 
     KS_UI_Unit_Choice() : KS_UI_Unit(kKind), m_ChildChoice(0), m_ChildChoiceEnd(0) {}
 
+    void Save(ks::file::KS_Json* json) override;
+    void Load(ks::file::KS_Json* json) override;
+    void Copy(KS_UI_Unit* destination) override;
+
     int32_t Get_Choice() const { return m_ChildChoice.load(std::memory_order_relaxed); }
     void Set_Choice(int32_t choice) { m_ChildChoice.store(choice, std::memory_order_relaxed); }
     int32_t Get_EndChoice() const { return m_ChildChoiceEnd.load(std::memory_order_relaxed); }

@@ -12,6 +12,32 @@ public:
 
     KS_UI_Unit_Move() : KS_UI_Unit(kKind) {}
 
+    void Save(ks::file::KS_Json* json) override;
+    // The drag position starts at the loaded position.
+    void Load(ks::file::KS_Json* json) override;
+    // The saved values and the drag position; not Used.
+    void Copy(KS_UI_Unit* destination) override;
+
+    int32_t Get_Condition() const { return m_Condition; }
+    void Set_Condition(int32_t condition) { m_Condition = condition; }
+    bool Get_Used() const { return m_Used; }
+    void Set_Used(bool used) { m_Used = used; }
+    int32_t Get_Initial() const { return m_InitType; }
+    void Set_Initial(int32_t type) { m_InitType = type; }
+    // The snapped position only; the drag position is left alone.
+    float Get_Pos_X() const { return m_PosX; }
+    float Get_Pos_Y() const { return m_PosY; }
+    void Set_Pos_X(float x) { m_PosX = x; }
+    void Set_Pos_Y(float y) { m_PosY = y; }
+    float Get_Rect_Left() const { return m_Left; }
+    float Get_Rect_Top() const { return m_Top; }
+    float Get_Rect_Right() const { return m_Right; }
+    float Get_Rect_Bottom() const { return m_Bottom; }
+    void Set_Rect_Left(float v) { m_Left = v; }
+    void Set_Rect_Top(float v) { m_Top = v; }
+    void Set_Rect_Right(float v) { m_Right = v; }
+    void Set_Rect_Bottom(float v) { m_Bottom = v; }
+
     float m_Left = -50.0f;
     float m_Top = -50.0f;
     float m_Right = 50.0f;

@@ -12,6 +12,15 @@ public:
 
     KS_UI_Unit_TouchPad() : KS_UI_Unit(kKind) {}
 
+    void Save(ks::file::KS_Json* json) override;
+    void Load(ks::file::KS_Json* json) override;
+    void Copy(KS_UI_Unit* destination) override;
+
+    int32_t Get_Condition() const { return m_Condition; }
+    void Set_Condition(int32_t condition) { m_Condition = condition; }
+    // Width and height both 0 or less: the pad stands for the node's drawn rectangle.
+    bool Is_Empty() const { return m_Right - m_Left <= 0.0f && m_Bottom - m_Top <= 0.0f; }
+
     float m_Left = -50.0f;  // pad rectangle; empty = the node's drawn rectangle
     float m_Top = -50.0f;
     float m_Right = 50.0f;

@@ -2,6 +2,7 @@
 #include "ui/NodeRelease.h"
 
 #include "ui/KS_UIEvent.h"
+#include "ui/KS_UIMain.h"
 #include "ui/KS_UI_Unit_KSS.h"
 #include "ui/KS_UI_Unit_ListBoard.h"
 #include "ui/KS_UI_Unit_Node.h"
@@ -16,6 +17,8 @@ void Node_Released(const KS_UIModelDraw* node)
     KS_UI_Unit_KSS::Forget_All(node);
     KS_UI_Unit_ListBoard::Forget_All(node);
     KS_UI_Unit_Node::Forget_All(node);
+    // The select, hovered and root nodes of the UI contexts.
+    KS_UIMain::Forget_Node_All(node);
 }
 
 }  // namespace ks::ui

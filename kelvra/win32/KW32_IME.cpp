@@ -182,6 +182,33 @@ void KW32_IME::UpdateTarget()
         m_Scene->PushGUITrigger(m_Node, m_Text, m_Scene->GetEventID(m_Node), EDIT_CHANGE);
 }
 
+void KW32_IME::PlaceCaret(int32_t caret, bool keepAnchor)
+{
+    if (!m_Unit || !m_Scene || m_Composing)
+        return;
+    // Byte offsets always fall on a character's first byte, never past the text.
+    auto offsetOf = [this](int32_t index) {
+        const int32_t length = static_cast<int32_t>(m_Text.size());
+        int32_t position = 0;
+        for (int32_t counted = 0; position < length && counted < index;) {
+            const uint8_t byte = static_cast<uint8_t>(m_Text[position]);
+            if (byte == '\n') {
+                ++position;
+                continue;
+            }
+            position += (byte & 0x80) && position + 1 < length ? 2 : 1;
+            ++counted;
+        }
+        return position;
+    };
+    m_Caret = m_SelEnd = offsetOf(caret);
+    if (!keepAnchor)
+        m_Anchor = m_Caret;
+    BuildDisplay();
+    UpdateCaretCounts();
+    m_Scene->SetCaret(m_Unit, m_EndChars, m_AnchorChars);
+}
+
 void KW32_IME::UpdateCaretCounts()
 {
     // While a composition shows, the end counts through it and the anchor stops before it.

@@ -59,6 +59,11 @@ public:
     void EditNode(ks::ui::KS_UIModelDraw* node, bool on);
 
     void SetCandidatePos(int32_t x, int32_t y);
+    // A pointer on the edited field: the caret (and selection end) at character `caret`,
+    // counted over the edit text where a two-byte character is one and a line feed none; a
+    // character past the end is the end. The anchor goes there too unless kept. The unit's
+    // caret fields follow. Nothing while composing or detached.
+    void PlaceCaret(int32_t caret, bool keepAnchor);
 
     const std::string& GetText() const { return m_Text; }
     const std::string& GetDisplay() const { return m_Display; }

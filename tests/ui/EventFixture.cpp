@@ -7,7 +7,12 @@
 #include <set>
 #include <sstream>
 
+#include <lauxlib.h>
+#include <lua.h>
+
 #include "file/KS_Json.h"
+#include "script/CLuaTinkerWrapper.h"
+#include "script/LuaUser.h"
 #include "support/LogCapture.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
@@ -328,6 +333,46 @@ std::string EventLog(const std::function<void()>& action)
             kept += line + "\n";
     }
     return kept;
+}
+
+namespace {
+
+template <class T>
+T* Object(lua_State* L, int index)
+{
+    const lua_tinker::user* record = lua_tinker::to_user(L, index);
+    return record ? static_cast<T*>(record->m_p) : nullptr;
+}
+
+}  // namespace
+
+std::vector<std::string>& ScriptRecords()
+{
+    static std::vector<std::string> records;
+    return records;
+}
+
+void RegisterScriptNatives(ks::script::CLuaTinkerWrapper* wrapper)
+{
+    lua_State* L = wrapper->GetState();
+    lua_register(L, "Record", [](lua_State* S) -> int {
+        ScriptRecords().push_back(luaL_checkstring(S, 1));
+        return 0;
+    });
+    lua_register(L, "Node_Name", [](lua_State* S) -> int {
+        lua_pushstring(S, NameOf(Object<KS_UIModelDraw>(S, 1)).c_str());
+        return 1;
+    });
+    lua_register(L, "Block_Get_Int", [](lua_State* S) -> int {
+        ks::ui::KS_UI_Lua_Param* block = Object<ks::ui::KS_UI_Lua_Param>(S, 1);
+        lua_pushinteger(S, block ? block->Get_Int(static_cast<int32_t>(luaL_checkinteger(S, 2))) : -99);
+        return 1;
+    });
+    lua_register(L, "Block_Set_Int", [](lua_State* S) -> int {
+        if (ks::ui::KS_UI_Lua_Param* block = Object<ks::ui::KS_UI_Lua_Param>(S, 1))
+            block->Set_Int(static_cast<int32_t>(luaL_checkinteger(S, 2)), static_cast<int32_t>(luaL_checkinteger(S, 3)));
+        return 0;
+    });
 }
 
 }  // namespace evtest

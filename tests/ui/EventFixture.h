@@ -12,6 +12,10 @@
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModelDraw.h"
 
+namespace ks::script {
+class CLuaTinkerWrapper;
+}  // namespace ks::script
+
 namespace evtest {
 
 using ks::ui::KS_UIEvent;
@@ -76,6 +80,12 @@ bool RecordGui(const char* name, int32_t a, int32_t b, int32_t c, int32_t d, KS_
 std::vector<std::string>& GuiCalls();
 std::function<void()>& OnGuiCall();
 std::string Joined(const std::vector<std::string>& parts);
+
+// Natives for test scripts: Record(text) appends to ScriptRecords(); Node_Name(node) gives the
+// node's name ("-" for nil); Block_Get_Int(block, i) and Block_Set_Int(block, i, v) stand in for
+// the parameter block's script API.
+void RegisterScriptNatives(ks::script::CLuaTinkerWrapper* wrapper);
+std::vector<std::string>& ScriptRecords();
 
 // The log lines of the event code ("[ks::ui::KS_UIEvent..." and the file loader's line) that an
 // action writes, each ended by "\n".

@@ -51,48 +51,14 @@ function Hook.gui(self, node, block, text)
 end
 )";
 
-std::vector<std::string> g_records;
-
-template <class T>
-T* Object(lua_State* L, int index)
-{
-    const lua_tinker::user* record = lua_tinker::to_user(L, index);
-    return record ? static_cast<T*>(record->m_p) : nullptr;
-}
-
-// The natives of the test script; the block's Set_Int stands in for the UI script API.
-void RegisterNatives(ks::script::CLuaTinkerWrapper* wrapper)
-{
-    lua_State* L = wrapper->GetState();
-    lua_register(L, "Record", [](lua_State* S) -> int {
-        g_records.push_back(luaL_checkstring(S, 1));
-        return 0;
-    });
-    lua_register(L, "Node_Name", [](lua_State* S) -> int {
-        KS_UIModelDraw* node = Object<KS_UIModelDraw>(S, 1);
-        lua_pushstring(S, NameOf(node).c_str());
-        return 1;
-    });
-    lua_register(L, "Block_Get_Int", [](lua_State* S) -> int {
-        KS_UI_Lua_Param* block = Object<KS_UI_Lua_Param>(S, 1);
-        lua_pushinteger(S, block ? block->Get_Int(static_cast<int32_t>(luaL_checkinteger(S, 2))) : -99);
-        return 1;
-    });
-    lua_register(L, "Block_Set_Int", [](lua_State* S) -> int {
-        if (KS_UI_Lua_Param* block = Object<KS_UI_Lua_Param>(S, 1))
-            block->Set_Int(static_cast<int32_t>(luaL_checkinteger(S, 2)), static_cast<int32_t>(luaL_checkinteger(S, 3)));
-        return 0;
-    });
-}
-
 class EventScript : public ::testing::Test {
 protected:
     void SetUp() override
     {
-        g_records.clear();
+        ScriptRecords().clear();
         GuiCalls().clear();
         const std::string path = folder.Write("events.lua", kScript);
-        script = manager.Load(path.c_str(), RegisterNatives);
+        script = manager.Load(path.c_str(), RegisterScriptNatives);
         ASSERT_EQ(script->GetRunResult(), KS_ScriptRun::Completed);
         ks::ui::Set_Current_Script(script);
         root = BuildTree(R"({"Name": "root", "ID": 1, "Scene Root": true, "Child List": [
@@ -135,15 +101,15 @@ TEST_F(EventScript, ButtonTriggerCallsItsScriptFunction)
     table->Push_Event(1001, root, Named(root, "button"), -1);
     std::string log = EventLog([&] { table->Process_Queue(false); });
     EXPECT_EQ(log, "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 1001\n");
-    EXPECT_EQ(Joined(g_records), "OnAgree true root button 7 8");
+    EXPECT_EQ(Joined(ScriptRecords()), "OnAgree true root button 7 8");
 
-    g_records.clear();
+    ScriptRecords().clear();
     table->Push_Event(4242, root, Named(root, "button"), -1);
     log = EventLog([&] { table->Process_Queue(false); });
     EXPECT_EQ(log,
               "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 4242\n"
               "[ks::ui::KS_UIEvent::Process] ### KS_UIEvent Process: tEvent NULL 4242\n");
-    EXPECT_TRUE(g_records.empty());
+    EXPECT_TRUE(ScriptRecords().empty());
     ks::ui::Get_UIEventManager()->Del(table);
 }
 
@@ -155,7 +121,7 @@ TEST_F(EventScript, ScriptErrorsAreLoggedAndTheDrainGoesOn)
     kstest::LogCapture capture;
     table->Process_Queue(false);
     const std::string log = capture.Take();
-    EXPECT_EQ(Joined(g_records), "Fail 9, OnAgree true button button 7 8");
+    EXPECT_EQ(Joined(ScriptRecords()), "Fail 9, OnAgree true button button 7 8");
     EXPECT_NE(log.find("[lua_tinker::print_error] "), std::string::npos) << log;
     EXPECT_NE(log.find("failed on purpose"), std::string::npos) << log;
     EXPECT_NE(log.find("Failed to find table [c_szTableName = 'Missing', c_szFunctionName = 'Function']"),
@@ -174,7 +140,7 @@ TEST_F(EventScript, LoadEventAndGestureHook)
     KS_UI_Lua_Param& block = knob->m_Model->Get<ks::ui::KS_UI_Unit_Lua>()->m_Param;
     block.Set_Int(3, 33);
     table->Node_Event_Load(knob);
-    EXPECT_EQ(Joined(g_records), "OnAgree true knob knob 7 8, gesture true knob knob 0");
+    EXPECT_EQ(Joined(ScriptRecords()), "OnAgree true knob knob 7 8, gesture true knob knob 0");
     EXPECT_EQ(block.Get_Int(5), 55);
     EXPECT_EQ(table->Get_QueueCount(), 0);
     ks::ui::Get_UIEventManager()->Del(table);
@@ -189,10 +155,10 @@ TEST_F(EventScript, GuiHookDecidesWhetherTheWindowGetsTheTrigger)
     KS_UIModelDraw* field = Named(root, "field");
     KS_UIEvent::Push_GUI_Event(nullptr, std::string("typed text"), field, 5, 6);
     table->Process_Queue(false);
-    EXPECT_EQ(Joined(g_records), "gui true field 5 6 typed text");
+    EXPECT_EQ(Joined(ScriptRecords()), "gui true field 5 6 typed text");
     EXPECT_TRUE(GuiCalls().empty());
 
-    g_records.clear();
+    ScriptRecords().clear();
     {
         KS_Script::Scope hold(script);
         lua_pushinteger(script->GetState(), 1);
@@ -200,7 +166,7 @@ TEST_F(EventScript, GuiHookDecidesWhetherTheWindowGetsTheTrigger)
     }
     KS_UIEvent::Push_GUI_Event(nullptr, root, field, -1, 2);
     table->Process_Queue(false);
-    EXPECT_EQ(Joined(g_records), "gui true field -1 2 window name");
+    EXPECT_EQ(Joined(ScriptRecords()), "gui true field -1 2 window name");
     EXPECT_EQ(Joined(GuiCalls()), "window(window name,0,0,-1,2,field,null,root)");
     EXPECT_EQ(field->m_Model->Get<ks::ui::KS_UI_Unit_Lua>()->m_Param.Get_Int(2), 0);
     ks::ui::Get_UIEventManager()->Del(table);
