@@ -79,7 +79,7 @@ TEST(ShellApi, CensusOfTheGlobals)
         if (!before.count(key))
             added.insert(key);
     EXPECT_EQ(added, Typed(kGlobals, "function"));
-    EXPECT_EQ(added.size(), 34u);
+    EXPECT_EQ(added.size(), 35u);
 }
 
 // In a context after the whole registration, each class table holds the API's names and

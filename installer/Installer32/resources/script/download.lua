@@ -116,22 +116,21 @@ end
 -- Ends a run: a failure goes to its page; the file downloads delete what the new list dropped
 -- and hand over to the registration; the patch list continues with the files.
 function Download:Close()
-    if self.DOWNLOAD_Step == 20 then
+    local step = self.DOWNLOAD_Step
+    if step == 20 or step == 21 then
         self:Free_PatchList()
-        File_Log(" Download Error 20")
         self.DOWNLOAD_Step = 0
-        main_install:Complete_File_Error()
-        return
-    end
-    if self.DOWNLOAD_Step == 21 then
-        self:Free_PatchList()
-        File_Log(" Download Error 21 ")
-        self.DOWNLOAD_Step = 0
-        main_install:Install_Error()
+        if step == 20 then
+            File_Log(" Download Error 20")
+            main_install:Complete_File_Error()
+        else
+            File_Log(" Download Error 21 ")
+            main_install:Install_Error()
+        end
         return
     end
     if self.PatchList ~= nil then
-        if self.DOWNLOAD_Step == 3 then
+        if step == 3 then
             for i = 0, self.Del_Size - 1 do
                 File_Delete(self.DL_Dir .. "/" .. self.PatchList:Get_Del_FileName(i))
                 self.Del_Count = i + 1
@@ -148,7 +147,7 @@ function Download:Close()
         return
     end
     File_Log(" Download Close ")
-    if self.DOWNLOAD_Step == 10 then
+    if step == 10 then
         self.DOWNLOAD_Step = 0
         main_install:Complete_File()
     end
@@ -179,6 +178,13 @@ function Download:Download_Request(name)
     return true
 end
 
+-- The next file of the running step, reported once its request is queued.
+function Download:Request_Next(name)
+    if self:Download_Request(name) then
+        self:Update()
+    end
+end
+
 -- Completion of every download, on the HTTP response thread: starts the next file or ends the
 -- run.
 function Download:Complete_Download(requester)
@@ -195,18 +201,14 @@ function Download:Complete_Download(requester)
         elseif step == 1 then
             self.Add_Count = self.Add_Count + 1
             if self.Add_Count < self.Add_Size then
-                if self:Download_Request(self.PatchList:Get_Add_FileName(self.Add_Count)) then
-                    self:Update()
-                end
+                self:Request_Next(self.PatchList:Get_Add_FileName(self.Add_Count))
             else
                 self:Next_Update()
             end
         elseif step == 2 then
             self.Update_Count = self.Update_Count + 1
             if self.Update_Count < self.Update_Size then
-                if self:Download_Request(self.PatchList:Get_Update_FileName(self.Update_Count)) then
-                    self:Update()
-                end
+                self:Request_Next(self.PatchList:Get_Update_FileName(self.Update_Count))
             else
                 self.DOWNLOAD_Step = 3
                 self:Close()

@@ -276,9 +276,14 @@ end
 
 -- Ends the program; a fresh install that did not finish leaves nothing of itself behind.
 function main_install:Exit()
+    self:Quit()
+    self:Remove_Install()
+end
+
+-- The window quits; the posted message wakes its loop to see it.
+function main_install:Quit()
     self.Install_Win:SetExit()
     self.Install_Win:Post_Message(1024, 0, 0)
-    self:Remove_Install()
 end
 
 -- Removes what an unfinished fresh install made: the launcher folder, and the install folder
@@ -638,8 +643,7 @@ function main_install:Register()
     registry_windows:Reg_Set(self.m_Dir, self.Download_Ver, self.m_AutoRun)
     registry_windows:Scheme_Set()
     WinUtil_Execute(self.m_Dir .. self.Launcher_Dir .. "\\DorvaPatcher.exe", "")
-    self.Install_Win:SetExit()
-    self.Install_Win:Post_Message(1024, 0, 0)
+    self:Quit()
 end
 
 function main_install:OnUnInstall(root, node, start, finish)
@@ -655,8 +659,7 @@ function main_install:Set_Uninstall()
     registry_windows:Del_Game_List()
     registry_windows:Reg_Del()
     registry_windows:Scheme_Del()
-    self.Install_Win:SetExit()
-    self.Install_Win:Post_Message(1024, 0, 0)
+    self:Quit()
 end
 
 function main_install:OnRestore(root, node, start, finish)

@@ -16,20 +16,12 @@ end
 fixture.scratch = windows_path(arg[1])
 fixture.served = windows_path(net.files)
 
-function fixture.read(path)
-    local file = io.open(path, 'rb')
-    if not file then return nil end
-    local bytes = file:read('*a')
-    file:close()
-    return bytes
-end
-
+-- Whole-file reads and writes of the core API tests; a write makes the file's folder first.
+local scratch = require('script.scratch')
+fixture.read = scratch.read
 function fixture.write(path, bytes)
     File_MakeDir(File_GetDirectory(path))
-    local file = assert(io.open(path, 'wb'))
-    file:write(bytes)
-    file:close()
-    return path
+    return scratch.write(path, bytes)
 end
 
 function fixture.exists(path)
