@@ -41,7 +41,12 @@ add_custom_command(
     COMMENT "Building the installer's scene"
     VERBATIM)
 
-# type_url.lua carries the version API addresses (build settings of kelvra/net) as Lua texts.
+# type_url.lua carries the version API addresses (build settings of kelvra/net) and the home page
+# as Lua texts.
+set(KELVRA_HOME_PAGE "" CACHE STRING "The platform's home page, opened by the Start-menu web link (none when empty)")
+if(NOT KELVRA_HOME_PAGE STREQUAL "" AND NOT KELVRA_HOME_PAGE MATCHES "^https?://[^ \"\\]+$")
+    message(FATAL_ERROR "KELVRA_HOME_PAGE must be an http or https address")
+endif()
 foreach(type ALPHA BETA QA CBT LIVE)
     if(KELVRA_VERSION_API_${type} MATCHES "[\"\\]")
         message(FATAL_ERROR "KELVRA_VERSION_API_${type} may hold no double quote and no backslash")

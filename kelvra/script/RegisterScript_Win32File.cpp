@@ -116,6 +116,7 @@ void RegisterScript_Win32File(lua_State* L)
     bind_global(L, "WinUtil_UserLanguage", &WinUtil_UserLanguage);
     bind_global(L, "WinUtil_UserCountry", &WinUtil_UserCountry);
     bind_global(L, "WinUtil_Remove_Dir", &WinUtil_Remove_Dir);
+    bind_global(L, "WinUtil_Remove_Empty_Dir", &WinUtil_Remove_Empty_Dir);
     bind_global(L, "WinUtil_DesktopDirectory", &WinUtil_DesktopDirectory);
     bind_global(L, "WinUtil_ProgramsDirectory", &WinUtil_ProgramsDirectory);
     bind_global(L, "WinUtil_TempDirectory", &WinUtil_TempDirectory);

@@ -144,6 +144,8 @@ void AddProgramFilesFromRegistry(std::vector<std::wstring>& out)
 struct ProtectedFolders {
     std::vector<std::wstring> windows;
     std::vector<std::wstring> programFiles;
+    std::vector<std::wstring> users;  // the Users folder, whose children are the profiles
+    std::vector<std::wstring> personal;  // ProgramData, the profile and the user's known folders
 };
 
 ProtectedFolders FindProtectedFolders()
@@ -161,6 +163,14 @@ ProtectedFolders FindProtectedFolders()
     AddKnownFolder(f.programFiles, FOLDERID_ProgramFilesX86);
     AddKnownFolder(f.programFiles, FOLDERID_ProgramFilesX64);
     AddProgramFilesFromRegistry(f.programFiles);
+    AddKnownFolder(f.users, FOLDERID_UserProfiles);
+    for (REFKNOWNFOLDERID id :
+         {FOLDERID_ProgramData, FOLDERID_Public, FOLDERID_Profile, FOLDERID_Desktop, FOLDERID_Documents,
+          FOLDERID_Downloads, FOLDERID_Music, FOLDERID_Pictures, FOLDERID_Videos, FOLDERID_Favorites,
+          FOLDERID_SavedGames, FOLDERID_RoamingAppData, FOLDERID_LocalAppData, FOLDERID_StartMenu,
+          FOLDERID_Programs, FOLDERID_Startup, FOLDERID_Templates, FOLDERID_CommonStartMenu,
+          FOLDERID_CommonPrograms, FOLDERID_PublicDesktop})
+        AddKnownFolder(f.personal, id);
     return f;
 }
 
@@ -178,7 +188,28 @@ bool IsProtectedWide(const std::wstring& path)
     for (const std::wstring& p : f.programFiles)
         if (SameFolder(target, p) || IsBelow(p, target))
             return true;
+    for (const std::wstring& u : f.users) {
+        if (SameFolder(target, u) || IsBelow(u, target))
+            return true;
+        // A profile: a folder right below the Users folder.
+        if (IsBelow(target, u) && target.find(L'\\', u.size() + 1) == std::wstring::npos)
+            return true;
+    }
+    for (const std::wstring& p : f.personal)
+        if (SameFolder(target, p) || IsBelow(p, target))
+            return true;
     return false;
+}
+
+// "C:\...", "\..." or "\\server\...": a relative path ("Games", "C:Games") would be taken from
+// the working folder.
+bool IsAbsolute(const std::string& path)
+{
+    auto separator = [](char c) { return c == '\\' || c == '/'; };
+    if (!path.empty() && separator(path[0]))
+        return true;
+    return path.size() >= 3 && ((path[0] | 0x20) >= 'a' && (path[0] | 0x20) <= 'z') && path[1] == ':' &&
+           separator(path[2]);
 }
 
 // Only a plain folder is entered: a link or junction carries the reparse-point
@@ -259,6 +290,8 @@ bool IsProtectedFolder(std::string path)
 
 bool RemoveDirectoryTree(std::string path)
 {
+    if (!IsAbsolute(path))
+        return false;
     const std::wstring wide = Widen(path);
     if (GetFileAttributesW(wide.c_str()) != FILE_ATTRIBUTE_DIRECTORY)
         return false;
@@ -266,6 +299,16 @@ bool RemoveDirectoryTree(std::string path)
     if (IsProtectedWide(wide))
         return false;
     return RemoveTree(wide);
+}
+
+bool RemoveEmptyDirectory(std::string path)
+{
+    if (!IsAbsolute(path))
+        return false;
+    const std::wstring wide = Widen(path);
+    if (GetFileAttributesW(wide.c_str()) != FILE_ATTRIBUTE_DIRECTORY || IsProtectedWide(wide))
+        return false;
+    return RemoveDirectoryW(wide.c_str()) == TRUE;
 }
 
 uint64_t DiskFreeBytes(std::string root)

@@ -16,21 +16,25 @@ bool CreateShellLink(std::string folder, std::string exeName, std::string linkFo
 bool CreateUrlShortcut(std::string url, std::string folder, std::string fileName,
                        std::string iconFile, int iconIndex);
 // Removes a plain folder with everything in it, except names beginning with '.';
-// never enters links or junctions, and refuses protected folders.
+// never enters links or junctions, and refuses relative paths and protected folders.
 bool RemoveDirectoryTree(std::string path);
-// Drive roots, the Windows folder and what is in it, the Program Files folders,
-// and every folder holding one of them.
+// Only an absolute path, and no protected folder: the empty folder alone, never links.
+bool RemoveEmptyDirectory(std::string path);
+// Drive roots, the Windows folder and what is in it, the Program Files, Users and
+// ProgramData folders, each profile and each of the user's known folders, and every
+// folder holding one of them.
 bool IsProtectedFolder(std::string path);
 // Bytes free to the caller on the drive of `root`; 0 on failure.
 uint64_t DiskFreeBytes(std::string root);
 
-// Script forms of CreateShellLink, CreateUrlShortcut and RemoveDirectoryTree;
+// Script forms of CreateShellLink, CreateUrlShortcut, RemoveDirectoryTree and RemoveEmptyDirectory;
 // a null text counts as empty.
 bool WinUtil_Create_Link(const char* folder, const char* exeName, const char* linkFolder,
                          const char* linkName, const char* description, const char* arguments);
 bool WinUtil_Create_Url(const char* url, const char* folder, const char* fileName,
                         const char* iconFile, int32_t iconIndex);
 bool WinUtil_Remove_Dir(const char* path);
+bool WinUtil_Remove_Empty_Dir(const char* path);
 
 // Free bytes of the drive of `path` (its first three characters), in millions of bytes.
 int32_t WinUtil_DiskFreeSpace_MB(const char* path);
@@ -50,6 +54,7 @@ bool WinUtil_Active_Process(const char* path);
 bool WinUtil_Is_Link(const char* folder, const char* name);
 bool WinUtil_Delete_Link(const char* folder, const char* name);
 
+// 64-bit Windows: always in a 64-bit build, WOW64 in a 32-bit one.
 bool WinUtil_Is_Win64();
 bool WinUtil_Windows_Version(int32_t major, int32_t minor);
 

@@ -65,6 +65,11 @@ bool WinUtil_Remove_Dir(const char* path)
     return RemoveDirectoryTree(Text(path));
 }
 
+bool WinUtil_Remove_Empty_Dir(const char* path)
+{
+    return RemoveEmptyDirectory(Text(path));
+}
+
 int32_t WinUtil_DiskFreeSpace_MB(const char* path)
 {
     if (!path)
@@ -181,11 +186,16 @@ bool WinUtil_Delete_Link(const char* folder, const char* name)
 
 bool WinUtil_Is_Win64()
 {
+#ifdef _WIN64
+    // A 64-bit program runs on 64-bit Windows only.
+    return true;
+#else
     using IsWow64Fn = BOOL(WINAPI*)(HANDLE, PBOOL);
     auto isWow64 = reinterpret_cast<IsWow64Fn>(
         reinterpret_cast<void*>(GetProcAddress(GetModuleHandleA("kernel32"), "IsWow64Process")));
     BOOL wow64 = FALSE;
     return isWow64 && isWow64(GetCurrentProcess(), &wow64) && wow64;
+#endif
 }
 
 bool WinUtil_Windows_Version(int32_t major, int32_t /*minor*/)

@@ -31,7 +31,7 @@ const Names kRegistry = {"Create_Install", "Create_Scheme", "Create_AppInfo", "S
 const Names kGlobals = {
     "Get_WinUtil", "WinUtil_BackSlash_To_Slash", "WinUtil_Slash_To_BackSlash", "WinUtil_Is_Win64",
     "WinUtil_Windows_Version", "WinUtil_Language", "WinUtil_Country", "WinUtil_UserLanguage",
-    "WinUtil_UserCountry", "WinUtil_Remove_Dir", "WinUtil_DesktopDirectory", "WinUtil_ProgramsDirectory",
+    "WinUtil_UserCountry", "WinUtil_Remove_Dir", "WinUtil_Remove_Empty_Dir", "WinUtil_DesktopDirectory", "WinUtil_ProgramsDirectory",
     "WinUtil_TempDirectory", "WinUtil_StartupDirectory", "WinUtil_Create_Link", "WinUtil_Create_Url",
     "WinUtil_Is_Link", "WinUtil_Delete_Link", "WinUtil_ForegroundWindow", "WinUtil_Execute", "WinUtil_ExecuteEx",
     "WinUtil_IsExecute", "WinUtil_Active_Process", "WinUtil_ConverterUTF8", "WinUtil_ConverterANSI",
@@ -79,7 +79,7 @@ TEST(ShellApi, CensusOfTheGlobals)
         if (!before.count(key))
             added.insert(key);
     EXPECT_EQ(added, Typed(kGlobals, "function"));
-    EXPECT_EQ(added.size(), 34u);
+    EXPECT_EQ(added.size(), 35u);
 }
 
 // In a context after the whole registration, each class table holds the API's names and

@@ -13,6 +13,7 @@
 
 using ks::win32::IsProtectedFolder;
 using ks::win32::RemoveDirectoryTree;
+using ks::win32::RemoveEmptyDirectory;
 using kelvra_test::Exists;
 using kelvra_test::ScratchDir;
 using kelvra_test::WriteFile;
@@ -260,6 +261,12 @@ TEST(RemoveDirectoryTree, ProtectedFolders)
     const std::string drive = windows.substr(0, 3);  // "C:\"
     const std::string programFiles = KnownFolder(FOLDERID_ProgramFiles);
     const std::string programFilesX86 = KnownFolder(FOLDERID_ProgramFilesX86);
+    const std::string users = KnownFolder(FOLDERID_UserProfiles);
+    const std::string profile = KnownFolder(FOLDERID_Profile);
+    const std::string programData = KnownFolder(FOLDERID_ProgramData);
+    const std::string desktop = KnownFolder(FOLDERID_Desktop);
+    const std::string programs = KnownFolder(FOLDERID_Programs);
+    ASSERT_FALSE(users.empty() || profile.empty() || programData.empty() || desktop.empty() || programs.empty());
     ScratchDir scratch(L"protect");
 
     const struct {
@@ -277,9 +284,65 @@ TEST(RemoveDirectoryTree, ProtectedFolders)
         {"program files x86", programFilesX86, true},
         {"scratch folder", scratch.Narrow(), false},
         {"below program files", programFiles + "\\Quor Games", false},
+        {"users", users, true},
+        {"a profile", profile, true},
+        {"another profile", users + "\\Public", true},
+        {"program data", programData, true},
+        {"desktop", desktop, true},
+        {"start menu programs", programs, true},
+        {"below the desktop", desktop + "\\Quor Games", false},
+        {"below start menu programs", programs + "\\DORVA", false},
+        {"below program data", programData + "\\Quor Games", false},
     };
     for (const auto& c : cases)
         EXPECT_EQ(IsProtectedFolder(c.path), c.refused) << c.name << ": " << c.path;
+}
+
+TEST(RemoveDirectoryTree, RelativePathsAreRefused)
+{
+    ScratchDir dir(L"relative");
+    CreateDirectoryW((dir / L"Quor Games").c_str(), nullptr);
+    WriteFile(dir / L"Quor Games\\f.dat");
+    wchar_t previous[MAX_PATH + 1] = {};
+    GetCurrentDirectoryW(MAX_PATH, previous);
+    SetCurrentDirectoryW(dir.Wide().c_str());
+    const bool tree = RemoveDirectoryTree("Quor Games");
+    const bool tree2 = ks::win32::WinUtil_Remove_Dir("./Quor Games");
+    CreateDirectoryW((dir / L"Empty").c_str(), nullptr);
+    const bool empty = RemoveEmptyDirectory("Empty");
+    SetCurrentDirectoryW(previous);
+    EXPECT_FALSE(tree);
+    EXPECT_FALSE(tree2);
+    EXPECT_FALSE(empty);
+    EXPECT_TRUE(Exists(dir / L"Quor Games\\f.dat"));
+    EXPECT_TRUE(Exists(dir / L"Empty"));
+}
+
+TEST(RemoveEmptyDirectory, OnlyAnEmptyPlainFolderGoes)
+{
+    ScratchDir dir(L"emptydir");
+    CreateDirectoryW((dir / L"empty").c_str(), nullptr);
+    CreateDirectoryW((dir / L"full").c_str(), nullptr);
+    WriteFile(dir / L"full\\keep.txt");
+    WriteFile(dir / L"file.txt");
+    const std::string d = dir.Narrow();
+    const struct {
+        const char* name;
+        std::string path;
+        bool removed;
+    } cases[] = {
+        {"empty", d + "/empty", true},
+        {"holds a file", d + "\\full", false},
+        {"a file", d + "\\file.txt", false},
+        {"missing", d + "\\missing", false},
+        {"empty text", "", false},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(ks::win32::WinUtil_Remove_Empty_Dir(c.path.c_str()), c.removed) << c.name;
+    EXPECT_FALSE(Exists(dir / L"empty"));
+    EXPECT_TRUE(Exists(dir / L"full\\keep.txt"));
+    EXPECT_TRUE(Exists(dir / L"file.txt"));
+    EXPECT_FALSE(ks::win32::WinUtil_Remove_Empty_Dir(nullptr));
 }
 
 TEST(RemoveDirectoryTree, RefusesRootAndWindows)

@@ -173,8 +173,8 @@ TEST(Programs, ExecuteRunsTheFileWithItsParameters)
 TEST(System, Win64IsWow64)
 {
 #ifdef _WIN64
-    // A 64-bit process is no WOW64 process.
-    EXPECT_FALSE(w::WinUtil_Is_Win64());
+    // A 64-bit process runs on 64-bit Windows only.
+    EXPECT_TRUE(w::WinUtil_Is_Win64());
 #else
     SYSTEM_INFO native;
     GetNativeSystemInfo(&native);

@@ -33,6 +33,7 @@ Endpoints (every HTTP listener, HTTP/1.1 with keep-alive)
     /cut?bytes=N&after=K             Content-Length N, K bytes, then the connection is closed
     /reset?bytes=N&after=K           as /cut, but the connection is reset
     /gate/<group>/<name>             waits until /_release?group=G&name=N (or 60 s), then answers
+    /gatedfile/<group>/<path>        waits as /gate/<group>/<path> (the path decoded), then /file/<path>
 Control (any listener; tests use the plain one with one-shot HTTP/1.0 calls)
     /_release?group=G[&name=N]       releases one named waiter, or every waiter of the group
     /_gates?group=G                  {"waiting": [...], "arrived": [...], "maxWaiting": m}
@@ -324,6 +325,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
         group, name = rest[0], rest[1]
         GATES.wait(group, name)
         self.answer(200, f'gate {group}/{name}'.encode())
+
+    def route_gatedfile(self, rest):
+        GATES.wait(rest[0], urllib.parse.unquote('/'.join(rest[1:])))
+        self.route_file(rest[1:])
 
     def route__release(self, rest):
         GATES.release(self.query.get('group', ''), self.query.get('name', ''))

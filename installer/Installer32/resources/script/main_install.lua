@@ -77,6 +77,8 @@ main_install = {
     m_Edit = nil,
     m_Edit_View = false,
     m_Show_License = false,
+    m_Dir_Made = false,           -- the install folder did not exist when Install was pressed
+    m_Show_Window = false,        -- a completion asks the main thread to show the window
 }
 
 -- Shows page n of the page Choice.
@@ -141,6 +143,13 @@ function main_install:main_bg_Update(root, node, param)
             self.m_Show_License = true
         end
         self.Install_Win:SetShow(true)
+    end
+    if self.m_Show_Window then
+        self.m_Show_Window = false
+        self.Install_Win:SetShow(true)
+    end
+    if self.Save_Registry then
+        self:Register()
     end
 end
 
@@ -229,4 +238,441 @@ function main_install:Show_License(show)
         self.m_Edit:SetShow(false)
         self.m_Edit_View = false
     end
+end
+
+-- Window events ---------------------------------------------------------------------------------
+
+function main_install:OnTitle(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.Install_Win:GUI_Title_Click()
+end
+
+function main_install:OnMin(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.UI_Main:Reset_Touch(false)
+    self.Install_Win:GUI_Window_Min()
+end
+
+-- The close icon and every Cancel or Close button. During the downloads the transfer in flight
+-- is cut short and its completion ends the program; once the files are in place the
+-- registration runs to its end.
+function main_install:OnClose(root, node, start, finish)
+    if self.Is_Tools or self.Save_Registry then
+        return
+    end
+    if self.Is_Download then
+        self.Install_Win:SetShow(false)
+        if not Download:Set_Exit() then
+            self:Exit()
+        end
+        return
+    end
+    self:Exit()
+end
+
+-- Ends the program; a fresh install that did not finish leaves nothing of itself behind.
+function main_install:Exit()
+    self:Quit()
+    self:Remove_Install()
+end
+
+-- The window quits; the posted message wakes its loop to see it.
+function main_install:Quit()
+    self.Install_Win:SetExit()
+    self.Install_Win:Post_Message(1024, 0, 0)
+end
+
+-- Removes what an unfinished fresh install made: the launcher folder, and the install folder
+-- when this install made it and nothing else is in it.
+function main_install:Remove_Install()
+    if self.IsUninstall == 1 or self.m_Restore or self.m_Page ~= MAIN_PAGE_INSTALL_PROGRESSS then
+        return
+    end
+    WinUtil_Remove_Dir(self.m_Dir .. self.Launcher_Dir)
+    if self.m_Dir_Made then
+        WinUtil_Remove_Empty_Dir(self.m_Dir)
+    end
+end
+
+function main_install:OnMouseWheel()
+end
+
+function main_install:OnKeyDown()
+end
+
+-- WM_SETFOCUS: the free space may have changed while the window was away.
+function main_install:OnFocus(a, b)
+    if self.Is_Tools then
+        return
+    end
+    if self.m_Page == MAIN_PAGE_INSTALL_DIRSET then
+        self:Calculation_FreeSize()
+    end
+end
+
+-- WM_USER from the page 4 buttons, after the launcher was closed: 1 uninstall, 2 repair.
+function main_install:OnUser(a, b)
+    if self.Is_Tools then
+        return
+    end
+    if a == 1 then
+        self:Set_Uninstall()
+    elseif a == 2 then
+        self:Set_Restore()
+    end
+end
+
+-- The licence and folder pages ------------------------------------------------------------------
+
+function main_install:OnAgree(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    File_Log("OnAgree OK ")
+    self.UI_Main:Reset_Touch(true)
+    self:Show_License(false)
+    self:Set_Page(MAIN_PAGE_INSTALL_DIRSET)
+    local ui = self.UI_Main:Get_RootUI()
+    Model_Set_Text(ui, self.NODE_REQUIRE_SIZE, self.m_RequireSize)
+    self:Calculation_FreeSize()
+    Model_Set_Check(ui, self.NODE_AUTORUN_CHECK, self.m_AutoRun == 1)
+    self:AutoRun_Color()
+    self:Show_Dir()
+    Model_Set_Text(ui, self.NODE_FREE_SIZE, self.m_FreeSize)
+    self:Send_Post()
+end
+
+-- The install folder as the folder text shows it ('/' separators from now on).
+function main_install:Show_Dir()
+    self.m_Dir = WinUtil_BackSlash_To_Slash(self.m_Dir)
+    Model_Set_Text(self.UI_Main:Get_RootUI(), self.NODE_DIR, WinUtil_ConverterUTF8(self.m_Dir))
+end
+
+function main_install:OnPrePage(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.UI_Main:Reset_Touch(true)
+    if self.m_Page == MAIN_PAGE_INSTALL_DIRSET then
+        self:Set_Page(MAIN_PAGE_INSTALL_AGREE)
+        self:Show_License(true)
+    end
+end
+
+-- Measures the free space of the install folder's drive; installing needs m_Install_Size.
+function main_install:Calculation_FreeSize()
+    File_Log("Calculation_FreeSize : " .. self.m_Dir)
+    self.m_Dir = WinUtil_BackSlash_To_Slash(self.m_Dir)
+    local free = WinUtil_DiskFreeSpace_MB(self.m_Dir)
+    File_Log("Calculation_FreeSize : " .. free)
+    self.m_FreeSize = free .. "MB"
+    self.m_Check_Size = free >= self.m_Install_Size
+    local ui = self.UI_Main:Get_RootUI()
+    Model_Set_Show(ui, self.NODE_WARNING, not self.m_Check_Size)
+    for _, id in ipairs({self.NODE_FREE_SIZE, self.NODE_DIR}) do
+        if self.m_Check_Size then
+            Model_Set_Color(ui, id, 1, 1, 1, 1)
+        else
+            Model_Set_Color(ui, id, 0.95, 0.13, 0.27, 1.0)
+        end
+    end
+    self:Install_BT_ONOFF()
+    Model_Set_Text(ui, self.NODE_FREE_SIZE, self.m_FreeSize)
+end
+
+-- Install is offered once the version answer arrived and the drive has room.
+function main_install:Install_BT_ONOFF()
+    local on = self.m_GetVersion and self.m_Check_Size
+    local ui = self.UI_Main:Get_RootUI()
+    Model_Set_Show(ui, self.NODE_INSTALL_OFF, not on)
+    Model_Set_Show(ui, self.NODE_INSTALL, on)
+end
+
+function main_install:SelectDir(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.UI_Main:Reset_Touch(true)
+    if self.m_WinUtil == nil then
+        return
+    end
+    local folder = self.m_WinUtil:GetDirectoryDialog(self.m_WinUtil:GetHwnd(), "Install Directory", "C:\\")
+    self.UI_Main:Reset_Touch(true)
+    if folder == nil or folder == "" then
+        return
+    end
+    local last = string.sub(folder, -1)
+    if last == "\\" then
+        self.m_Dir = folder .. "Quor Games"
+    else
+        self.m_Dir = folder .. "\\Quor Games"
+    end
+    File_Log(last)
+    self:Calculation_FreeSize()
+    self:Show_Dir()
+    File_Log(self.m_Dir)
+end
+
+function main_install:AutoRun_Color()
+    local alpha = self.m_AutoRun == 1 and 1 or 0.3
+    Model_Set_Color(self.UI_Main:Get_RootUI(), self.NODE_AUTORUN_TEXT, 1, 1, 1, alpha)
+end
+
+function main_install:AutoRunCheck(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.m_AutoRun = 1
+    self:AutoRun_Color()
+end
+
+function main_install:AutoRunUnCheck(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.m_AutoRun = 0
+    self:AutoRun_Color()
+end
+
+-- The version request ---------------------------------------------------------------------------
+
+-- The API base address of the server type; an unknown type asks the beta service.
+function main_install:Get_Halvex_Url()
+    local urls = {
+        [SERVER_TYPE_ALPHA] = HALVEX_URL_ALPHA,
+        [SERVER_TYPE_BETA] = HALVEX_URL_BETA,
+        [SERVER_TYPE_QA] = HALVEX_URL_QA,
+        [SERVER_TYPE_CBT] = HALVEX_URL_CBT,
+        [SERVER_TYPE_LIVE] = HALVEX_URL,
+    }
+    return urls[self.Server_Type] or HALVEX_URL_BETA
+end
+
+-- Asks the version API for the patch address and the client version.
+function main_install:Send_Post()
+    local url = self:Get_Halvex_Url()
+    File_Log(url)
+    local json = Make_Json()
+    json:Create()
+    local branch = json:GetCurrentBranch()
+    json:Set_char("svcCd", "DORVA_LAUNCHER", branch)
+    if self.m_Win64 and self.m_WinVer_10 then
+        json:Set_char("os", "WIN64", branch)
+    else
+        json:Set_char("os", "WIN32", branch)
+    end
+    request_post:Send(self.UI_Main:Get_Script(), url, LAUNCHER_VERSION, json:GetJSONString(), "main_install", "Post_Return")
+    Del_Json(json)
+end
+
+-- The version answer, on the HTTP response thread. A window is shown only by the main thread:
+-- a failure asks the next frame for it.
+function main_install:Post_Return(requester)
+    local url = ""
+    local ok = requester:GetHttpStatusCode() == 200 and requester:IsSuccess()
+    if ok then
+        requester:Json_GotoTop()
+        url = requester:Json_GetString(DORVA_PATCHADDR) or ""
+        ok = url ~= ""
+    end
+    if ok then
+        self.Download_Url = url
+        self.Download_Ver = requester:Json_GetInteger(DORVA_CLIENTVERSION)
+        self.UserData:Set_String(DORVA_PATCHADDR, self.Download_Url)
+        self.UserData:Set_Int(DORVA_CLIENTVERSION, self.Download_Ver)
+        File_Log(requester:GetReceived() or "")
+        self.m_GetVersion = true
+        if self.m_Page == MAIN_PAGE_UNINSTALL then
+            self:Set_Page(MAIN_PAGE_INSTALL_PROGRESSS)
+            File_Log("OnRestore OK ")
+            Model_Choice(self.UI_Main:Get_RootUI(), self.NODE_PROGRESS_TEXT, 2)
+            self:Download_PatchList()
+        else
+            self:Install_BT_ONOFF()
+        end
+    else
+        File_Log("Post error ")
+        self.m_GetVersion = false
+        self:Set_Page(MAIN_PAGE_ERROR)
+        self.m_Show_Window = true
+        self.Install_Win:Post_Message(1024, 0, 0)
+    end
+    request_post:Send_Signal()
+end
+
+-- The downloads ---------------------------------------------------------------------------------
+
+function main_install:OnInstall(root, node, start, finish)
+    if self.Is_Tools or not self.m_Check_Size then
+        return
+    end
+    WinUtil_Remove_Dir(self.m_Dir .. self.Launcher_Dir)
+    self.m_Dir_Made = not File_IsDirExist(self.m_Dir)
+    self.UI_Main:Reset_Touch(true)
+    self:Set_Page(MAIN_PAGE_INSTALL_PROGRESSS)
+    File_Log("OnInstall OK ")
+    Model_Choice(self.UI_Main:Get_RootUI(), self.NODE_PROGRESS_TEXT, 1)
+    self:Download_PatchList()
+end
+
+-- The new patch list first; Cancel stops the run from here on.
+function main_install:Download_PatchList()
+    self.Is_Download = true
+    Download:Init_File(self.UI_Main:Get_Script(), self.Download_Url, self.m_Dir .. self.Launcher_Dir, "patchlist.txt")
+end
+
+-- The new patch list arrived: the files follow.
+function main_install:Complete_File()
+    self:DownLoad_Dorva()
+end
+
+function main_install:DownLoad_Dorva()
+    self.Is_Download = true
+    Download:Init(self.UI_Main:Get_Script(), self.Download_Url, self.Download_Ver, self.m_Dir .. self.Launcher_Dir)
+end
+
+-- Step 20: the network or the server failed.
+function main_install:Complete_File_Error()
+    File_Log("Complete File Error ")
+    self:Remove_Install()
+    self.Is_Download = false
+    self:Set_Page(MAIN_PAGE_ERROR)
+end
+
+-- Step 21, or the files could not be put in place.
+function main_install:Install_Error()
+    File_Log("Install_Error ")
+    self:Remove_Install()
+    self.Is_Download = false
+    self:Set_Page(MAIN_PAGE_FILESAVE_ERROR)
+end
+
+-- Progress: count files done of max; the next frame draws it.
+function main_install:DownLoad_Dorva_Update(count, max)
+    self.Is_Download = true
+    if max > 0 then
+        self.PROGRESS_BAR_Pos = count
+        self.PROGRESS_BAR_Max = max
+        self.PROGRESS_BAR_Update = true
+        self.Install_Win:Post_Message(1024, 0, 0)
+    end
+end
+
+-- The progress bar's Lua unit: the file in progress of all, and its percentage.
+function main_install:bar_Update(root, node, param)
+    if self.Is_Tools or not self.PROGRESS_BAR_Update then
+        return
+    end
+    self.PROGRESS_BAR_Update = false
+    local max = self.PROGRESS_BAR_Max
+    local shown = math.min(self.PROGRESS_BAR_Pos + 1, max)
+    local ui = self.UI_Main:Get_RootUI()
+    Model_ProgressBar(ui, self.NODE_PROGRESS_BAR, shown, max)
+    local percent = math.floor(shown * 100 / max)
+    local strings = self.UI_Main:Get_String()
+    local branch = strings and strings:GetCurrentBranch()
+    if branch == nil then
+        return
+    end
+    local suffix = " (" .. percent .. "%)"
+    if self.IsUninstall == 1 then
+        Model_Set_Text(ui, self.NODE_PROGRESS_RESTORE, (strings:Get_char("Launcher_Install_38", branch) or "") .. suffix)
+    else
+        Model_Set_Text(ui, self.NODE_PROGRESS_INSTALL, (strings:Get_char("Launcher_Install_23", branch) or "") .. suffix)
+    end
+end
+
+-- Copies from to to and deletes from once the copy is there.
+local function Move_File(from, to)
+    if not File_Copy(from, to) then
+        File_Log("File_Copy failed : " .. from)
+        return false
+    end
+    File_Delete(from)
+    return true
+end
+
+-- All files are in place: the new list becomes the current one, the patcher gets its name, a
+-- fresh install saves its user data, and the uninstaller is copied. False when one of these
+-- failed.
+function main_install:Update_Patchlist()
+    File_Log("Update_Patchlist ")
+    self.Is_Download = false
+    self.PROGRESS_BAR_Pos = self.PROGRESS_BAR_Max
+    local launcher = self.m_Dir .. self.Launcher_Dir
+    if not Move_File(launcher .. "\\patchlist.txt", launcher .. "\\cpatchlist.txt")
+        or not Move_File(launcher .. "\\DorvaPatcher.exb", launcher .. "\\DorvaPatcher.exe") then
+        return false
+    end
+    if self.IsUninstall ~= 1 then
+        self.UserData:Set_String("Install Dir", self.m_Dir)
+        self.UserData:Set_String("Install Game Dir", self.m_Dir)
+        self.UserData:Set_String("DownLoad Dir", self.m_Dir .. "\\Downloads")
+        self.UserData:Set_String(DORVA_LANGUAGE, self.Language_Code or "")
+        if not self.UserData:Save(launcher .. "\\dorva_data.dat") then
+            File_Log("UserData Save failed")
+            return false
+        end
+    end
+    local exe = self.m_WinUtil:Get_WorkDir() .. "\\" .. self.m_WinUtil:Get_MainExe()
+    if not File_Copy(exe, launcher .. "\\VAVADAdozarodUnInstaller.exe") then
+        File_Log("File_Copy failed : " .. exe)
+        return false
+    end
+    return true
+end
+
+-- Asks the main thread for the registration.
+function main_install:Play_Dorva()
+    File_Log("Play_Dorva ")
+    self.Save_Registry = true
+    self.Install_Win:Post_Message(1024, 0, 0)
+end
+
+-- Registration, uninstall and repair -------------------------------------------------------------
+
+-- The registry step, on the main thread: entries, links, scheme, then the launcher starts and
+-- the program ends.
+function main_install:Register()
+    self.Save_Registry = false
+    self.m_Dir = WinUtil_Slash_To_BackSlash(self.m_Dir)
+    registry_windows:Reg_Set(self.m_Dir, self.Download_Ver, self.m_AutoRun)
+    registry_windows:Scheme_Set()
+    WinUtil_Execute(self.m_Dir .. self.Launcher_Dir .. "\\DorvaPatcher.exe", "")
+    self:Quit()
+end
+
+function main_install:OnUnInstall(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.UI_Main:Reset_Touch(true)
+    File_Log("UnInstall ")
+    self.Install_Win:Post_Message(1024, 1, 1)
+end
+
+function main_install:Set_Uninstall()
+    registry_windows:Del_Game_List()
+    registry_windows:Reg_Del()
+    registry_windows:Scheme_Del()
+    self:Quit()
+end
+
+function main_install:OnRestore(root, node, start, finish)
+    if self.Is_Tools then
+        return
+    end
+    self.UI_Main:Reset_Touch(true)
+    self.Install_Win:Post_Message(1024, 2, 1)
+end
+
+-- A repair downloads every file again: without a current list each listed file counts as added.
+function main_install:Set_Restore()
+    self.m_Restore = true
+    File_Delete(self.m_Dir .. self.Launcher_Dir .. "\\cpatchlist.txt")
+    self:Send_Post()
 end
