@@ -15,7 +15,13 @@ namespace ks::ui {
 using ks::base::Logger;
 using ks::file::KSS_Branch;
 
-KS_UIMain::KS_UIMain() : m_Project(nullptr), m_StringTable(nullptr), m_Root(nullptr) {}
+KS_UIMain::KS_UIMain()
+    : m_Project(nullptr), m_StringTable(nullptr), m_Root(nullptr), m_Context(nullptr), m_Screen(nullptr),
+      m_ClearColour{0.0f, 0.0f, 0.0f, 1.0f}, m_CameraPos{0.0f, 0.0f}, m_CameraZoom(1.0f), m_EditCamera(false),
+      m_DeviceContext(nullptr), m_InFrame(false), m_Paused(false), m_Event(nullptr)
+{
+    m_EditMatrix.Identity();
+}
 
 KS_UIMain::~KS_UIMain() { Reset(); }
 
@@ -23,6 +29,15 @@ void KS_UIMain::Reset()
 {
     ReleaseStringTable();
     ReleaseProject();
+    Release_GL();
+    for (int i = 0; i < 3; ++i)
+        m_ClearColour[i] = 0.0f;
+    m_ClearColour[3] = 1.0f;
+    m_CameraPos[0] = m_CameraPos[1] = 0.0f;
+    m_CameraZoom = 1.0f;
+    m_EditCamera = false;
+    m_EditMatrix.Identity();
+    m_Paused = false;
 }
 
 // ---- Project, colours and strings ---------------------------------------------------------

@@ -5,6 +5,10 @@
 #include "base/K_Object.h"
 #include "math/KSS_Matrix4.h"
 
+namespace ks::renderer {
+class KS_Texture;
+}
+
 namespace ks::ui {
 
 class KS_UIMesh;
@@ -23,6 +27,18 @@ public:
     // Attaches the mesh and takes its texture rectangle; null attaches nothing.
     void Create(KS_UIMesh* mesh);
     KS_UIMesh* GetMesh() const { return m_Mesh; }
+
+    // Pushes the modelview and loads the world matrix; the caller pops after the node.
+    void LoadWorldMatrix();
+    // Merged when the mesh merger takes it, else drawn under the current matrix; nothing
+    // without a mesh. Either texture may be null; tint is 4 floats.
+    void Draw(ks::renderer::KS_Texture* texture, ks::renderer::KS_Texture* mask, const float* tint);
+    // An untextured rectangle in the colour, merged or drawn at once.
+    void DrawRect(float left, float top, float right, float bottom, const float* colour);
+    // Maps another frame (U0, V0, U1, V1) onto the mesh. A nine-slice mesh moves and scales
+    // its own UVs around vertex 0 and keeps its texture rectangle; a plain one takes the
+    // rectangle and remaps. The same rectangle (within float epsilon) does nothing.
+    void SetTextureRect(const float rect[4]);
 
     KS_UIMesh* m_Mesh;  // not owned
     ks::math::KSS_Matrix4 m_LocalMatrix;  // translation x rotation x scale of the node

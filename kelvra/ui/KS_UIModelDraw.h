@@ -7,10 +7,15 @@
 #include "math/KSS_Matrix4.h"
 #include "ui/KS_UI_Unit.h"
 
+namespace ks::renderer {
+class KS_Texture;
+}
+
 namespace ks::ui {
 
 class KS_UIModel;
 class KS_UIMeshDraw;
+class KS_UI_Unit_String;
 
 // Called while a render-target node's texture is bound.
 typedef void (*KS_UIRenderHook)(uint32_t, uint32_t);
@@ -126,6 +131,44 @@ public:
     // (KS_UI_Unit_String::SetRenderString); called by KS_UIMain::Update_UIString.
     void Update_String();
     // ---- End of the scene-tree operations.
+
+    // ---- Until the scene tree's update pass lands: the frame calls these (empty here).
+    int32_t Update(uint32_t elapsedLow, uint32_t elapsedHigh);
+    static void Render_RT_All(uint64_t elapsed);
+
+    // ---- Drawing.
+    // Draws the node and its chosen children: the Lua type-1 hook instead of all of it, render
+    // targets through their texture, culling, text, "Text Merged" and "Vertex Merged" batches.
+    // The result is ignored by callers.
+    int32_t Render();
+    // The children the Choice unit picks, else all, in list order.
+    void Render_Child();
+    // The node's colour: the button's colour-table entry for its state ("Use Color"), else the
+    // Color unit's, else white.
+    void Get_Tint(float out[4]) const;
+    // The WT texture (setting drawKind by its state), else the Texture unit's shown frame (the
+    // button's state picks it) with its UV rectangle mapped onto the mesh; null without either.
+    ks::renderer::KS_Texture* Select_Texture(const float tint[4]);
+    // The Mask unit's frame texture, its rectangle spread over the mesh's mask UVs; null without.
+    ks::renderer::KS_Texture* Select_Mask();
+    // The String unit's lines laid out in the mesh and drawn, the height fitted to them, and for
+    // the field being edited the selection and caret. False without font or mesh.
+    bool Render_Text(const float tint[4]);
+
+private:
+    // Whether the mesh's screen box lies on the screen; a node without one does not.
+    bool Is_On_Screen() const;
+    // The Lua unit's type-1 render hook; true when it ran in place of the node's drawing.
+    bool Call_Lua_Render();
+    void Fit_Text_Height(KS_UI_Unit_String& text);
+    void Render_Edit_Marks(const KS_UI_Unit_String& text, float left, float top, float right, float bottom,
+                           const float tint[4], bool caretShown);
+    // The Viewport unit's bracket and the "FullScreen" stretch of the node's own draw: they
+    // come with the viewport pass and the layout (no viewport yet: an ordinary node).
+    bool Begin_Viewport();
+    void End_Viewport();
+    void Stretch_FullScreen();
+    void Restore_FullScreen();
 };
 
 }  // namespace ks::ui
