@@ -185,7 +185,8 @@ bool KS_UIMain::Resize_Screen(int32_t width, int32_t height)
     m_Screen->m_LogicalSize = m_Screen->m_WindowSize;
     m_Screen->m_Scale = {1.0f, 1.0f};
     Refresh_View_Size();
-    // Every Viewport unit of the tree takes the screen's scale with the viewport pass.
+    if (m_Root)
+        m_Root->Set_Viewport_Scale(m_Screen->m_Scale.x, m_Screen->m_Scale.y);
     return true;
 }
 
@@ -199,7 +200,7 @@ void KS_UIMain::Update_Tree(uint64_t elapsed)
         KS_WinGL::GL_PopMatrix();
         ResetViewModelview();
     }
-    KS_UIModelDraw::Render_RT_All(elapsed);
+    KS_UIModelDraw::Render_RT_All(static_cast<uint32_t>(elapsed), static_cast<uint32_t>(elapsed >> 32));
 }
 
 void KS_UIMain::Begin_Frame()

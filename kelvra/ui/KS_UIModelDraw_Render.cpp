@@ -158,7 +158,7 @@ KS_Texture* KS_UIModelDraw::Select_Mask()
 bool KS_UIModelDraw::Is_On_Screen() const
 {
     float box[4];
-    if (!m_MeshDraw->GetMesh() || !m_MeshDraw->GetMesh()->HasArrays() || !Get_Draw_Rect(box))
+    if (!m_MeshDraw->GetBounds(box))
         return false;
     const ks::renderer::KS_RenderView* view = ks::renderer::RenderGlobals().m_CurrentView;
     if (view && (box[2] < 0.0f || box[0] > view->m_OrthoSize[0] || box[3] < 0.0f || box[1] > view->m_OrthoSize[1]))
@@ -352,9 +352,5 @@ void KS_UIModelDraw::Render_Edit_Marks(const KS_UI_Unit_String& text, float left
 bool KS_UIModelDraw::Begin_Viewport() { return false; }
 
 void KS_UIModelDraw::End_Viewport() {}
-
-void KS_UIModelDraw::Stretch_FullScreen() {}
-
-void KS_UIModelDraw::Restore_FullScreen() {}
 
 }  // namespace ks::ui

@@ -126,7 +126,7 @@ protected:
     // A node centred at (x, y), last child of parent (or the root when there is none).
     KS_UIModelDraw* Node(const char* name, float x, float y, float w, float h, KS_UIModelDraw* parent)
     {
-        KS_UIModelDraw* node = kstest::PlacedNode(name, x, y, w, h, parent);
+        KS_UIModelDraw* node = kstest::PlacedNode(name, x, y, w, h, parent, kWidth, kHeight);
         if (!parent)
             m_UI->m_Root = node;
         return node;
