@@ -78,9 +78,12 @@ protected:
     // 2 x 2 opaque pixels of one colour.
     static std::vector<uint8_t> Solid(uint8_t r, uint8_t g, uint8_t b)
     {
-        std::vector<uint8_t> pixels;
-        for (int i = 0; i < 4; ++i)
-            pixels.insert(pixels.end(), {r, g, b, 255});
+        std::vector<uint8_t> pixels(16, 255);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = r;
+            pixels[i + 1] = g;
+            pixels[i + 2] = b;
+        }
         return pixels;
     }
 
@@ -219,8 +222,9 @@ TEST_F(MeshMerger, GrowsInStepsOf2000)
         }
         ASSERT_TRUE(Merger()->Grow(batch, row.addV, row.addI));
         EXPECT_EQ(batch->m_VCapacity, row.vCapacity);
-        if (row.indices < 2000)
+        if (row.indices < 2000) {
             EXPECT_EQ(batch->m_ICapacity, row.iCapacity);
+        }
     }
     // Past 65,535 there is no room.
     KSS_MeshBatch* batch = Merger()->FindBatch(nullptr, nullptr, nullptr, kWhite);
@@ -445,8 +449,9 @@ TEST_F(MeshMerger, SetTextureRectPlainAndNineSlice)
         const float u0 = before[0] + row.to[0] - row.from[0], v0 = before[1] + row.to[1] - row.from[1];
         EXPECT_FLOAT_EQ(mesh->m_UV[0], u0);
         EXPECT_FLOAT_EQ(mesh->m_UV[1], v0);
-        if (before[0] == row.from[0])
+        if (before[0] == row.from[0]) {
             EXPECT_FLOAT_EQ(mesh->m_UV[0], row.to[0]);
+        }
         for (int v = 1; v < mesh->m_VCount; ++v) {
             EXPECT_NEAR(mesh->m_UV[v * 2], (before[v * 2] + row.to[0] - row.from[0] - u0) * sU + u0, 1e-6) << v;
             EXPECT_NEAR(mesh->m_UV[v * 2 + 1], (before[v * 2 + 1] + row.to[1] - row.from[1] - v0) * sV + v0, 1e-6)
