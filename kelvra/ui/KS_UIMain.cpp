@@ -66,7 +66,8 @@ void ReleaseNode(KS_UIModelDraw* node)
 void Set_UIScriptLoader(const KSS_UIScriptLoader& loader) { s_ScriptLoader = loader; }
 
 KS_UIMain::KS_UIMain()
-    : m_Script(nullptr), m_Event(nullptr), m_Project(nullptr), m_StringTable(nullptr), m_Root(nullptr)
+    : m_Script(nullptr), m_Event(nullptr), m_Project(nullptr), m_StringTable(nullptr), m_Root(nullptr),
+      m_Context(nullptr), m_Screen(nullptr), m_DeviceContext(nullptr), m_InFrame(false)
 {
     Release();
     ContextList& contexts = Contexts();
@@ -97,6 +98,7 @@ void KS_UIMain::Release()
     Del_RootUI();
     ReleaseStringTable();
     ReleaseProject();
+    Release_GL();
     m_Paused = false;
     m_TouchState = -1;
     m_TouchPoint[0] = m_TouchPoint[1] = 0.0f;

@@ -10,6 +10,11 @@
 #include "ui/KS_UIEvent.h"
 #include "ui/UICurrent.h"
 
+namespace ks::renderer {
+class KS_Screen;
+class KS_WinGL;
+}  // namespace ks::renderer
+
 namespace ks::ui {
 
 class KI_UIScript;
@@ -70,9 +75,6 @@ public:
     KI_UIScript* Get_Script() const { return m_Script; }
     void Disable_Event(bool disabled) { m_EventsDisabled = disabled; }
     void Init_Edit_Camera(bool on) { m_EditCamera = on; }
-    void Pause() { m_Paused = true; }
-    void Resume() { m_Paused = false; }
-    bool IsPause() const { return m_Paused; }
     int32_t Get_Current_Scene() const { return m_CurrentScene; }
     // Index < 0: the project's "Scene File"; else entry index of "Sub Scene File". On success the
     // index becomes current. Absent without project or out of range.
@@ -154,6 +156,48 @@ public:
     std::string m_StringTablePath;  // the name m_StringTable was loaded under
     KS_UIModelDraw* m_Root;      // the scene tree's root, or null
 
+    // ---- GL context and frames ---------------------------------------------------------------
+
+    // A GL context on the window (client DC or window DC), sharing objects with the main render
+    // view's, the screen at (width, height), and one present. False when the context could not
+    // be made (the record stays, without GL context).
+    bool Init_GL(void* window, int32_t width, int32_t height, bool clientDC);
+    // The screen's window and logical size := (width, height), scale 1; the current view and
+    // the renderer follow. False without a screen.
+    bool Resize_Screen(int32_t width, int32_t height);
+    // Updates the tree and the render targets, then starts the frame: cleared to clearColour.
+    // The current-UI globals stay set until Swap.
+    bool Update(uint64_t elapsed);
+    // Draws the tree under the 2D camera with "DefaultUI".
+    void Draw(float width, float height);
+    // Flushes the vertex mergers, presents, clears the current-UI globals.
+    void Swap();
+    // One complete timer frame; false without screen or inside another frame of this context.
+    bool Idle();
+    // One host-driven frame of the given size; false without event table or root, or inside
+    // another frame of this context.
+    bool Render(uint64_t elapsed, int32_t width, int32_t height);
+    // Called between update and draw of every Idle frame; nothing in the shader pipeline.
+    virtual void FrameStateHook(uint64_t elapsed);
+    // Makes this context's GL context current (a failure is logged).
+    void Make_GL_Current();
+    // SwapBuffers on the context's device context (a failure is logged, the frame goes on).
+    void Present();
+    // Gives the GL context and the screen back.
+    void Release_GL();
+    // Frames stop; with a GL context the glyph pages are freed too.
+    void Pause();
+    // The render, file and writable textures are made again on their next bind; frames go on.
+    void Resume();
+    bool IsPause() const { return m_Paused; }
+
+    ks::renderer::KS_WinGL* m_Context;  // owned, or null
+    ks::renderer::KS_Screen* m_Screen;  // owned, or null
+    void* m_DeviceContext;               // the context's device context, presented by Render
+    bool m_InFrame;                      // Idle or Render is running
+
+    // ---- End of GL context and frames ---------------------------------------------------------
+
 private:
     // Client pixels to UI coordinates (through the edit matrix when asked and in edit-camera mode).
     void ToUI(float x, float y, bool editMapped, float out[2]) const;
@@ -162,6 +206,17 @@ private:
     template <class Traverse>
     bool Offer(Traverse traverse);
     void GiveScript();
+    // The screen made on first use, its window size (width, height).
+    void Init_Screen(int32_t width, int32_t height);
+    // The view's sizes from the screen: size and orthoSize the logical size, pixelSize the
+    // window size; the renderer's logical size follows.
+    void Refresh_View_Size();
+    // Draw's and Render's tree pass under the camera: "DefaultUI", the root under an identity.
+    void Draw_Tree(float width, float height);
+    // The root's update under an identity modelview, the render targets after it.
+    void Update_Tree(uint64_t elapsed);
+    // Clears the frame to clearColour.
+    void Begin_Frame();
 
     // Gives the string table back by the path it was loaded from (never by the project's
     // "String File", which any holder of the project may have rewritten since), and the project.

@@ -5,6 +5,10 @@
 #include "base/K_Object.h"
 #include "math/KSS_Matrix4.h"
 
+namespace ks::renderer {
+class KS_Texture;
+}
+
 namespace ks::ui {
 
 class KS_UIMesh;
@@ -24,6 +28,17 @@ public:
     void Create(KS_UIMesh* mesh);
     KS_UIMesh* GetMesh() const { return m_Mesh; }
 
+    // Pushes the modelview and loads the world matrix; the caller pops after the node.
+    void LoadWorldMatrix();
+    // Merged when the mesh merger takes it, else drawn under the current matrix; nothing
+    // without a mesh. Either texture may be null; tint is 4 floats.
+    void Draw(ks::renderer::KS_Texture* texture, ks::renderer::KS_Texture* mask, const float* tint);
+    // An untextured rectangle in the colour, merged or drawn at once.
+    void DrawRect(float left, float top, float right, float bottom, const float* colour);
+    // Maps another frame (U0, V0, U1, V1) onto the mesh. A nine-slice mesh moves and scales
+    // its own UVs around vertex 0 and keeps its texture rectangle; a plain one takes the
+    // rectangle and remaps. The same rectangle (within float epsilon) does nothing.
+    void SetTextureRect(const float rect[4]);
     // The local matrix from position, scale and rotation (radians; about x, then y, then z),
     // loaded as a new modelview entry: the caller pops it after the node.
     void Transform(const float position[3], const float scale[3], const float rotation[3]);

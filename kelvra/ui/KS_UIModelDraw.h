@@ -8,6 +8,10 @@
 #include "math/KSS_Matrix4.h"
 #include "ui/KS_UI_Unit.h"
 
+namespace ks::renderer {
+class KS_Texture;
+}
+
 namespace ks::file {
 class KS_Json;
 }
@@ -16,6 +20,7 @@ namespace ks::ui {
 
 class KS_UIModel;
 class KS_UIMeshDraw;
+class KS_UI_Unit_String;
 class KS_UIModelDraw;
 
 // The render-target nodes of a UI context, in the order they joined.
@@ -172,6 +177,8 @@ public:
     // put back by Restore_FullScreen); otherwise the anchor in the parent's area, stretched
     // gaps and the own pivot.
     void Update_Align();
+    // A "FullScreen" mesh saved and stretched over the screen from (0, 0); nothing for others.
+    void Stretch_FullScreen();
     // Puts a "FullScreen" mesh's own size and pivot back.
     void Restore_FullScreen();
     // Pushes the transform of "Pos", "Scale", "Rotate" (KS_UIMeshDraw::Transform).
@@ -259,7 +266,37 @@ public:
     // hover rewrites it for every node visited after it.
     KS_UIModelDraw* Touch_Over(float point[2], const ks::math::KSS_Matrix4* matrix);
 
+    // ---- Drawing.
+    // Draws the node and its chosen children: the Lua type-1 hook instead of all of it, render
+    // targets through their texture, culling, text, "Text Merged" and "Vertex Merged" batches.
+    // The result is ignored by callers.
+    int32_t Render();
+    // The children the Choice unit picks, else all, in list order.
+    void Render_Child();
+    // The node's colour: the button's colour-table entry for its state ("Use Color"), else the
+    // Color unit's, else white.
+    void Get_Tint(float out[4]) const;
+    // The WT texture (setting drawKind by its state), else the Texture unit's shown frame (the
+    // button's state picks it) with its UV rectangle mapped onto the mesh; null without either.
+    ks::renderer::KS_Texture* Select_Texture(const float tint[4]);
+    // The Mask unit's frame texture, its rectangle spread over the mesh's mask UVs; null without.
+    ks::renderer::KS_Texture* Select_Mask();
+    // The String unit's lines laid out in the mesh and drawn, the height fitted to them, and for
+    // the field being edited the selection and caret. False without font or mesh.
+    bool Render_Text(const float tint[4]);
+
 private:
+    // Whether the mesh's screen box lies on the screen; a node without one does not.
+    bool Is_On_Screen() const;
+    // The Lua unit's type-1 render hook; true when it ran in place of the node's drawing.
+    bool Call_Lua_Render();
+    void Fit_Text_Height(KS_UI_Unit_String& text);
+    void Render_Edit_Marks(const KS_UI_Unit_String& text, float left, float top, float right, float bottom,
+                           const float tint[4], bool caretShown);
+    // The Viewport unit's bracket of the children: it comes with the viewport pass (no
+    // viewport yet: an ordinary node).
+    bool Begin_Viewport();
+    void End_Viewport();
     // A new modelview entry holding the matrix (popped after the node).
     static void Push_Matrix(const ks::math::KSS_Matrix4& matrix);
     // One side of Get_Draw_Rect (0 left, 1 top, 2 right, 3 bottom), truncated; 0 without it.

@@ -1,6 +1,9 @@
 // The node pool and its registry of named nodes.
 #include "ui/KS_UIModelDrawManager.h"
 
+#include <mutex>
+
+#include "ui/KS_UIMesh_MergerManager.h"
 #include "ui/UIPool.h"
 
 namespace ks::ui {
@@ -52,6 +55,15 @@ void KS_UIModelDrawManager::Forget(const KS_UIModelDraw* node)
     }
 }
 
-KS_UIModelDrawManager* Get_UIModelDrawManager() { return KS_UIModelDrawManager::GetInstance(); }
+KS_UIModelDrawManager* Get_UIModelDrawManager()
+{
+    // The skeletal draw hook goes to the mesh merger once, unless something set it before.
+    static std::once_flag hook;
+    std::call_once(hook, [] {
+        if (!SpineDrawHook)
+            SpineDrawHook = &KS_UIMesh_MergerManager::Draw_Hook;
+    });
+    return KS_UIModelDrawManager::GetInstance();
+}
 
 }  // namespace ks::ui

@@ -122,12 +122,7 @@ void KS_UIModelDraw::Update_Align()
                 m_AlignMatrix.Invert();
             }
         }
-        if (mesh) {
-            std::memcpy(m_SavedMeshSize, mesh->m_Size, sizeof(m_SavedMeshSize));
-            std::memcpy(m_SavedMeshPivot, mesh->m_Pivot, sizeof(m_SavedMeshPivot));
-            mesh->SetSize(screenW, screenH, mesh->m_Size[2]);
-            mesh->SetPivot(-screenW / 2.0f, -screenH / 2.0f, 0.0f);
-        }
+        Stretch_FullScreen();
         Push_Matrix(m_AlignMatrix);
         return;
     }
@@ -154,6 +149,20 @@ void KS_UIModelDraw::Update_Align()
     }
     Translation(m_AlignMatrix, ax, ay);
     Push_Matrix(m_AlignMatrix);
+}
+
+void KS_UIModelDraw::Stretch_FullScreen()
+{
+    KS_UIMesh* mesh = MeshOf(this);
+    if (!mesh || !m_Model->IsFullScreen())
+        return;
+    float screenW = 0.0f;
+    float screenH = 0.0f;
+    ScreenSize(screenW, screenH);
+    std::memcpy(m_SavedMeshSize, mesh->m_Size, sizeof(m_SavedMeshSize));
+    std::memcpy(m_SavedMeshPivot, mesh->m_Pivot, sizeof(m_SavedMeshPivot));
+    mesh->SetSize(screenW, screenH, mesh->m_Size[2]);
+    mesh->SetPivot(-screenW / 2.0f, -screenH / 2.0f, 0.0f);
 }
 
 void KS_UIModelDraw::Restore_FullScreen()

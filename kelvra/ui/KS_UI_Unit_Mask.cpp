@@ -1,21 +1,106 @@
-// Mask unit: its frames.
+// Mask unit: frames, the used frame, atlases and the "Mask" block.
 #include "ui/KS_UI_Unit_Mask.h"
+
+#include "file/KS_Json.h"
+#include "ui/KSS_JsonBlock.h"
+#include "ui/TexFrames.h"
 
 namespace ks::ui {
 
 KS_UI_Unit_Mask::~KS_UI_Unit_Mask()
 {
-    for (KSS_TexFrame* frame : m_Frames)
-        KS_UI_Unit_Tex::Release_Frame(frame);
-    m_Frames.clear();
+    tex_frames::ReleaseAll(m_Frames, m_Count);
     m_MadFile.clear();
 }
 
-void KS_UI_Unit_Mask::Del_Texture()
+bool KS_UI_Unit_Mask::Add_Rect(const char* name, const float uv[4])
 {
-    for (KSS_TexFrame* frame : m_Frames)
-        if (frame)
-            frame->ReleaseTexture();
+    if (!name || !uv)
+        return false;
+    KSS_TexFrame* frame = tex_frames::NewLoaded(name, m_MadFile, uv, false);
+    if (!frame)
+        return false;
+    m_Frames.push_back(frame);
+    m_Count = static_cast<int32_t>(m_Frames.size());
+    return true;
+}
+
+void KS_UI_Unit_Mask::Del(int32_t i)
+{
+    if (i < 0 || i >= m_Count || i >= static_cast<int32_t>(m_Frames.size()))
+        return;
+    KS_UI_Unit_Tex::Release_Frame(m_Frames[static_cast<size_t>(i)]);
+    m_Frames.erase(m_Frames.begin() + i);
+    m_Count = static_cast<int32_t>(m_Frames.size());
+}
+
+void KS_UI_Unit_Mask::Select(int32_t i)
+{
+    if (i < m_Count)
+        m_Select = i;
+}
+
+KSS_TexFrame* KS_UI_Unit_Mask::SelectedFrame() const
+{
+    if (m_Select < 0 || m_Select >= m_Count || m_Select >= static_cast<int32_t>(m_Frames.size()))
+        return nullptr;
+    return m_Frames[static_cast<size_t>(m_Select)];
+}
+
+bool KS_UI_Unit_Mask::Set_Atlas(const char* name)
+{
+    tex_frames::SetAtlas(m_Frames, m_Count, m_MadFile, name);
+    return true;
+}
+
+void KS_UI_Unit_Mask::Update_Atlas() { tex_frames::UpdateAtlas(m_Frames, m_MadFile); }
+
+void KS_UI_Unit_Mask::Del_Texture() { tex_frames::ReleaseTextures(m_Frames); }
+
+void KS_UI_Unit_Mask::Save(ks::file::KS_Json* json)
+{
+    KSS_JsonBlock block(json, kUnitBlockNames[kKind]);
+    if (!block.IsOpen())
+        return;
+    SaveHead(block);
+    block.Int("Select", m_Select);
+    block.Text("MAD File", m_MadFile.c_str());
+    const int32_t listed = static_cast<int32_t>(m_Frames.size());
+    tex_frames::Save(block, m_Frames, m_Count < listed ? m_Count : listed);
+}
+
+void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
+{
+    if (!json)
+        return;
+    LoadHead(json);
+    const int32_t n = m_Count;
+    const int32_t s = json->Get_int("Select");
+    const char* mad = json->Get_char("MAD File");
+    Set_Atlas(mad ? mad : "");
+    tex_frames::ReleaseAll(m_Frames, m_Count);
+    std::string name;
+    float uv[4];
+    for (int32_t i = 0; i < n; ++i) {
+        tex_frames::Read(json, i, name, uv);
+        Add_Rect(name.c_str(), uv);
+    }
+    if (s < m_Count)
+        m_Select = s;
+}
+
+void KS_UI_Unit_Mask::Copy(KS_UI_Unit* destination)
+{
+    KS_UI_Unit_Mask* d = dynamic_cast<KS_UI_Unit_Mask*>(destination);
+    if (!d || d == this)
+        return;
+    tex_frames::ReleaseAll(d->m_Frames, d->m_Count);
+    d->m_MadFile = m_MadFile;
+    for (int32_t i = 0; i < m_Count && i < static_cast<int32_t>(m_Frames.size()); ++i)
+        if (const KSS_TexFrame* frame = m_Frames[static_cast<size_t>(i)])
+            d->Add_Rect(frame->m_Name.c_str(), frame->m_UV);
+    if (m_Select < d->m_Count)
+        d->m_Select = m_Select;
 }
 
 }  // namespace ks::ui

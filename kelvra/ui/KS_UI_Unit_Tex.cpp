@@ -1,15 +1,24 @@
-// Texture unit: frames, the shown frame and giving textures back.
+// Texture unit: frames, the shown frame, atlases and the "Texture" block.
 #include "ui/KS_UI_Unit_Tex.h"
 
 #include <new>
 
 #include "base/K_MemoryManager.h"
+#include "file/KS_Json.h"
 #include "renderer/KS_FileTextureManager.h"
 #include "renderer/TextureAccess.h"
+#include "ui/KSS_JsonBlock.h"
+#include "ui/TexFrames.h"
 
 namespace ks::ui {
 
 using ks::base::K_MemoryManager;
+
+namespace {
+
+const float kWholeImage[4] = {0.0f, 0.0f, 1.0f, 1.0f};
+
+}  // namespace
 
 KSS_TexFrame* KSS_TexFrame::New(const char* name)
 {
@@ -35,9 +44,7 @@ void KSS_TexFrame::ReleaseTexture()
 
 KS_UI_Unit_Tex::~KS_UI_Unit_Tex()
 {
-    for (KSS_TexFrame* frame : m_Frames)
-        Release_Frame(frame);
-    m_Frames.clear();
+    tex_frames::ReleaseAll(m_Frames, m_Count);
     m_MadFile.clear();
 }
 
@@ -45,6 +52,51 @@ int32_t KS_UI_Unit_Tex::FrameCount() const
 {
     const int32_t listed = static_cast<int32_t>(m_Frames.size());
     return m_Count < listed ? m_Count : listed;
+}
+
+void KS_UI_Unit_Tex::Add(const char* name)
+{
+    if (!name)
+        return;
+    KSS_TexFrame* frame = nullptr;
+    if (m_Option != 0) {
+        frame = KSS_TexFrame::New(name);
+    } else {
+        frame = tex_frames::NewLoaded(name, m_MadFile, kWholeImage, true);
+        // Without a sprite the frame shows the image's share of its power-of-two texture.
+        if (frame && !tex_frames::SpriteRect(frame, m_MadFile, frame->m_UV)) {
+            frame->m_UV[2] = frame->m_TexW > 0.0f ? frame->m_ImageW / frame->m_TexW : 1.0f;
+            frame->m_UV[3] = frame->m_TexH > 0.0f ? frame->m_ImageH / frame->m_TexH : 1.0f;
+        }
+    }
+    if (!frame)
+        return;
+    m_Frames.push_back(frame);
+    m_Count = static_cast<int32_t>(m_Frames.size());
+}
+
+bool KS_UI_Unit_Tex::Add_Rect(const char* name, const float uv[4])
+{
+    if (!name || !uv)
+        return false;
+    KSS_TexFrame* frame =
+        m_Option != 0 ? KSS_TexFrame::New(name) : tex_frames::NewLoaded(name, m_MadFile, uv, true);
+    if (!frame)
+        return false;
+    m_Frames.push_back(frame);
+    m_Count = static_cast<int32_t>(m_Frames.size());
+    return true;
+}
+
+void KS_UI_Unit_Tex::Del(int32_t i)
+{
+    if (i < 0 || i >= FrameCount())
+        return;
+    Release_Frame(m_Frames[static_cast<size_t>(i)]);
+    m_Frames.erase(m_Frames.begin() + i);
+    m_Count = static_cast<int32_t>(m_Frames.size());
+    if (m_Select >= m_Count)
+        m_Select = m_Count > 0 ? m_Count - 1 : 0;
 }
 
 void KS_UI_Unit_Tex::Select(int32_t i)
@@ -64,11 +116,26 @@ void KS_UI_Unit_Tex::Select(int32_t i)
         m_Frames[previous]->ReleaseTexture();
 }
 
-void KS_UI_Unit_Tex::Del_Texture()
+bool KS_UI_Unit_Tex::Set_Atlas(const char* name)
 {
-    for (KSS_TexFrame* frame : m_Frames)
-        if (frame)
-            frame->ReleaseTexture();
+    tex_frames::SetAtlas(m_Frames, m_Count, m_MadFile, name);
+    return true;
+}
+
+void KS_UI_Unit_Tex::Update_Atlas() { tex_frames::UpdateAtlas(m_Frames, m_MadFile); }
+
+void KS_UI_Unit_Tex::Del_Texture() { tex_frames::ReleaseTextures(m_Frames); }
+
+ks::renderer::KS_Texture* KS_UI_Unit_Tex::Get_Texture()
+{
+    if (m_Select < 0 || m_Select >= FrameCount())
+        return nullptr;
+    KSS_TexFrame* frame = m_Frames[static_cast<size_t>(m_Select)];
+    if (!frame)
+        return nullptr;
+    if (m_Option != 0 && !frame->m_Texture)
+        tex_frames::LoadTexture(frame, m_MadFile);
+    return frame->m_Texture;
 }
 
 void KS_UI_Unit_Tex::Release_Frame(KSS_TexFrame* frame)
@@ -81,6 +148,61 @@ void KS_UI_Unit_Tex::Release_Frame(KSS_TexFrame* frame)
         memory->Free(frame);
 }
 
-void KS_UI_Unit_Tex::Add(const char*) {}
+void KS_UI_Unit_Tex::SelectLoaded(int32_t s)
+{
+    if (s < 0 || s >= FrameCount())
+        return;
+    if (m_Option == 0)
+        m_Select = s;
+    else
+        Select(s);
+}
+
+void KS_UI_Unit_Tex::Save(ks::file::KS_Json* json)
+{
+    KSS_JsonBlock block(json, kUnitBlockNames[kKind]);
+    if (!block.IsOpen())
+        return;
+    SaveHead(block);
+    block.Int("Option", m_Option);
+    block.Int("Select", m_Select);
+    block.Text("MAD File", m_MadFile.c_str());
+    tex_frames::Save(block, m_Frames, FrameCount());
+}
+
+void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
+{
+    if (!json)
+        return;
+    LoadHead(json);
+    const int32_t n = m_Count;
+    m_Option = json->Get_int("Option");
+    const int32_t s = json->Get_int("Select");
+    const char* mad = json->Get_char("MAD File");
+    Set_Atlas(mad ? mad : "");
+    tex_frames::ReleaseAll(m_Frames, m_Count);
+    m_Select = 0;
+    std::string name;
+    float uv[4];
+    for (int32_t i = 0; i < n; ++i) {
+        tex_frames::Read(json, i, name, uv);
+        Add_Rect(name.c_str(), uv);
+    }
+    SelectLoaded(s);
+}
+
+void KS_UI_Unit_Tex::Copy(KS_UI_Unit* destination)
+{
+    KS_UI_Unit_Tex* d = dynamic_cast<KS_UI_Unit_Tex*>(destination);
+    if (!d || d == this)
+        return;
+    d->m_Option = m_Option;
+    tex_frames::ReleaseAll(d->m_Frames, d->m_Count);
+    d->m_MadFile = m_MadFile;
+    for (int32_t i = 0; i < FrameCount(); ++i)
+        if (const KSS_TexFrame* frame = m_Frames[static_cast<size_t>(i)])
+            d->Add_Rect(frame->m_Name.c_str(), frame->m_UV);
+    d->SelectLoaded(m_Select);
+}
 
 }  // namespace ks::ui

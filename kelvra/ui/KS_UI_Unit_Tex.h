@@ -32,15 +32,38 @@ public:
     static constexpr int32_t kKind = UNIT_TEX;
 
     KS_UI_Unit_Tex() : KS_UI_Unit(kKind), m_Select(0), m_Option(0) {}
+    // Releases every frame and empties MAD File.
     ~KS_UI_Unit_Tex() override;
+    void Save(ks::file::KS_Json* json) override;
+    void Load(ks::file::KS_Json* json) override;
+    void Copy(KS_UI_Unit* destination) override;
 
-    // Adds a frame by file or sprite name. Empty until the unit kinds' operations land.
+    // Adds a frame by file or sprite name: with Option set without texture over the whole image,
+    // else loaded, on its sprite's rectangle or the image's share of the texture. A frame whose
+    // texture cannot be loaded is not added.
     void Add(const char* name);
+    // As Add, on the given rectangle unless an atlas sprite has the name (Option set: the whole
+    // image). True when a frame was appended.
+    bool Add_Rect(const char* name, const float uv[4]);
+    // Releases frame i (below Count); Select moves to the last frame left when it is past it.
+    void Del(int32_t i);
     // Shows frame i (i below the frame count). With Option set, the frame shown before gives
     // its texture back.
     void Select(int32_t i);
+    int32_t Get_Select() const { return m_Select; }
+    void Set_Select(int32_t select) { m_Select = select; }
+    int32_t Get_Option() const { return m_Option; }
+    void Set_Option(int32_t option) { m_Option = option; }
+    const char* Get_Atlas() const { return m_MadFile.c_str(); }
+    // MAD File := name; a non-empty name loads the description and drops every frame.
+    bool Set_Atlas(const char* name);
+    // Frames on an atlas that knows their name take the sprite's rectangle.
+    void Update_Atlas();
     // Every frame gives its texture back; the frames stay.
     void Del_Texture();
+    // The shown frame's texture, loaded first with Option set; null when Select is past the
+    // frames.
+    ks::renderer::KS_Texture* Get_Texture();
     // Gives the frame's texture back and returns its memory.
     static void Release_Frame(KSS_TexFrame* frame);
     // Frames a caller may index: the smaller of Count and the list, since scripts set Count.
@@ -50,6 +73,10 @@ public:
     int32_t m_Select;
     int32_t m_Option;  // not 0: frames hold a texture only while selected
     std::string m_MadFile;
+
+private:
+    // Select after a load or copy: s when it is below the new count, by Select's rules.
+    void SelectLoaded(int32_t s);
 };
 
 }  // namespace ks::ui

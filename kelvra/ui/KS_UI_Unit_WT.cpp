@@ -1,12 +1,29 @@
-// Writable-texture unit: its texture.
+// Writable-texture unit: its texture, its upload state and the "WT" block.
 #include "ui/KS_UI_Unit_WT.h"
 
+#include <cstring>
+
+#include "file/KS_Json.h"
 #include "renderer/KS_WritableTexManager.h"
 #include "renderer/TextureAccess.h"
+#include "ui/KSS_JsonBlock.h"
 
 namespace ks::ui {
 
 KS_UI_Unit_WT::~KS_UI_Unit_WT() { Del_Texture(); }
+
+void KS_UI_Unit_WT::Init()
+{
+    if (!m_Texture) {
+        ks::renderer::KS_WritableTexManager* pool = ks::renderer::KS_WritableTexManager::GetInstance();
+        m_Texture = pool ? pool->New(nullptr) : nullptr;
+        if (m_Texture && !m_Texture->Create(m_WTx, m_WTy, 0, false))
+            Del_Texture();
+    }
+    if (!m_Texture)
+        return;
+    ClearTexture();
+}
 
 void KS_UI_Unit_WT::Del_Texture()
 {
@@ -19,6 +36,63 @@ void KS_UI_Unit_WT::Del_Texture()
         ks::renderer::ReleaseTexture(texture);
     }
     m_Texture = nullptr;
+}
+
+void KS_UI_Unit_WT::ClearTexture()
+{
+    if (!m_Texture)
+        return;
+    if (m_Texture->m_Pixels)
+        std::memset(m_Texture->m_Pixels, 0, m_Texture->m_PixelsSize);
+    m_State = 0;
+}
+
+void KS_UI_Unit_WT::Update()
+{
+    if (m_State == 0)
+        m_State = 1;
+}
+
+void KS_UI_Unit_WT::End()
+{
+    if (m_State != 1)
+        return;
+    if (m_Texture)
+        m_Texture->RefreshTexture();
+    m_State = 2;
+}
+
+void KS_UI_Unit_WT::Save(ks::file::KS_Json* json)
+{
+    KSS_JsonBlock block(json, kUnitBlockNames[kKind]);
+    if (!block.IsOpen())
+        return;
+    SaveHead(block);
+    block.Int("WT x", m_WTx);
+    block.Int("WT y", m_WTy);
+}
+
+void KS_UI_Unit_WT::Load(ks::file::KS_Json* json)
+{
+    if (!json)
+        return;
+    LoadHead(json);
+    m_WTx = json->Get_int("WT x");
+    m_WTy = json->Get_int("WT y");
+    Del_Texture();
+    Init();
+}
+
+void KS_UI_Unit_WT::Copy(KS_UI_Unit* destination)
+{
+    KS_UI_Unit_WT* d = dynamic_cast<KS_UI_Unit_WT*>(destination);
+    if (!d || d == this)
+        return;
+    d->m_Count = m_Count;
+    d->m_WTx = m_WTx;
+    d->m_WTy = m_WTy;
+    d->Del_Texture();
+    d->Init();
 }
 
 }  // namespace ks::ui

@@ -15,10 +15,28 @@ public:
     static constexpr int32_t kKind = UNIT_WT;
 
     KS_UI_Unit_WT() : KS_UI_Unit(kKind) {}
+    // The texture back to its pool.
     ~KS_UI_Unit_WT() override;
+    void Save(ks::file::KS_Json* json) override;
+    // WT x and WT y, then a new cleared texture of that size.
+    void Load(ks::file::KS_Json* json) override;
+    void Copy(KS_UI_Unit* destination) override;
 
+    // A texture of WT x by WT y unless the unit has one; its pixel copy cleared, state 0.
+    // Without a texture to be had the unit stays without.
+    void Init();
     // Deletes the GL texture and gives the texture back to the writable-texture pool.
     void Del_Texture();
+    // The pixel copy cleared, state 0.
+    void ClearTexture();
+    bool IsUpdate() const { return m_State == 1; }
+    // State 0 becomes 1 (upload requested).
+    void Update();
+    // In state 1: the pixel copy uploaded, state 2.
+    void End();
+    // The size the next Init makes.
+    void Set_Size_X(int32_t x) { m_WTx = x; }
+    void Set_Size_Y(int32_t y) { m_WTy = y; }
 
     int32_t m_WTx = 1024;
     int32_t m_WTy = 1024;

@@ -8,6 +8,7 @@
 #include "renderer/TextureAccess.h"
 
 #include "support/PipelineTest.h"
+#include "support/ReferenceImage.h"
 #include "support/RendererTest.h"
 #include "img/KSLoadIMG.h"
 
@@ -31,24 +32,6 @@ std::vector<uint8_t> DiscMask(int n)
             pixels.insert(pixels.end(), {255, 255, 255, static_cast<uint8_t>(d >= 1 ? 0 : 255 * (1 - d * d))});
         }
     return pixels;
-}
-
-// The reference picture's RGBA rows, top first; empty when it is not embedded.
-std::vector<uint8_t> Reference(int size)
-{
-    HRSRC found = FindResourceA(nullptr, MAKEINTRESOURCEA(kReferenceResource), "PNG");
-    HGLOBAL loaded = found ? LoadResource(nullptr, found) : nullptr;
-    const uint8_t* data = loaded ? static_cast<const uint8_t*>(LockResource(loaded)) : nullptr;
-    ks::img::KSLoadIMG* decoder = ks::img::KSLoadIMG::GetInstance();
-    if (!data || !decoder->Decode(data, SizeofResource(nullptr, found), false) ||
-        decoder->m_Width != static_cast<uint32_t>(size) || decoder->m_Height != static_cast<uint32_t>(size))
-        return {};
-    std::vector<uint8_t> rows;
-    for (int y = 0; y < size; ++y) {
-        const uint8_t* row = decoder->m_Pixels + static_cast<size_t>(y) * decoder->m_Pow2Width * 4;
-        rows.insert(rows.end(), row, row + size * 4);
-    }
-    return rows;
 }
 
 }  // namespace
@@ -205,25 +188,7 @@ protected:
 
 TEST_F(ReferenceFrame, MatchesTheReferencePicture)
 {
-    const std::vector<uint8_t> frame = DrawFrame();
-    const std::string saved = kstest::ExeFolder() + "\\frame.actual.png";
-    const std::vector<uint8_t> reference = Reference(kSize);
-    if (reference.empty()) {
-        ks::img::KSLoadIMG::SavePng(saved.c_str(), kSize, kSize, frame.data());
-        FAIL() << "no reference picture embedded; this frame is saved as " << saved;
-    }
-    int off = 0;
-    for (size_t p = 0; p < frame.size(); p += 4)
-        for (int c = 0; c < 3; ++c)
-            if (std::abs(frame[p + c] - reference[p + c]) > 2) {
-                ++off;
-                break;
-            }
-    // At most 0.5 % of the pixels may differ by more than 2 in a colour channel.
-    if (off * 200 > kSize * kSize) {
-        ks::img::KSLoadIMG::SavePng(saved.c_str(), kSize, kSize, frame.data());
-        FAIL() << off << " of " << kSize * kSize << " pixels differ; the frame is saved as " << saved;
-    }
+    EXPECT_TRUE(kstest::MatchesReference("frame", DrawFrame(), kReferenceResource, kSize, kSize));
 }
 
 TEST_F(ReferenceFrame, ComesBackTheSameAfterTheContextLostItsObjects)

@@ -1,0 +1,48 @@
+// What the Texture and Mask units do alike with their frame lists: names and the load
+// directory, textures, atlas rectangles and the frames' members of the unit block.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace ks::file {
+class KS_Json;
+}
+
+namespace ks::ui {
+
+struct KSS_TexFrame;
+struct KSS_JsonBlock;
+
+namespace tex_frames {
+
+typedef std::vector<KSS_TexFrame*> FrameList;
+
+// The file a frame's texture loads from: the load directory in front of a plain file name
+// (no MAD File) while the directory is in use. The frame keeps the name as given.
+std::string LoadPath(const std::string& madFile, const std::string& name);
+// Loads the frame's texture from its load path and copies the texture and image sizes.
+// False (no texture) when it cannot be loaded.
+bool LoadTexture(KSS_TexFrame* frame, const std::string& madFile);
+// The sprite's UV rectangle when the frame's texture has an atlas that knows the name.
+bool SpriteRect(const KSS_TexFrame* frame, const std::string& madFile, float uv[4]);
+// A new frame (name as given) with its texture loaded and the UV rectangle `uv`; null when the
+// texture cannot be loaded. With lookSprite an atlas sprite's rectangle wins over uv.
+KSS_TexFrame* NewLoaded(const char* name, const std::string& madFile, const float uv[4], bool lookSprite);
+// Every frame released, the list emptied, count 0.
+void ReleaseAll(FrameList& frames, int32_t& count);
+// The unit's Set_Atlas: MAD File := name; a non-empty name loads the description and drops
+// every frame (Select is the caller's).
+void SetAtlas(FrameList& frames, int32_t& count, std::string& madFile, const char* name);
+// Frames whose texture has an atlas that knows their name take the sprite's rectangle.
+void UpdateAtlas(FrameList& frames, const std::string& madFile);
+// Every frame gives its texture back; the frames stay.
+void ReleaseTextures(FrameList& frames);
+// "%d Name", "%d left", "%d top", "%d right", "%d bottom" of frames 0 to count - 1.
+void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count);
+// Frame i's members from the current branch: a name beginning with "./" loses those two
+// characters.
+void Read(ks::file::KS_Json* json, int32_t i, std::string& name, float uv[4]);
+
+}  // namespace tex_frames
+}  // namespace ks::ui
