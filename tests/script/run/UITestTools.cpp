@@ -12,12 +12,18 @@
 //   is_window(h)                  whether the window handle names a window
 //   first_child(h)                the window's first child window, or nil
 //   module_instance()             this program's instance handle
+//   run_frames(script, root, ms)  for ms milliseconds, with the script's lock let go, walks the
+//                                 tree below root as a frame reads it (each node's Show, Choice
+//                                 and children); returns the number of walks
 //   as_kind(unit)                 the unit typed as its kind (scripts get units typed as the
 //                                 base, but from Model_Get_Unit_Node); nil for nil
 #include "UITestTools.h"
 
 #include "math/KSS_Matrix4.h"
+#include "script/KS_Script.h"
 #include "script/LuaTinker.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDraw.h"
 #include "ui/KS_GUI_Window.h"
 #include "ui/KS_UIIMEScene.h"
 #include "ui/KS_UIMain.h"
@@ -163,6 +169,39 @@ int ModuleInstance(lua_State* L)
     return 1;
 }
 
+// What a frame reads of every node while scripts on other threads write Show and Choice.
+int32_t ReadTree(const ks::ui::KS_UIModelDraw* node)
+{
+    int32_t sum = 0;
+    if (const ks::ui::KS_UIModel* model = node->m_Model) {
+        sum += model->GetShow();
+        if (const auto* choice = model->Get<ks::ui::KS_UI_Unit_Choice>())
+            sum += choice->Get_Choice();
+    }
+    for (size_t i = 0; i < node->m_Children.size(); ++i)
+        sum += ReadTree(node->m_Children[i]);
+    return sum;
+}
+
+int RunFrames(lua_State* L)
+{
+    auto* script = lua_tinker::read_object<ks::script::KS_Script>(L, 1);
+    const auto* root = lua_tinker::read_object<ks::ui::KS_UIModelDraw>(L, 2);
+    const DWORD span = static_cast<DWORD>(luaL_checknumber(L, 3));
+    volatile int32_t sink = 0;
+    int frames = 0;
+    script->Unlock();
+    const DWORD start = GetTickCount();
+    while (GetTickCount() - start < span) {
+        sink = sink + ReadTree(root);
+        ++frames;
+        Sleep(0);
+    }
+    script->Lock();
+    lua_pushnumber(L, frames);
+    return 1;
+}
+
 }  // namespace
 
 void InstallUITestTools(lua_State* L)
@@ -180,4 +219,5 @@ void InstallUITestTools(lua_State* L)
     lua_register(L, "is_window", IsWindowHandle);
     lua_register(L, "first_child", FirstChild);
     lua_register(L, "module_instance", ModuleInstance);
+    lua_register(L, "run_frames", RunFrames);
 }
