@@ -12,6 +12,8 @@
 //   is_window(h)                  whether the window handle names a window
 //   first_child(h)                the window's first child window, or nil
 //   module_instance()             this program's instance handle
+//   set_context_root(context, node)  the node (nil: none) becomes the context's root field, as
+//                                 the context's scene loading leaves it
 //   run_frames(script, root, ms)  for ms milliseconds, with the script's lock let go, walks the
 //                                 tree below root as a frame reads it (each node's Show, Choice
 //                                 and children); returns the number of walks
@@ -202,6 +204,13 @@ int RunFrames(lua_State* L)
     return 1;
 }
 
+int SetContextRoot(lua_State* L)
+{
+    auto* context = lua_tinker::read_object<KS_UIMain>(L, 1);
+    context->m_Root = lua_isnil(L, 2) ? nullptr : lua_tinker::read_object<ks::ui::KS_UIModelDraw>(L, 2);
+    return 0;
+}
+
 }  // namespace
 
 void InstallUITestTools(lua_State* L)
@@ -220,4 +229,5 @@ void InstallUITestTools(lua_State* L)
     lua_register(L, "first_child", FirstChild);
     lua_register(L, "module_instance", ModuleInstance);
     lua_register(L, "run_frames", RunFrames);
+    lua_register(L, "set_context_root", SetContextRoot);
 }

@@ -337,5 +337,17 @@ check_eq(used:GetMesh():GetGridX(), 1, 'the mesh of a model is kept')
 Get_UIMeshDrawManager():Del(label:Get_UIMeshDraw())
 check_eq(label:Get_UIMeshDraw():GetMesh(), used:GetMesh(), 'the mesh draw of a node is kept')
 
+-- A context's root stays, by Del and by Unregister.
+local scene = nodes:Register('scene root')
+set_context_root(context, scene)
+check_eq(context:Get_RootUI(), scene)
+nodes:Del(scene)
+check_eq(nodes:Register_Find('scene root'), scene, 'Del of a root is refused')
+nodes:Unregister('scene root')
+check_eq(nodes:Register_Find('scene root'), scene, 'Unregister of a root is refused')
+set_context_root(context, nil)
+nodes:Unregister('scene root')
+check_eq(nodes:Register_Find('scene root'), nil)
+
 contexts:Del(context)
 nodes:Del(root)
