@@ -1,9 +1,9 @@
-// Script API: KS_UIModelDraw, a node of the scene tree. Registered by KS_Script::Init.
+// Script API: KS_UIModelDraw, a node of the scene tree. Registered by KS_Script::Init. Points
+// travel as KSS_Vector4 handles, elapsed times as 64-bit values.
+#include "math/KSS_Matrix4.h"
 #include "script/LuaMethodAdapter.h"
 #include "script/LuaTinker.h"
 #include "script/ScriptRegistrations.h"
-#include "ui/KS_UIMesh.h"
-#include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIModelDraw.h"
 
 #include <algorithm>
@@ -12,6 +12,7 @@
 
 namespace ks::script {
 
+using ks::math::KSS_Vector4;
 using ks::ui::KS_UIModelDraw;
 
 namespace {
@@ -25,12 +26,6 @@ void SetParentForScript(KS_UIModelDraw* node, KS_UIModelDraw* parent)
         node->m_Parent = parent;
 }
 
-KS_UIModelDraw* EndChildForScript(KS_UIModelDraw* node)
-{
-    node->m_ChildCount = static_cast<uint32_t>(node->m_Children.size());
-    return node->m_Children.empty() ? nullptr : node->m_Children.back();
-}
-
 KS_UIModelDraw* FindChildName(KS_UIModelDraw* node, const char* name)
 {
     for (KS_UIModelDraw* child : node->m_Children) {
@@ -40,13 +35,14 @@ KS_UIModelDraw* FindChildName(KS_UIModelDraw* node, const char* name)
     return nullptr;
 }
 
-// One side of the draw rectangle of the last update, truncated toward zero; 0 without model
-// or mesh draw. Sides: 0 left, 1 top, 2 right, 3 bottom.
-template <int Side>
-int DrawRectSide(KS_UIModelDraw* node)
+bool IsInsideForScript(KS_UIModelDraw* node, const KSS_Vector4* point, const KSS_Vector4* origin)
 {
-    float box[4];
-    return node->Get_Draw_Rect(box) ? static_cast<int>(box[Side]) : 0;
+    return node->Is_Inside_Model(&point->x, &origin->x);
+}
+
+void UpdateForScript(KS_UIModelDraw* node, unsigned long long elapsed)
+{
+    node->Update(static_cast<uint32_t>(elapsed), static_cast<uint32_t>(elapsed >> 32));
 }
 
 }  // namespace
@@ -64,37 +60,50 @@ void RegisterScript_KS_UIModelDraw(lua_State* L)
     bind_method(L, "Get_UIMeshDraw", &D::Get_UIMeshDraw);
     bind_method(L, "Get_Name", &D::Get_Name);
     bind_function<D>(L, "Set_Name", +[](D* node, const char* name) { node->m_Name = name; });
-    bind_method(L, "Save_File", &D::Save_File);
+    bind_function<D>(L, "Save_File", +[](D* node, const char* path) { node->Save_File(path); });
     bind_method(L, "Load_File", &D::Load_File);
     bind_method(L, "Get_Parent", &D::Get_Parent);
     bind_function<D>(L, "Set_Parent", &SetParentForScript);
     bind_method(L, "Add_Child", &D::Add_Child);
+    bind_method(L, "Remove_Child", &D::Remove_Child);
     bind_method(L, "Remove_Parent", &D::Remove_Parent);
-    bind_function<D>(L, "Get_StartChild",
-                     +[](D* node) { return node->m_Children.empty() ? nullptr : node->m_Children.front(); });
-    bind_function<D>(L, "Get_EndChild", &EndChildForScript);
+    bind_method(L, "Get_StartChild", &D::Get_StartChild);
+    bind_method(L, "Get_EndChild", &D::Get_EndChild);
     bind_method(L, "Delete_AllChild", &D::Delete_AllChild);
     bind_method(L, "Get_Child_Count", &D::Get_Child_Count);
     bind_method(L, "Up_Child", &D::Up_Child);
+    bind_method(L, "Down_Child", &D::Down_Child);
+    bind_method(L, "First_Child", &D::First_Child);
     bind_method(L, "Last_Child", &D::Last_Child);
+    bind_method(L, "Update_Node_Child", &D::Update_Node_Child);
+    bind_method(L, "FindByDraw", &D::FindByDraw);
+    bind_method(L, "FindByName", &D::FindByName);
     bind_method(L, "FindByEvent", &D::FindByEvent);
     bind_function<D>(L, "Find_Child_Pos", +[](D* node, uint32_t i) {
         return i < node->m_Children.size() ? node->m_Children[i] : nullptr;
     });
     bind_function<D>(L, "Find_Child_Name", &FindChildName);
+    bind_method(L, "Find_Parent_RT", &D::Find_Parent_RT);
     bind_function<D>(L, "Child_Move_Use", +[](D* node, uint32_t used) { node->Child_Move_Use(used != 0); });
     bind_method(L, "Get_EventID", &D::Get_EventID);
     bind_method(L, "Set_Show", &D::Set_Show);
-    bind_function<D>(L, "Is_RT", +[](D* node) { return node->m_DrawKind == D::kRenderTargetNode; });
-    bind_function<D>(L, "Is_Rect9", +[](D* node) {
-        const ks::ui::KS_UIMesh* mesh = node->m_MeshDraw ? node->m_MeshDraw->GetMesh() : nullptr;
-        return mesh && mesh->IsRect9();
-    });
+    bind_method(L, "Is_RT", &D::Is_RT);
+    bind_function<D>(L, "Is_Inside_Model", &IsInsideForScript);
+    bind_method(L, "Is_Rect9", &D::Is_Rect9);
+    bind_method(L, "Play_Sound", &D::Play_Sound);
+    bind_function<D>(L, "Update", &UpdateForScript);
+    bind_method(L, "Set_CheckBox", &D::Set_CheckBox);
+    bind_method(L, "Child_AllCheck", &D::Child_AllCheck);
     bind_method(L, "Child_CheckBox", &D::Child_CheckBox);
-    bind_function<D>(L, "Get_Draw_Rect_Left", &DrawRectSide<0>);
-    bind_function<D>(L, "Get_Draw_Rect_Right", &DrawRectSide<2>);
-    bind_function<D>(L, "Get_Draw_Rect_Top", &DrawRectSide<1>);
-    bind_function<D>(L, "Get_Draw_Rect_Bottom", &DrawRectSide<3>);
+    bind_function<D>(L, "Save_Png", +[](D* node, const char* path) { node->Save_Png(path); });
+    bind_method(L, "Copy", &D::Copy);
+    bind_method(L, "Update_Atlas", &D::Update_Atlas);
+    bind_method(L, "Set_Mesh_Size_X", &D::Set_Mesh_Size_X);
+    bind_method(L, "Set_Mesh_Size_Y", &D::Set_Mesh_Size_Y);
+    bind_method(L, "Get_Draw_Rect_Left", &D::Get_Draw_Rect_Left);
+    bind_method(L, "Get_Draw_Rect_Right", &D::Get_Draw_Rect_Right);
+    bind_method(L, "Get_Draw_Rect_Top", &D::Get_Draw_Rect_Top);
+    bind_method(L, "Get_Draw_Rect_Bottom", &D::Get_Draw_Rect_Bottom);
 }
 
 }  // namespace ks::script

@@ -1,5 +1,5 @@
-// Script API: KS_UI_Unit_KSS. Registered by KS_Script::Init. Insert, Remove, Set_Draw and
-// Del_Draw come with the sub-scene operations.
+// Script API: KS_UI_Unit_KSS, the sub-scene files of a node and the nodes loaded from them.
+// Registered by KS_Script::Init. Indices are unsigned; Set_Draw takes a node.
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
 #include "ui/KS_UIModelDraw.h"
@@ -14,9 +14,10 @@ using ks::ui::KS_UIModelDraw;
 
 namespace {
 
-const std::string* FileAt(KS_UI_Unit_KSS* unit, uint32_t i)
+// An index past the signed range is past every list.
+int32_t Index(uint32_t i)
 {
-    return i < unit->m_Files.size() ? &unit->m_Files[i] : nullptr;
+    return i > 0x7FFFFFFFu ? -1 : static_cast<int32_t>(i);
 }
 
 }  // namespace
@@ -24,24 +25,18 @@ const std::string* FileAt(KS_UI_Unit_KSS* unit, uint32_t i)
 void RegisterScript_KS_UI_Unit_KSS(lua_State* L)
 {
     using namespace lua_tinker;
-    register_unit_kind<KS_UI_Unit_KSS>(L, "KS_UI_Unit_KSS");
+    using K = KS_UI_Unit_KSS;
+    register_unit_kind<K>(L, "KS_UI_Unit_KSS");
 
-    bind_function<KS_UI_Unit_KSS>(L, "ReSize", +[](KS_UI_Unit_KSS* unit) {
-        unit->m_Files.reserve(static_cast<size_t>(unit->m_Count > 0 ? unit->m_Count : 0) + 4);
-    });
-    bind_function<KS_UI_Unit_KSS>(L, "GetFilename", +[](KS_UI_Unit_KSS* unit, uint32_t i) -> const char* {
-        const std::string* file = FileAt(unit, i);
-        return file ? file->c_str() : nullptr;
-    });
-    // The node loaded for file i, as a node.
-    bind_function<KS_UI_Unit_KSS>(L, "Get_Draw", +[](KS_UI_Unit_KSS* unit, uint32_t i) -> KS_UIModelDraw* {
-        const std::string* file = FileAt(unit, i);
-        if (!file)
-            return nullptr;
-        auto it = unit->m_Loaded.find(*file);
-        return it != unit->m_Loaded.end() ? it->second : nullptr;
-    });
-    bind_unit_operations<KS_UI_Unit_KSS>(L);
+    bind_method(L, "ReSize", &K::ReSize);
+    bind_function<K>(L, "Insert", +[](K* unit, const char* file) { return static_cast<uint32_t>(unit->Insert(file)); });
+    bind_function<K>(L, "Remove", +[](K* unit, uint32_t i) { return static_cast<uint32_t>(unit->Remove(Index(i))); });
+    bind_function<K>(L, "GetFilename", +[](K* unit, uint32_t i) { return unit->GetFilename(Index(i)); });
+    bind_function<K>(L, "Get_Draw", +[](K* unit, uint32_t i) { return unit->Get_Draw(Index(i)); });
+    bind_function<K>(L, "Set_Draw",
+                     +[](K* unit, uint32_t i, KS_UIModelDraw* node) { return unit->Set_Draw(Index(i), node); });
+    bind_function<K>(L, "Del_Draw", +[](K* unit, uint32_t i) { unit->Del_Draw(Index(i)); });
+    bind_unit_operations<K>(L);
 }
 
 }  // namespace ks::script

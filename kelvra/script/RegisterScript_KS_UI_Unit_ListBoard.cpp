@@ -3,7 +3,6 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
-#include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UI_Unit_ListBoard.h"
 
 #include <cstdint>
@@ -11,7 +10,6 @@
 namespace ks::script {
 
 using ks::ui::KS_UI_Unit_ListBoard;
-using ks::ui::KS_UIModelDraw;
 
 void RegisterScript_KS_UI_Unit_ListBoard(lua_State* L)
 {
@@ -19,26 +17,20 @@ void RegisterScript_KS_UI_Unit_ListBoard(lua_State* L)
     using U = KS_UI_Unit_ListBoard;
     register_unit_kind<U>(L, "KS_UI_Unit_ListBoard");
 
-    bind_function<U>(L, "Get_ItemName", +[](U* unit) { return unit->m_ItemName; });
+    bind_method(L, "Get_ItemName", &U::Get_ItemName);
     bind_get<uint32_t, &U::m_ListType>(L, "Get_ListType");
-    bind_get<uint16_t, &U::m_ItemW>(L, "Get_Item_W");
-    bind_get<uint16_t, &U::m_ItemH>(L, "Get_Item_H");
-    bind_get<uint16_t, &U::m_LineCount>(L, "Get_LineCount");
-    bind_function<U>(L, "Set_ItemName", +[](U* unit, const char* name) { unit->m_ItemName = name; });
+    bind_method(L, "Get_Item_W", &U::Get_Item_W);
+    bind_method(L, "Get_Item_H", &U::Get_Item_H);
+    bind_method(L, "Get_LineCount", &U::Get_LineCount);
+    bind_method(L, "Set_ItemName", &U::Set_ItemName);
     bind_set<uint32_t, &U::m_ListType>(L, "Set_ListType");
-    bind_set<uint16_t, &U::m_ItemW>(L, "Set_Item_W");
-    bind_set<uint16_t, &U::m_ItemH>(L, "Set_Item_H");
-    bind_set<uint16_t, &U::m_LineCount>(L, "Set_LineCount");
-    bind_function<U>(L, "Get_Draw", +[](U* unit, uint32_t key) -> KS_UIModelDraw* {
-        auto it = unit->m_Index.find(key);
-        return it != unit->m_Index.end() ? it->second : nullptr;
-    });
-    bind_function<U>(L, "Set_Draw", +[](U* unit, uint32_t key, KS_UIModelDraw* node) {
-        unit->m_Index[key] = node;
-        return true;
-    });
-    bind_function<U>(L, "Del_Draw", +[](U* unit, uint32_t key) { unit->m_Index.erase(key); });
-    bind_function<U>(L, "Clear_Draw", +[](U* unit) { unit->m_Index.clear(); });
+    bind_method(L, "Set_Item_W", &U::Set_Item_W);
+    bind_method(L, "Set_Item_H", &U::Set_Item_H);
+    bind_method(L, "Set_LineCount", &U::Set_LineCount);
+    bind_method(L, "Get_Draw", &U::Get_Draw);
+    bind_method(L, "Set_Draw", &U::Set_Draw);
+    bind_method(L, "Del_Draw", &U::Del_Draw);
+    bind_method(L, "Clear_Draw", &U::Clear_Draw);
     bind_unit_operations<U>(L);
 }
 

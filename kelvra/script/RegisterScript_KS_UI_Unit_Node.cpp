@@ -18,16 +18,13 @@ void RegisterScript_KS_UI_Unit_Node(lua_State* L)
     using N = KS_UI_Unit_Node;
     register_unit_kind<N>(L, "KS_UI_Unit_Node");
 
-    bind_function<N>(L, "Clear", +[](N* unit) {
-        unit->Remove_All();
-        unit->m_Param.m_Int64 = 0;
-    });
+    bind_method(L, "Clear", &N::Clear);
     bind_get<uint32_t, &N::m_NodeType>(L, "Get_NodeType");
     bind_set<uint32_t, &N::m_NodeType>(L, "Set_NodeType");
     bind_function<N>(L, "Get_Param", +[](N* unit) { return unit->m_Param; });
     bind_function<N>(L, "Set_Param", +[](N* unit, KSU_64BYTE param) { unit->m_Param = param; });
     bind_method(L, "Remove_All", &N::Remove_All);
-    bind_function<N>(L, "Get_ItemString", +[](N* unit) { return unit->m_ItemName; });
+    bind_method(L, "Get_ItemString", &N::Get_ItemString);
     bind_unit_operations<N>(L);
 }
 

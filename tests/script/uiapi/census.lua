@@ -47,7 +47,7 @@ local classes = {
         'Get_ID', 'Get_Call_ID', 'Get_Call_End_ID', 'Get_Call_Type', 'Get_USED_ID', 'Set_ID',
         'Set_Call_ID', 'Set_Call_End_ID', 'Set_Call_Type', 'Set_USED_ID', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_KSS', {
-        'ReSize', '~Insert', '~Remove', 'GetFilename', 'Get_Draw', '~Set_Draw', '~Del_Draw', 'Save',
+        'ReSize', 'Insert', 'Remove', 'GetFilename', 'Get_Draw', 'Set_Draw', 'Del_Draw', 'Save',
         'Load', 'Copy'}},
     {'KS_UI_Unit_ListBoard', {
         'Get_ItemName', 'Get_ListType', 'Get_Item_W', 'Get_Item_H', 'Get_LineCount', 'Set_ItemName',
@@ -104,13 +104,13 @@ local classes = {
     {'KS_UIModelManager', {'New', 'Del', 'Load'}},
     {'KS_UIModelDraw', {
         'Init', 'Create', 'Release', 'Get_UIModel', 'Get_UIMeshDraw', 'Get_Name', 'Set_Name',
-        'Save_File', 'Load_File', 'Get_Parent', 'Set_Parent', 'Add_Child', '~Remove_Child',
+        'Save_File', 'Load_File', 'Get_Parent', 'Set_Parent', 'Add_Child', 'Remove_Child',
         'Remove_Parent', 'Get_StartChild', 'Get_EndChild', 'Delete_AllChild', 'Get_Child_Count',
-        'Up_Child', '~Down_Child', '~First_Child', 'Last_Child', '~Update_Node_Child', '~FindByDraw',
-        '~FindByName', 'FindByEvent', 'Find_Child_Pos', 'Find_Child_Name', '~Find_Parent_RT',
-        'Child_Move_Use', 'Get_EventID', 'Set_Show', 'Is_RT', '~Is_Inside_Model', 'Is_Rect9',
-        '~Play_Sound', '~Update', '~Render', '~Set_CheckBox', '~Child_AllCheck', 'Child_CheckBox',
-        '~Save_Png', '~Copy', '~Update_Atlas', '~Set_Mesh_Size_X', '~Set_Mesh_Size_Y',
+        'Up_Child', 'Down_Child', 'First_Child', 'Last_Child', 'Update_Node_Child', 'FindByDraw',
+        'FindByName', 'FindByEvent', 'Find_Child_Pos', 'Find_Child_Name', 'Find_Parent_RT',
+        'Child_Move_Use', 'Get_EventID', 'Set_Show', 'Is_RT', 'Is_Inside_Model', 'Is_Rect9',
+        'Play_Sound', 'Update', '~Render', 'Set_CheckBox', 'Child_AllCheck', 'Child_CheckBox',
+        'Save_Png', 'Copy', 'Update_Atlas', 'Set_Mesh_Size_X', 'Set_Mesh_Size_Y',
         'Get_Draw_Rect_Left', 'Get_Draw_Rect_Right', 'Get_Draw_Rect_Top', 'Get_Draw_Rect_Bottom'}},
     {'KS_UIModelDrawManager', {'New', 'Del', 'Register', 'Register_Find', 'Unregister'}},
     {'KSL_GUI_Window', {
