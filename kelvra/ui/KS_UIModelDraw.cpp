@@ -304,15 +304,31 @@ KS_UIModelDraw* KS_UIModelDraw::Get_EndChild()
     return m_Children.empty() ? nullptr : m_Children.back();
 }
 
-bool KS_UIModelDraw::Up_Child(KS_UIModelDraw* child)
+namespace {
+
+// What a move towards the front does: refused (null, or a node that is no child), nothing (fewer
+// than two children, or the first one), or a move of the child at `at`.
+enum class FrontMove { Refused, InPlace, Move };
+
+FrontMove Front_Move(std::vector<KS_UIModelDraw*>& list, KS_UIModelDraw* child,
+                     std::vector<KS_UIModelDraw*>::iterator& at)
 {
     if (!child)
-        return false;
-    auto found = std::find(m_Children.begin(), m_Children.end(), child);
-    if (m_Children.size() < 2 || found == m_Children.begin())
-        return true;
-    if (found == m_Children.end())
-        return false;
+        return FrontMove::Refused;
+    at = std::find(list.begin(), list.end(), child);
+    if (list.size() < 2 || at == list.begin())
+        return FrontMove::InPlace;
+    return at == list.end() ? FrontMove::Refused : FrontMove::Move;
+}
+
+}  // namespace
+
+bool KS_UIModelDraw::Up_Child(KS_UIModelDraw* child)
+{
+    std::vector<KS_UIModelDraw*>::iterator found;
+    const FrontMove move = Front_Move(m_Children, child, found);
+    if (move != FrontMove::Move)
+        return move == FrontMove::InPlace;
     std::iter_swap(found, found - 1);
     return true;
 }
@@ -335,13 +351,10 @@ bool KS_UIModelDraw::Down_Child(KS_UIModelDraw* child)
 
 bool KS_UIModelDraw::First_Child(KS_UIModelDraw* child)
 {
-    if (!child)
-        return false;
-    auto found = std::find(m_Children.begin(), m_Children.end(), child);
-    if (m_Children.size() < 2 || found == m_Children.begin())
-        return true;
-    if (found == m_Children.end())
-        return false;
+    std::vector<KS_UIModelDraw*>::iterator found;
+    const FrontMove move = Front_Move(m_Children, child, found);
+    if (move != FrontMove::Move)
+        return move == FrontMove::InPlace;
     std::rotate(m_Children.begin(), found, found + 1);
     return true;
 }

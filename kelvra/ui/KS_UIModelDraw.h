@@ -247,6 +247,8 @@ public:
     void Clamp_TouchPad();
 
 private:
+    // A new modelview entry holding the matrix (popped after the node).
+    static void Push_Matrix(const ks::math::KSS_Matrix4& matrix);
     // One side of Get_Draw_Rect (0 left, 1 top, 2 right, 3 bottom), truncated; 0 without it.
     int32_t Draw_Rect_Side(int side) const;
     // The units that record nodes (KSS, List Board, Model Node) forget a child that leaves.

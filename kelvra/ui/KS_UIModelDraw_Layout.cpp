@@ -32,14 +32,6 @@ void ScreenSize(float& width, float& height)
     height = view ? view->m_LogicalSize[1] : 0.0f;
 }
 
-// A new modelview entry holding the matrix.
-void PushLoad(const KSS_Matrix4& matrix)
-{
-    KS_WinGL::GL_PushMatrix();
-    if (KSystem* system = KSystem::GetInstance())
-        system->LoadMatrix(matrix);
-}
-
 KSS_Matrix4 Identity()
 {
     KSS_Matrix4 identity;
@@ -72,7 +64,46 @@ void Edges(const KS_UIMesh* mesh, float& x0, float& y0, float& xN, float& yN)
     yN = last[1];
 }
 
+// The anchor along one axis of the parent's span [lo, hi]: 1 its centre, 2 its far end, 3 the
+// middle between two gaps (units, or fractions of the span), with the mesh's size along the axis
+// set to what the gaps leave; any other value its near end.
+float Anchor(int32_t mode, float lo, float hi, float gapLo, float gapHi, bool fractions, KS_UIMesh* mesh, int axis)
+{
+    switch (mode) {
+    case 1: return (lo + hi) / 2.0f;
+    case 2: return hi;
+    case 3: {
+        const float span = hi - lo;
+        if (fractions) {
+            gapLo *= span;
+            gapHi *= span;
+        }
+        if (mesh) {
+            float size[3] = {mesh->m_Size[0], mesh->m_Size[1], mesh->m_Size[2]};
+            size[axis] = span - (gapLo + gapHi);
+            mesh->SetSize(size);
+        }
+        return (lo + gapLo + hi - gapHi) / 2.0f;
+    }
+    default: return lo;
+    }
+}
+
+// The node's own point put on the anchor, from its first and last vertex: 1 the middle, 2 the
+// last, any other value the first.
+float Pivot(int32_t mode, float first, float last)
+{
+    return mode == 1 ? (first + last) / 2.0f : mode == 2 ? last : first;
+}
+
 }  // namespace
+
+void KS_UIModelDraw::Push_Matrix(const KSS_Matrix4& matrix)
+{
+    KS_WinGL::GL_PushMatrix();
+    if (KSystem* system = KSystem::GetInstance())
+        system->LoadMatrix(matrix);
+}
 
 void KS_UIModelDraw::Update_Align()
 {
@@ -97,7 +128,7 @@ void KS_UIModelDraw::Update_Align()
             mesh->SetSize(screenW, screenH, mesh->m_Size[2]);
             mesh->SetPivot(-screenW / 2.0f, -screenH / 2.0f, 0.0f);
         }
-        PushLoad(m_AlignMatrix);
+        Push_Matrix(m_AlignMatrix);
         return;
     }
     float L = 0.0f, R = screenW, T = 0.0f, B = screenH;
@@ -114,49 +145,15 @@ void KS_UIModelDraw::Update_Align()
     float ay = T;
     if (model) {
         const bool fractions = model->m_AlignGapType != 0;
-        switch (model->m_HorizontalParent) {
-        case 1: ax = (L + R) / 2.0f; break;
-        case 2: ax = R; break;
-        case 3: {
-            const float d = R - L;
-            const float gL = fractions ? model->m_AlignGap[0] * d : model->m_AlignGap[0];
-            const float gR = fractions ? model->m_AlignGap[2] * d : model->m_AlignGap[2];
-            ax = (L + gL + R - gR) / 2.0f;
-            if (mesh)
-                mesh->SetSize(d - (gL + gR), mesh->m_Size[1], mesh->m_Size[2]);
-            break;
-        }
-        default: break;
-        }
-        switch (model->m_VerticalParent) {
-        case 1: ay = (T + B) / 2.0f; break;
-        case 2: ay = B; break;
-        case 3: {
-            const float d = B - T;
-            const float gT = fractions ? model->m_AlignGap[1] * d : model->m_AlignGap[1];
-            const float gB = fractions ? model->m_AlignGap[3] * d : model->m_AlignGap[3];
-            ay = (T + gT + B - gB) / 2.0f;
-            if (mesh)
-                mesh->SetSize(mesh->m_Size[0], d - (gT + gB), mesh->m_Size[2]);
-            break;
-        }
-        default: break;
-        }
+        ax = Anchor(model->m_HorizontalParent, L, R, model->m_AlignGap[0], model->m_AlignGap[2], fractions, mesh, 0);
+        ay = Anchor(model->m_VerticalParent, T, B, model->m_AlignGap[1], model->m_AlignGap[3], fractions, mesh, 1);
         float x0, y0, xN, yN;
         Edges(mesh, x0, y0, xN, yN);
-        switch (model->m_Horizontal) {
-        case 1: ax -= (x0 + xN) / 2.0f; break;
-        case 2: ax -= xN; break;
-        default: ax -= x0; break;
-        }
-        switch (model->m_Vertical) {
-        case 1: ay -= (y0 + yN) / 2.0f; break;
-        case 2: ay -= yN; break;
-        default: ay -= y0; break;
-        }
+        ax -= Pivot(model->m_Horizontal, x0, xN);
+        ay -= Pivot(model->m_Vertical, y0, yN);
     }
     Translation(m_AlignMatrix, ax, ay);
-    PushLoad(m_AlignMatrix);
+    Push_Matrix(m_AlignMatrix);
 }
 
 void KS_UIModelDraw::Restore_FullScreen()
@@ -173,7 +170,7 @@ void KS_UIModelDraw::Push_Transform()
     if (m_MeshDraw && m_Model)
         m_MeshDraw->Transform(m_Model->m_Pos, m_Model->m_Scale, m_Model->m_Rotate);
     else
-        PushLoad(Identity());
+        Push_Matrix(Identity());
 }
 
 bool KS_UIModelDraw::Push_Move_Offset()
@@ -182,7 +179,7 @@ bool KS_UIModelDraw::Push_Move_Offset()
     if (!move)
         return false;
     Translation(m_MoveMatrix, move->m_PosX, move->m_PosY);
-    PushLoad(m_MoveMatrix);
+    Push_Matrix(m_MoveMatrix);
     return true;
 }
 

@@ -26,15 +26,8 @@ using ks::timeline::KS_TrackVector3;
 
 namespace {
 
-// A reUpdate pass more than this many times in one frame is not repeated again.
+// The most times one frame repeats a node's pass for its reUpdate flag.
 constexpr int kMaxReUpdates = 8;
-
-void PushLoad(const KSS_Matrix4& matrix)
-{
-    KS_WinGL::GL_PushMatrix();
-    if (KSystem* system = KSystem::GetInstance())
-        system->LoadMatrix(matrix);
-}
 
 void PopMatrices(int count)
 {
@@ -158,7 +151,7 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
         if (pad) {
             KSS_Matrix4 offset;
             Get_TouchPad_Offset(&offset);
-            PushLoad(offset);
+            Push_Matrix(offset);
         }
         Update_Child(elapsedLow, elapsedHigh);
         if (pad)
@@ -248,7 +241,7 @@ void KS_UIModelDraw::Update_Node(uint32_t elapsedLow, uint32_t elapsedHigh)
         KSS_Matrix4 step;
         step.Identity();
         step.m[acrossX ? 12 : 13] = offset;
-        PushLoad(step);
+        Push_Matrix(step);
         Update_One_Child(node, elapsedLow, elapsedHigh);
         PopMatrices(1);
         if (node->m_Model)

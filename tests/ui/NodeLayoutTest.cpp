@@ -16,12 +16,10 @@
 #include <string>
 
 #include "EventFixture.h"
-#include "SceneText.h"
-#include "font/FontTest.h"
+#include "SceneGLTest.h"
 #include "renderer/KSystem.h"
 #include "renderer/KS_WritableTexManager.h"
 #include "renderer/KS_WritableTexture.h"
-#include "support/TempFolder.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIMeshDrawManager.h"
@@ -36,45 +34,8 @@ using scenetest::Scene;
 
 namespace {
 
-constexpr float kScreenW = 800.0f;
-constexpr float kScreenH = 600.0f;
-
-class NodeLayout : public kstest::FontTest {
+class NodeLayout : public scenetest::SceneGLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Environment = new kstest::FontEnvironment;
-        s_Environment->SetUp();
-    }
-    static void TearDownTestSuite()
-    {
-        s_Environment->TearDown();
-        delete s_Environment;
-        s_Environment = nullptr;
-    }
-    void SetUp() override
-    {
-        FontTest::SetUp();
-        ks::renderer::KS_RenderView* view = kstest::FontEnvironment::View()->View();
-        view->m_LogicalSize[0] = kScreenW;
-        view->m_LogicalSize[1] = kScreenH;
-        ks::renderer::KSystem* system = ks::renderer::KSystem::GetInstance();
-        system->SetMatrixMode(ks::renderer::KSystem::MODELVIEW);
-        system->LoadIdentity();
-    }
-    void TearDown() override
-    {
-        for (KS_UIModelDraw* node : m_Loaded)
-            Get_UIModelDrawManager()->Del(node);
-        FontTest::TearDown();
-    }
-    KS_UIModelDraw* Load(const NodeSpec& top)
-    {
-        KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
-        m_Loaded.push_back(node);
-        EXPECT_TRUE(node->Load_File(m_Folder.Write("scene.kss", Scene(top)).c_str()));
-        return node;
-    }
     // The modelview product now: every update pops what it pushed.
     static ks::math::KSS_Matrix4 Modelview()
     {
@@ -82,10 +43,6 @@ protected:
         ks::renderer::KSystem::GetInstance()->GetModelviewMatrix(&m);
         return m;
     }
-
-    inline static kstest::FontEnvironment* s_Environment = nullptr;
-    ks::test::TempFolder m_Folder;
-    std::vector<KS_UIModelDraw*> m_Loaded;
 };
 
 std::string Box(const float b[4])

@@ -11,13 +11,11 @@
 #include <vector>
 
 #include "EventFixture.h"
-#include "SceneText.h"
-#include "font/FontTest.h"
+#include "SceneGLTest.h"
 #include "renderer/KSystem.h"
 #include "script/KS_ScriptManager.h"
 #include "script/LuaUser.h"
 #include "support/LogCapture.h"
-#include "support/TempFolder.h"
 #include "timeline/KS_Timeline.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
@@ -120,50 +118,25 @@ void SetLua(KS_UIModelDraw* node, int type, const char* f1, const char* f2)
     lua->m_Function2Name = f2;
 }
 
-class NodeUpdate : public kstest::FontTest {
+class NodeUpdate : public scenetest::SceneGLTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Environment = new kstest::FontEnvironment;
-        s_Environment->SetUp();
-    }
-    static void TearDownTestSuite()
-    {
-        s_Environment->TearDown();
-        delete s_Environment;
-        s_Environment = nullptr;
-    }
     void SetUp() override
     {
-        FontTest::SetUp();
-        ks::renderer::KS_RenderView* view = kstest::FontEnvironment::View()->View();
-        view->m_LogicalSize[0] = 800.0f;
-        view->m_LogicalSize[1] = 600.0f;
-        ks::renderer::KSystem::GetInstance()->SetMatrixMode(ks::renderer::KSystem::MODELVIEW);
-        ks::renderer::KSystem::GetInstance()->LoadIdentity();
+        SceneGLTest::SetUp();
         g_records.clear();
     }
     void TearDown() override
     {
         Set_Current_Script(nullptr);
-        for (KS_UIModelDraw* node : m_Loaded)
-            Get_UIModelDrawManager()->Del(node);
+        SceneGLTest::TearDown();
         if (m_Script)
             m_Manager.Release(m_Script);
-        FontTest::TearDown();
     }
     void UseScript()
     {
         m_Script = m_Manager.Load(m_Folder.Write("update.lua", kScript).c_str(), RegisterNatives);
         ASSERT_EQ(m_Script->GetRunResult(), KS_ScriptRun::Completed);
         Set_Current_Script(m_Script);
-    }
-    KS_UIModelDraw* Load(const NodeSpec& top)
-    {
-        KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
-        m_Loaded.push_back(node);
-        EXPECT_TRUE(node->Load_File(m_Folder.Write("scene.kss", Scene(top)).c_str()));
-        return node;
     }
     // Which nodes of the list an update reached: their world matrix is captured anew.
     std::string Updated(KS_UIModelDraw* root, const std::vector<const char*>& names, uint32_t elapsed = 0)
@@ -178,11 +151,8 @@ protected:
         return text;
     }
 
-    inline static kstest::FontEnvironment* s_Environment = nullptr;
-    ks::test::TempFolder m_Folder;
     KS_ScriptManager m_Manager;
     KS_Script* m_Script = nullptr;
-    std::vector<KS_UIModelDraw*> m_Loaded;
 };
 
 }  // namespace
