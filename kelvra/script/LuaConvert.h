@@ -34,6 +34,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <type_traits>
 
@@ -222,6 +223,23 @@ struct pusher<made<T>> {
         uint32_t serial = live_enter(const_cast<bare_t<T>*>(result.object), type);
         new (lua_newuserdata(L, sizeof(ptr2user<T>))) ptr2user<T>(result.object, serial);
         set_class_metatable(L, type);
+    }
+};
+
+// Texts held by value: copied; an absent one is nil.
+template <>
+struct pusher<std::string> {
+    static void push(lua_State* L, const std::string& text) { lua_pushlstring(L, text.data(), text.size()); }
+};
+
+template <>
+struct pusher<std::optional<std::string>> {
+    static void push(lua_State* L, const std::optional<std::string>& text)
+    {
+        if (text)
+            pusher<std::string>::push(L, *text);
+        else
+            lua_pushnil(L);
     }
 };
 

@@ -1,8 +1,14 @@
-// Script API: KS_UI_Unit_Viewport. Registered by KS_Script::Init.
+// Script API: KS_UI_Unit_Viewport. Registered by KS_Script::Init. Its methods come with the kind's
+// operations; until then the class answers the base methods only.
 #include "script/ScriptRegistrations.h"
+#include "script/UnitKindRegistration.h"
+#include "ui/KS_UI_Unit_Viewport.h"
 
 namespace ks::script {
 
-void RegisterScript_KS_UI_Unit_Viewport(lua_State*) {}
+void RegisterScript_KS_UI_Unit_Viewport(lua_State* L)
+{
+    register_unit_kind<ks::ui::KS_UI_Unit_Viewport>(L, "KS_UI_Unit_Viewport");
+}
 
 }  // namespace ks::script

@@ -355,6 +355,17 @@ KS_GUI_Window* KS_GUI_Window::FindByName(const char* name)
     return it != map.end() ? it->second : nullptr;
 }
 
+KS_GUI_Window* KS_GUI_Window::FindByUI(const ks::ui::KS_UIMain* ui)
+{
+    if (!ui)
+        return nullptr;
+    auto hosts = [](const K_Windows* window, const void* context) {
+        const auto* gui = dynamic_cast<const KS_GUI_Window*>(window);
+        return gui && gui->m_UI == context;
+    };
+    return static_cast<KS_GUI_Window*>(K_Windows::FindWindowIf(hosts, ui));
+}
+
 void KS_GUI_Window::GUI_Window_Max()
 {
     const bool maximise = m_Maximized != 1;

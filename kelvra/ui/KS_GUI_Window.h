@@ -80,6 +80,8 @@ public:
                                 ks::ui::KS_UIModelDraw* node, void* data, ks::ui::KS_UIModelDraw* root);
     // The window entered in the name map under `name`, or null.
     static KS_GUI_Window* FindByName(const char* name);
+    // The GUI window of the window map whose UI is `ui`, or null.
+    static KS_GUI_Window* FindByUI(const ks::ui::KS_UIMain* ui);
 
     // The sizing zone of a client point: its hit code (HTTOPLEFT ... HTBOTTOM), or HTCLIENT in the
     // interior, and the cursor that goes with it.

@@ -325,6 +325,15 @@ K_Windows* K_Windows::FindWindowByTitle(const char* title)
 
 size_t K_Windows::WindowMapSize() { return WindowMap().size(); }
 
+K_Windows* K_Windows::FindWindowIf(bool (*match)(const K_Windows*, const void*), const void* context)
+{
+    for (const auto& entry : WindowMap()) {
+        if (entry.second && match(entry.second, context))
+            return entry.second;
+    }
+    return nullptr;
+}
+
 void K_Windows::DeleteQuitWindows()
 {
     auto& map = WindowMap();

@@ -123,6 +123,8 @@ public:
     // The first window in handle order whose title equals `title` byte for byte, or null.
     static K_Windows* FindWindowByTitle(const char* title);
     static size_t WindowMapSize();
+    // The first window in handle order for which match(window, context) holds, or null.
+    static K_Windows* FindWindowIf(bool (*match)(const K_Windows* window, const void* context), const void* context);
     // The per-message pass: every window's Update in handle order, then at most one window
     // whose quit flag is set is deleted (the first in handle order).
     static void DeleteQuitWindows();

@@ -44,7 +44,8 @@
 //                                           tries it lets go of the script lock, so job threads
 //                                           and other callers can call into the script
 //
-// Tools for the Windows shell API's tests (windows, handles, dialogs): ShellTestTools.cpp.
+// Tools for the Windows shell API's tests (windows, handles, dialogs): ShellTestTools.cpp;
+// for the UI API's tests (parameter blocks, unit lists, GUI windows): UITestTools.cpp.
 //
 // The output ends with "N passed, N failed". Exit code: 0 when the file (and main)
 // ran to the end, a check ran and none failed; 2 when a check failed; 3 when the
@@ -53,6 +54,7 @@
 // file argument or an unknown option. (1 is the Lua core's own exit after an
 // error outside any protected call.)
 #include "ShellTestTools.h"
+#include "UITestTools.h"
 #include "base/FrameTimer.h"
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
@@ -257,6 +259,7 @@ void InstallTestGlobals(CLuaTinkerWrapper* wrapper)
     lua_register(L, "check_error", CheckError);
     lua_register(L, "wait_until", WaitUntil);
     InstallShellTestTools(L);
+    InstallUITestTools(L);
 }
 
 // Runs main() under the script lock; true when there is none or it ran to its end.
