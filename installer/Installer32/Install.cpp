@@ -7,6 +7,7 @@
 
 #include "InstalledUserData.h"
 #include "file/KS_UserData.h"
+#include "ui/KS_UIMain.h"
 #include "win32/KW32_IME.h"
 #include "win32/WinUtil.h"
 #include "win32/Win32File.h"
@@ -137,10 +138,17 @@ bool Install::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam)
 }
 
 // ---- The UI context's side ----------------------------------------------------------------
-// The UI context has no scene root, script or pointer state of its own yet; a window never gets
-// this far without them (InitUI fails first).
+// The UI context has no script, script calls or pointer state of its own yet (they come with its
+// start), so no UI is up: the installer's start ends the program.
 
-bool Install::IsUIUp() const { return false; }
+namespace {
+
+// Whether the UI's main script ran to its end; a UI has no script yet.
+bool MainScriptRan(const ks::ui::KS_UIMain*) { return false; }
+
+}  // namespace
+
+bool Install::IsUIUp() const { return m_UI && m_UI->m_Root && MainScriptRan(m_UI); }
 
 void Install::CallScript(const char*, int32_t, int32_t) {}
 
