@@ -200,7 +200,10 @@ TEST_F(Program, InstallerWindowTakesClassTitleAndSizeFromTheEmbeddedProject)
         if (!window)
             return;
         everVisible = everVisible || IsWindowVisible(window);
-        if (!seen && GetClientRect(window, &client)) {
+        // The last look counts: the window is made at the view size, then its client area sized.
+        RECT now = {};
+        if (GetClientRect(window, &now)) {
+            client = now;
             GetWindowTextA(window, title, sizeof(title));
             seen = true;
         }
