@@ -7,6 +7,8 @@
 #include <map>
 #include <string>
 
+#include "ui/KS_Project.h"
+#include "ui/KS_ProjectManager.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
 #include "ui/KS_UIMainManager.h"
@@ -38,12 +40,40 @@ struct ProjectWindow {
     int32_t m_SmallIcon = 0;
 };
 
+// The project at path becomes the UI's (the one it held goes back to the project pool); false
+// when it does not load, and the UI then has none.
+bool LoadUIProject(ks::ui::KS_UIMain* ui, const char* path)
+{
+    ks::ui::KS_ProjectManager* projects = ks::ui::Get_ProjectManager();
+    if (!projects)
+        return false;
+    if (ui->m_Project)
+        projects->Release(ui->m_Project);
+    ui->m_Project = projects->Load(path);
+    return ui->m_Project != nullptr;
+}
+
 // Loads the project into a UI taken from the pool for the purpose and reads the window's values
 // from it; the UI goes back either way. False when the project does not load.
-bool ReadProjectWindow(const char* /*path*/, ProjectWindow& /*out*/)
+bool ReadProjectWindow(const char* path, ProjectWindow& out)
 {
-    // The UI context has no project yet (projects come with the project and string tables).
-    return false;
+    ks::ui::KS_UIMainManager* manager = ks::ui::Get_UIMainManager();
+    ks::ui::KS_UIMain* ui = manager ? manager->New() : nullptr;
+    if (!ui)
+        return false;
+    const bool loaded = LoadUIProject(ui, path);
+    if (loaded) {
+        const ks::ui::KS_Project& project = *ui->m_Project;
+        out.m_Width = project.GetViewSize_W();
+        out.m_Height = project.GetViewSize_H();
+        out.m_ClassName = project.Get_Win_Class().value_or("");
+        out.m_WindowName = project.Get_Win_Name().value_or("");
+        out.m_Icon = project.Get_Win_Icon();
+        out.m_SmallIcon = project.Get_Win_Icon_Small();
+    }
+    // The pool's reset gives the project back.
+    manager->Release(ui);
+    return loaded;
 }
 
 }  // namespace
@@ -128,10 +158,26 @@ bool KS_GUI_Window::InitUI()
     m_UI = manager ? manager->New() : nullptr;
     if (!m_UI)
         return false;
-    if (!StartUIContext()) {
+    if (!m_ProjectPath.empty() && !LoadUIProject(m_UI, m_ProjectPath.c_str())) {
         ReleaseUI();
         return false;
     }
+    const ks::ui::KS_Project* project = m_UI->m_Project;
+    const std::string eventFile = project ? project->GetEvent_Filename().value_or("") : std::string();
+    const std::string sceneFile = project ? project->GetScene_Filename().value_or("") : std::string();
+    const std::string projectDir = project ? project->WorkDir() : std::string();
+
+    // The UI loads its files from the project's folder; the work folder is put back after.
+    Win32File* file = Get_WinUtil();
+    const std::string savedDir = file ? file->Get_WorkDir() : "";
+    if (file)
+        file->Set_WorkDir(projectDir.c_str());
+    ks::ui::Set_Load_Dir(projectDir.c_str());
+    StartUIContext(eventFile, sceneFile);
+    if (file)
+        file->Set_WorkDir(savedDir.c_str());
+    ks::ui::Set_Load_Dir(nullptr);
+
     if (m_GUI && m_TimerInterval && m_hWnd) {
         if (m_TimerID)
             KillTimer(m_hWnd, m_TimerID);
@@ -396,11 +442,15 @@ bool KS_GUI_Window::GUI_Window_WorkMax()
 }
 
 // ---- The UI context's side ----------------------------------------------------------------
-// Every call from the window into its KS_UIMain is below. The UI context does not yet have its
-// start (GL context, script, events, scene) or its frame (resize, drain, update, draw, swap), so
-// a window cannot start a UI: InitUI gives its context back and fails.
+// Every call from the window into its KS_UIMain is below. The window does not start its UI yet
+// (GL context, script, events, scene) nor run its frame, so the installer's start finds no root
+// and reports the UI as not up.
 
-bool KS_GUI_Window::StartUIContext() { return false; }
+void KS_GUI_Window::StartUIContext(const std::string& /*eventFile*/, const std::string& /*sceneFile*/)
+{
+    // Init_GL (handle, client size, client-size flag), Load_Script (m_RegisterFunc),
+    // Init_Event_RootUI (eventFile, sceneFile, title) and the clear colour (0, 0, 0, 1).
+}
 
 void KS_GUI_Window::RunUIFrame(int32_t, int32_t) {}
 

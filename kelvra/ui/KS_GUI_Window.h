@@ -46,8 +46,9 @@ public:
     // the name map; no UI yet. False (no window) for a null path, a project that does not load,
     // or a window that cannot be created.
     bool CreateFromProject(const char* path);
-    // The UI of the project: GL context, script, events and scene, then the frame timer. False
-    // when there is a UI already or it cannot be made (then there is none).
+    // The UI of the project: GL context, script, events and scene, loaded from the project's
+    // folder, then the frame timer. False when there is a UI already, or the UI or its project
+    // cannot be made (then there is none).
     bool InitUI();
     // One frame step; false when refused (quitting, no GUI, or inside a frame already).
     bool Frame();
@@ -139,7 +140,7 @@ protected:
 
 private:
     // The UI context's side of the start, the frame and the pointer (see the .cpp).
-    bool StartUIContext();
+    void StartUIContext(const std::string& eventFile, const std::string& sceneFile);
     void RunUIFrame(int32_t width, int32_t height);
     void MakeUICurrent();
     void ClearUICurrent();

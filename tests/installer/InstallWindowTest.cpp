@@ -29,6 +29,9 @@ public:
         ++m_Frames;
         if (m_Reenter)
             m_InnerFrame = Frame() ? 1 : 0;
+        // As a modal loop run inside a frame (a message box, Windows' sizing) would dispatch them.
+        for (const UINT message : m_SentInside)
+            SendMessageA(m_hWnd, message, message == WM_USER ? 0 : 1, 0);
         return true;
     }
     void OnRectChanged() override { ++m_RectChanges; }
@@ -59,6 +62,7 @@ public:
     int m_RectChanges = 0;
     bool m_Reenter = false;
     int m_InnerFrame = -1;
+    std::vector<UINT> m_SentInside;
     bool m_ExitOnUser = false;
     std::vector<int> m_Keys;
     std::vector<int> m_SizingHits;
@@ -227,6 +231,20 @@ TEST_F(InstallWindow, FrameStepGuards)
     window->SetExit();
     EXPECT_FALSE(window->Frame());
     EXPECT_EQ(window->m_Frames, 1);
+}
+
+TEST_F(InstallWindow, MessagesDispatchedInsideAFrameRunNoFrame)
+{
+    auto window = MakeProbe();
+    window->SetVisibleFlag(true);
+    window->m_SentInside = {WM_TIMER, WM_PAINT, WM_SIZE, WM_MOVING, WM_MOUSEMOVE, WM_LBUTTONDOWN, WM_LBUTTONUP,
+                            WM_RBUTTONDOWN, WM_EXITSIZEMOVE, WM_USER};
+    EXPECT_TRUE(window->Frame());
+    EXPECT_EQ(window->m_Frames, 1);
+    EXPECT_FALSE(window->IsInFrame());
+    window->m_SentInside.clear();
+    EXPECT_TRUE(window->OnMessage(WM_TIMER, 1, 0));
+    EXPECT_EQ(window->m_Frames, 2) << "frames run again once the frame ended";
 }
 
 TEST_F(InstallWindow, RectChangeHookAfterAResize)

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <functional>
 #include <set>
 #include <string>
 #include <vector>
@@ -37,8 +38,10 @@ struct ProcessRun {
     bool ended = false;
 };
 
-// Starts `exe` with `arguments` and waits up to `timeoutMs` for it to end (it is ended then).
-ProcessRun RunProcess(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs = 30000)
+// Starts `exe` with `arguments` and waits up to `timeoutMs` for it to end (it is ended then);
+// `poll`, when given, runs every millisecond or so while it runs.
+ProcessRun RunProcess(const std::wstring& exe, const std::wstring& arguments, DWORD timeoutMs = 30000,
+                      const std::function<void()>& poll = nullptr)
 {
     ProcessRun run;
     std::wstring line = L"\"" + exe + L"\"" + (arguments.empty() ? L"" : L" " + arguments);
@@ -47,7 +50,11 @@ ProcessRun RunProcess(const std::wstring& exe, const std::wstring& arguments, DW
     const ULONGLONG start = GetTickCount64();
     if (!CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process))
         return run;
-    run.ended = WaitForSingleObject(process.hProcess, timeoutMs) == WAIT_OBJECT_0;
+    if (poll) {
+        while (WaitForSingleObject(process.hProcess, 1) == WAIT_TIMEOUT && GetTickCount64() - start < timeoutMs)
+            poll();
+    }
+    run.ended = WaitForSingleObject(process.hProcess, poll ? 0 : timeoutMs) == WAIT_OBJECT_0;
     run.milliseconds = GetTickCount64() - start;
     if (!run.ended)
         TerminateProcess(process.hProcess, 1);
@@ -179,6 +186,35 @@ TEST_F(Program, RunningLauncherGetsWmDestroyBeforeAnyInstallerWindow)
     EXPECT_EQ(run.exitCode, 0u);
     EXPECT_TRUE(HasLine(log, "message 2 0 0")) << kelvra_test::ReadShared(log);
     EXPECT_TRUE(HasLine(log, "installer-window 0")) << kelvra_test::ReadShared(log);
+}
+
+// The installer window as the program makes it from its embedded project, seen from outside while
+// it exists. Its UI has no scene yet, so the start ends the program before the window is shown.
+TEST_F(Program, InstallerWindowTakesClassTitleAndSizeFromTheEmbeddedProject)
+{
+    bool seen = false, everVisible = false;
+    char title[64] = {};
+    RECT client = {};
+    const ProcessRun run = RunProcess(ProgramFile(), L"", 30000, [&] {
+        const HWND window = FindWindowW(L"DORVA_LAUNCHER_INSTALL", nullptr);
+        if (!window)
+            return;
+        everVisible = everVisible || IsWindowVisible(window);
+        // The last look counts: the window is made at the view size, then its client area sized.
+        RECT now = {};
+        if (GetClientRect(window, &now)) {
+            client = now;
+            GetWindowTextA(window, title, sizeof(title));
+            seen = true;
+        }
+    });
+    ASSERT_TRUE(run.ended);
+    EXPECT_EQ(run.exitCode, 0u);
+    ASSERT_TRUE(seen) << "no installer window in " << run.milliseconds << " ms";
+    EXPECT_STREQ(title, "DORVA Launcher Install");
+    EXPECT_EQ(client.right - client.left, 660);
+    EXPECT_EQ(client.bottom - client.top, 620);
+    EXPECT_FALSE(everVisible) << "shown without a UI";
 }
 
 TEST_F(Program, HungLauncherCostsAtMostTheTimeOut)
