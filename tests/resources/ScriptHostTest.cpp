@@ -22,15 +22,6 @@ using ks::script::KS_ScriptRun;
 
 namespace {
 
-// The functions the flow of the later pages defines (download, registration, uninstall, repair
-// and the folder page's events); until they are written the names stay unresolved.
-const std::set<std::string> kWaiting = {
-    "main_install:OnTitle",       "main_install:OnClose",     "main_install:OnPrePage",
-    "main_install:OnMin",         "main_install:OnAgree",     "main_install:AutoRunCheck",
-    "main_install:AutoRunUnCheck", "main_install:SelectDir",  "main_install:OnInstall",
-    "main_install:OnUnInstall",   "main_install:OnRestore",   "main_install:bar_Update",
-};
-
 // "class:function" of every Lua unit's functions in the scene's blocks below branch.
 void LuaUnitFunctions(KS_Json& scene, KSS_Branch* branch, std::set<std::string>& names)
 {
@@ -124,12 +115,9 @@ TEST_F(ScriptHost, EveryFunctionTheSceneAndTheEventsNameIsDefined)
     for (const std::string& name : named) {
         const size_t colon = name.find(':');
         ASSERT_NE(colon, std::string::npos) << name;
-        const bool defined = FieldType(name.substr(0, colon), name.substr(colon + 1)) == LUA_TFUNCTION;
-        EXPECT_TRUE(defined || kWaiting.count(name)) << name << " is named but not defined";
+        EXPECT_EQ(FieldType(name.substr(0, colon), name.substr(colon + 1)), LUA_TFUNCTION)
+            << name << " is named but not defined";
     }
-    // Every waiting name is one that the files really name.
-    for (const std::string& name : kWaiting)
-        EXPECT_EQ(named.count(name), 1u) << name;
 }
 
 }  // namespace
