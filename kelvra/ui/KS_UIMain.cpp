@@ -165,7 +165,12 @@ bool KS_UIMain::Init_Event_RootUI(const char* eventFile, const char* sceneFile, 
     m_GUICallback = &ks::win32::KS_GUI_Window::DispatchUIEvent;
     m_GUIName = windowName;
     Load_Event(eventFile);
-    return Load_RootUI(sceneFile) != nullptr;
+    // The scene's textures are made on this context's GL context, then shown once.
+    Make_GL_Current();
+    const bool loaded = Load_RootUI(sceneFile) != nullptr;
+    if (m_Context)
+        Present();
+    return loaded;
 }
 
 bool KS_UIMain::Load_Event(const char* file)
