@@ -20,6 +20,7 @@ namespace ks::ui {
 
 class KS_UIModel;
 class KS_UIMeshDraw;
+class KS_UI_Unit_2DSpine;
 class KS_UI_Unit_String;
 class KS_UIModelDraw;
 
@@ -284,6 +285,8 @@ public:
     // The String unit's lines laid out in the mesh and drawn, the height fitted to them, and for
     // the field being edited the selection and caret. False without font or mesh.
     bool Render_Text(const float tint[4]);
+    // The 2DSpine unit's skeleton at this node.
+    void Render_Spine(KS_UI_Unit_2DSpine& spine);
 
 private:
     // Whether the mesh's screen box lies on the screen; a node without one does not.

@@ -7,6 +7,7 @@
 #include <algorithm>
 
 #include "base/Logger.h"
+#include "effect/KS_Emitter.h"
 #include "font/KS_Font.h"
 #include "font/KS_FontManager.h"
 #include "renderer/KSS_RenderGlobals.h"
@@ -219,8 +220,14 @@ int32_t KS_UIModelDraw::Render()
             KS_FontManager* fonts = text ? KS_FontManager::GetInstance() : nullptr;
             if (text && fonts && fonts->GetFont(text->m_FontID))
                 Render_Text(tint);
-            else if (!m_Model->Get<KS_UI_Unit_2DSpine>())
+            else if (KS_UI_Unit_2DSpine* spine = m_Model->Get<KS_UI_Unit_2DSpine>())
+                Render_Spine(*spine);
+            else
                 m_MeshDraw->Draw(texture, mask, tint);
+            // The emitter's draw sets its blend pair and puts the earlier blending back.
+            if (KS_UI_Unit_UIEffect* effect = m_Model->Get<KS_UI_Unit_UIEffect>())
+                if (effect->m_Emitter)
+                    effect->m_Emitter->Draw();
         }
         KS_WinGL::GL_PopMatrix();
         Restore_FullScreen();
@@ -249,6 +256,18 @@ int32_t KS_UIModelDraw::Render()
     if (viewport)
         End_Viewport();
     return 0;
+}
+
+void KS_UIModelDraw::Render_Spine(KS_UI_Unit_2DSpine& spine)
+{
+    // Merged, the mesh merger places the skeleton's vertices by the node's world matrix.
+    KS_UIMesh_MergerManager* merger = Get_UIMesh_MergerManager();
+    const bool merging = merger && merger->IsMerging();
+    if (merging)
+        merger->m_NodeMatrix = &m_MeshDraw->m_WorldMatrix;
+    spine.Render();
+    if (merging)
+        merger->m_NodeMatrix = nullptr;
 }
 
 void KS_UIModelDraw::Render_Child()
