@@ -125,8 +125,14 @@ KS_Texture* KS_UIModelDraw::Select_Texture(const float tint[4])
         tex->Select(wanted != button->m_Base ? button->m_Base : button->m_Pressed);
         KS_UIMesh_MergerManager* merger = Get_UIMesh_MergerManager();
         if (merger && merger->IsMerging() && m_MeshDraw->GetMesh()) {
-            KS_Texture* ahead = tex->Get_Texture();
-            merger->Grow(merger->FindBatch(ahead, nullptr, nullptr, tint), 0, 0);
+            // The frame's texture as it stands: loading it here would make an "Option" unit load
+            // and free it again every frame.
+            const int32_t ahead = tex->Get_Select();
+            KS_Texture* texture =
+                ahead >= 0 && ahead < tex->FrameCount() && tex->m_Frames[static_cast<size_t>(ahead)]
+                    ? tex->m_Frames[static_cast<size_t>(ahead)]->m_Texture
+                    : nullptr;
+            merger->Grow(merger->FindBatch(texture, nullptr, nullptr, tint), 0, 0);
         }
         tex->Select(wanted);
     }

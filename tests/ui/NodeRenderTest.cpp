@@ -362,3 +362,38 @@ TEST_F(SceneTest, VertexMergedSubtreesDrawOncePerKey)
     Drop(page);
     Drop(other);
 }
+
+TEST_F(SceneTest, AMergedButtonOpensTheOtherStatesBatchFirst)
+{
+    // Under merging a button in its base state opens the pressed frame's batch before its own,
+    // so that the batches keep their order whichever state it is in.
+    ks::test::TempFolder folder;
+    const std::vector<uint8_t> pixels(16 * 4, 255);
+    const std::string base = folder.File("base.png"), pressed = folder.File("pressed.png");
+    ASSERT_TRUE(kstest::WriteBytes(base, kstest::EncodeRgbaPng(4, 4, pixels)));
+    ASSERT_TRUE(kstest::WriteBytes(pressed, kstest::EncodeRgbaPng(8, 4, std::vector<uint8_t>(32 * 4, 255))));
+    KS_UIModelDraw* node = Node("button", 64, 64, 20, 20);
+    KS_UI_Unit_Tex* tex = static_cast<KS_UI_Unit_Tex*>(node->m_Model->Add_Unit(UNIT_TEX));
+    tex->Add(base.c_str());
+    tex->Add(pressed.c_str());
+    KS_UI_Unit_Button* button = static_cast<KS_UI_Unit_Button*>(node->m_Model->Add_Unit(UNIT_BUTTON));
+    button->m_Pressed = 1;
+    KS_UIMesh_MergerManager* merger = Get_UIMesh_MergerManager();
+    merger->Flush();
+    merger->SetMerging(true);
+    node->Render();
+    ASSERT_EQ(merger->GetUsedCount(), 2);
+    EXPECT_EQ(merger->GetBatch(0)->m_Texture, tex->m_Frames[1]->m_Texture);
+    EXPECT_EQ(merger->GetBatch(0)->m_VCount, 0);
+    EXPECT_EQ(merger->GetBatch(1)->m_Texture, tex->m_Frames[0]->m_Texture);
+    EXPECT_EQ(tex->Get_Select(), 0);
+    // With "Option" the other frame is not loaded for it.
+    merger->Flush();
+    tex->Set_Option(1);
+    tex->Del_Texture();
+    node->Render();
+    EXPECT_EQ(tex->m_Frames[1]->m_Texture, nullptr);
+    EXPECT_NE(tex->m_Frames[0]->m_Texture, nullptr);
+    merger->SetMerging(false);
+    merger->Flush();
+}
