@@ -247,6 +247,52 @@ TEST_F(GuiWindow, FocusPushesAGuiTriggerWithTheGainedFlag)
     }
 }
 
+// An installer window that counts its frames.
+class CountingInstall : public w::Install {
+public:
+    bool BeginFrame() override
+    {
+        ++m_Frames;
+        return true;
+    }
+    int m_Frames = 0;
+};
+
+// With a UI, WM_USER wakes the window for a frame; only lParam 1 closes the running launcher first.
+TEST_F(GuiWindow, WmUserClosesTheLauncherOnlyWithLParamOne)
+{
+    const std::string path = Write(L"user.kpj", Project(160, 120, "KelvraUserWindow", "User Window"));
+    bool created = false;
+    auto window = FromProject<CountingInstall>(path, &created);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(window->InitUI());
+
+    const std::wstring log = m_Folder / L"launcher.log";
+    SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", log.c_str());
+    std::wstring line = L"\"" + kelvra_test::StandInLauncher() + L"\"";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &process));
+    SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", nullptr);
+    ASSERT_TRUE(kelvra_test::WaitFor([&] { return kelvra_test::HasLine(log, "ready"); }));
+
+    const struct {
+        WPARAM wParam;
+        LPARAM lParam;
+        bool closes;
+    } cases[] = {{0, 0, false}, {1, 0, false}, {2, 2, false}, {1, 1, true}};
+    for (const auto& c : cases) {
+        window->m_Frames = 0;
+        EXPECT_FALSE(window->DefaultMessage(WM_USER, c.wParam, c.lParam)) << c.wParam << "," << c.lParam;
+        EXPECT_EQ(window->m_Frames, 1) << c.wParam << "," << c.lParam;
+        EXPECT_EQ(kelvra_test::HasLine(log, "message 2 0 0"), c.closes) << c.wParam << "," << c.lParam;
+    }
+    EXPECT_EQ(WaitForSingleObject(process.hProcess, 10000), WAIT_OBJECT_0) << "the launcher ended";
+    TerminateProcess(process.hProcess, 0);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
 // The installer window from the program's own project, embedded in this test as in the program;
 // its UI has no scene yet, so the start reports it as not up and the window stays hidden.
 TEST_F(GuiWindow, InstallerWindowFromTheEmbeddedProject)

@@ -128,8 +128,11 @@ TEST_F(Relaunch, CopyInTemplatesRunsWithK)
     EXPECT_TRUE(w::RelaunchUninstaller(m_Entry.Name()));
     EXPECT_TRUE(kelvra_test::WaitFor([&] { return kelvra_test::HasLine(m_Log, "start /k"); }))
         << "the copy did not log its start";
-    EXPECT_EQ(kelvra_test::ReadFile(kelvra_test::Narrow(m_Target.Path())),
-              kelvra_test::ReadFile(kelvra_test::Narrow(Source())));
+    // The running copy may hold its file shut to readers for a moment after it logged.
+    const std::string source = kelvra_test::ReadFile(kelvra_test::Narrow(Source()));
+    EXPECT_TRUE(kelvra_test::WaitFor(
+        [&] { return kelvra_test::ReadFile(kelvra_test::Narrow(m_Target.Path())) == source; }))
+        << "the copy differs from its source";
     EXPECT_TRUE(m_Entry.Exists());
 }
 
