@@ -2,6 +2,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Button.h"
 
 #include <cstdint>
@@ -44,7 +45,7 @@ void RegisterScript_KS_UI_Unit_Button(lua_State* L)
     bind_get<bool, &B::m_CheckBox>(L, "Get_CheckBox");
     bind_get<bool, &B::m_DoubleCheck>(L, "Get_DoubleClick");
     bind_get<bool, &B::m_MultiCheck>(L, "Get_MultiCheck");
-    bind_unit_operations<B>(L);
+    BindUnitBlocks<B>(L);
 }
 
 }  // namespace ks::script

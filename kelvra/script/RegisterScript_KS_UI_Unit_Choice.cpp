@@ -1,6 +1,7 @@
 // Script API: KS_UI_Unit_Choice. Registered by KS_Script::Init.
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Choice.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ void RegisterScript_KS_UI_Unit_Choice(lua_State* L)
     bind_function<KS_UI_Unit_Choice>(L, "Set_EndChoice", +[](KS_UI_Unit_Choice* unit, uint32_t choice) {
         unit->Set_EndChoice(static_cast<int32_t>(choice));
     });
-    bind_unit_operations<KS_UI_Unit_Choice>(L);
+    BindUnitBlocks<KS_UI_Unit_Choice>(L);
 }
 
 }  // namespace ks::script

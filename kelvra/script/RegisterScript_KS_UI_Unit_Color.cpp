@@ -4,6 +4,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Color.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ void RegisterScript_KS_UI_Unit_Color(lua_State* L)
         return KSS_Vector4{unit->m_R, unit->m_G, unit->m_B, unit->m_A};
     });
     bind_get<uint32_t, &KS_UI_Unit_Color::m_ID>(L, "Get_ID");
-    bind_unit_operations<KS_UI_Unit_Color>(L);
+    BindUnitBlocks<KS_UI_Unit_Color>(L);
 }
 
 }  // namespace ks::script

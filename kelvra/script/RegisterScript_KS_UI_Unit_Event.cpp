@@ -2,6 +2,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Event.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ void RegisterScript_KS_UI_Unit_Event(lua_State* L)
     bind_set<uint32_t, &E::m_CallEndID>(L, "Set_Call_End_ID");
     bind_set<uint32_t, &E::m_CallType>(L, "Set_Call_Type");
     bind_set<uint32_t, &E::m_UsedID>(L, "Set_USED_ID");
-    bind_unit_operations<E>(L);
+    BindUnitBlocks<E>(L);
 }
 
 }  // namespace ks::script

@@ -2,6 +2,7 @@
 // Registered by KS_Script::Init. Indices are unsigned; Set_Draw takes a node.
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UI_Unit_KSS.h"
 
@@ -36,7 +37,7 @@ void RegisterScript_KS_UI_Unit_KSS(lua_State* L)
     bind_function<K>(L, "Set_Draw",
                      +[](K* unit, uint32_t i, KS_UIModelDraw* node) { return unit->Set_Draw(Index(i), node); });
     bind_function<K>(L, "Del_Draw", +[](K* unit, uint32_t i) { unit->Del_Draw(Index(i)); });
-    bind_unit_operations<K>(L);
+    BindUnitBlocks<K>(L);
 }
 
 }  // namespace ks::script

@@ -3,6 +3,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_ListBoard.h"
 
 #include <cstdint>
@@ -31,7 +32,7 @@ void RegisterScript_KS_UI_Unit_ListBoard(lua_State* L)
     bind_method(L, "Set_Draw", &U::Set_Draw);
     bind_method(L, "Del_Draw", &U::Del_Draw);
     bind_method(L, "Clear_Draw", &U::Clear_Draw);
-    bind_unit_operations<U>(L);
+    BindUnitBlocks<U>(L);
 }
 
 }  // namespace ks::script

@@ -3,6 +3,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Mask.h"
 
 #include <cstdint>
@@ -20,7 +21,7 @@ void RegisterScript_KS_UI_Unit_Mask(lua_State* L)
     bind_set<uint32_t, &KS_UI_Unit_Mask::m_Select>(L, "Set_Select");
     bind_function<KS_UI_Unit_Mask>(L, "Get_Atlas", +[](KS_UI_Unit_Mask* unit) { return unit->m_MadFile; });
     bind_method(L, "Del_Texture", &KS_UI_Unit_Mask::Del_Texture);
-    bind_unit_operations<KS_UI_Unit_Mask>(L);
+    BindUnitBlocks<KS_UI_Unit_Mask>(L);
 }
 
 }  // namespace ks::script

@@ -2,6 +2,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Move.h"
 
 namespace ks::script {
@@ -33,7 +34,7 @@ void RegisterScript_KS_UI_Unit_Move(lua_State* L)
     bind_set<float, &M::m_Bottom>(L, "Set_Rect_Bottom");
     bind_set<float, &M::m_Left>(L, "Set_Rect_Left");
     bind_set<float, &M::m_Right>(L, "Set_Rect_Right");
-    bind_unit_operations<M>(L);
+    BindUnitBlocks<M>(L);
 }
 
 }  // namespace ks::script

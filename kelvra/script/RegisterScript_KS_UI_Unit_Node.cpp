@@ -3,6 +3,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Node.h"
 
 #include <cstdint>
@@ -25,7 +26,7 @@ void RegisterScript_KS_UI_Unit_Node(lua_State* L)
     bind_function<N>(L, "Set_Param", +[](N* unit, KSU_64BYTE param) { unit->m_Param = param; });
     bind_method(L, "Remove_All", &N::Remove_All);
     bind_method(L, "Get_ItemString", &N::Get_ItemString);
-    bind_unit_operations<N>(L);
+    BindUnitBlocks<N>(L);
 }
 
 }  // namespace ks::script

@@ -3,6 +3,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Select.h"
 
 #include <cstdint>
@@ -40,7 +41,7 @@ void RegisterScript_KS_UI_Unit_Select(lua_State* L)
     bind_function<S>(L, "Is_Move_Control", &IsControl<1>);
     bind_function<S>(L, "Is_Top_Control", &IsControl<2>);
     bind_function<S>(L, "Is_Scale_Control", &IsControl<4>);
-    bind_unit_operations<S>(L);
+    BindUnitBlocks<S>(L);
 }
 
 }  // namespace ks::script

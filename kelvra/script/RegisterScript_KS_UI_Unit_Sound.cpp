@@ -1,7 +1,9 @@
 // Script API: KS_UI_Unit_Sound. Registered by KS_Script::Init.
+#include "script/LuaMethodAdapter.h"
+#include "script/LuaTinker.h"
 #include "script/ScriptRegistrations.h"
-#include "script/UnitKindRegistration.h"
 #include "ui/KS_UI_Unit_Sound.h"
+#include "script/UnitScriptBlocks.h"
 
 namespace ks::script {
 
@@ -9,7 +11,8 @@ void RegisterScript_KS_UI_Unit_Sound(lua_State* L)
 {
     using namespace lua_tinker;
     using ks::ui::KS_UI_Unit_Sound;
-    register_unit_kind<KS_UI_Unit_Sound>(L, "KS_UI_Unit_Sound");
+    register_class<KS_UI_Unit_Sound>(L, "KS_UI_Unit_Sound");
+    set_base<KS_UI_Unit_Sound, ks::ui::KS_UI_Unit>(L);
     bind_function<KS_UI_Unit_Sound>(L, "Add", +[](KS_UI_Unit_Sound* unit, uint32_t id, const char* name) {
         unit->Add(static_cast<int32_t>(id), name);
     });
@@ -22,7 +25,7 @@ void RegisterScript_KS_UI_Unit_Sound(lua_State* L)
     bind_function<KS_UI_Unit_Sound>(L, "GetID_Pos", +[](KS_UI_Unit_Sound* unit, int32_t i) {
         return static_cast<uint32_t>(unit->GetID_Pos(i));
     });
-    bind_unit_operations<KS_UI_Unit_Sound>(L);
+    BindUnitBlocks<KS_UI_Unit_Sound>(L);
 }
 
 }  // namespace ks::script

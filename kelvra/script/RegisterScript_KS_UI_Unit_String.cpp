@@ -2,6 +2,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_String.h"
 
 #include <cstdint>
@@ -52,7 +53,7 @@ void RegisterScript_KS_UI_Unit_String(lua_State* L)
     bind_method(L, "Set_isTextChanged", &S::Set_isTextChanged);
     bind_method(L, "Get_Option", &S::Get_Option);
     bind_method(L, "Set_Option", &S::Set_Option);
-    bind_unit_operations<S>(L);
+    BindUnitBlocks<S>(L);
 }
 
 }  // namespace ks::script

@@ -3,6 +3,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_Tex.h"
 
 #include <cstdint>
@@ -26,7 +27,7 @@ void RegisterScript_KS_UI_Unit_Tex(lua_State* L)
     bind_set<uint32_t, &KS_UI_Unit_Tex::m_Option>(L, "Set_Option");
     bind_function<KS_UI_Unit_Tex>(L, "Get_Atlas", +[](KS_UI_Unit_Tex* unit) { return unit->m_MadFile; });
     bind_method(L, "Del_Texture", &KS_UI_Unit_Tex::Del_Texture);
-    bind_unit_operations<KS_UI_Unit_Tex>(L);
+    BindUnitBlocks<KS_UI_Unit_Tex>(L);
 }
 
 }  // namespace ks::script

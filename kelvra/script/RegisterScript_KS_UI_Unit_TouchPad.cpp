@@ -2,6 +2,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_TouchPad.h"
 
 #include <cstdint>
@@ -17,7 +18,7 @@ void RegisterScript_KS_UI_Unit_TouchPad(lua_State* L)
 
     bind_get<uint32_t, &KS_UI_Unit_TouchPad::m_Condition>(L, "Get_Condition");
     bind_set<uint32_t, &KS_UI_Unit_TouchPad::m_Condition>(L, "Set_Condition");
-    bind_unit_operations<KS_UI_Unit_TouchPad>(L);
+    BindUnitBlocks<KS_UI_Unit_TouchPad>(L);
 }
 
 }  // namespace ks::script

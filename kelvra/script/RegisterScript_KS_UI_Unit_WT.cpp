@@ -3,6 +3,7 @@
 #include "script/FieldAccess.h"
 #include "script/ScriptRegistrations.h"
 #include "script/UnitKindRegistration.h"
+#include "script/UnitScriptBlocks.h"
 #include "ui/KS_UI_Unit_WT.h"
 
 namespace ks::script {
@@ -23,7 +24,7 @@ void RegisterScript_KS_UI_Unit_WT(lua_State* L)
     bind_get<int, &KS_UI_Unit_WT::m_WTx>(L, "Get_Size_X");
     bind_set<int, &KS_UI_Unit_WT::m_WTx>(L, "Set_Size_X");
     bind_set<int, &KS_UI_Unit_WT::m_WTy>(L, "Set_Size_Y");
-    bind_unit_operations<KS_UI_Unit_WT>(L);
+    BindUnitBlocks<KS_UI_Unit_WT>(L);
 }
 
 }  // namespace ks::script

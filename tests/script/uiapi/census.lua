@@ -31,9 +31,9 @@ local classes = {
     {'KS_UIMeshDrawManager', {'New', 'Del'}},
     {'KS_UI_Unit', {'GetCount', 'SetCount', 'AddCount', 'GetType', 'SetType'}},
     {'KS_UI_Unit_2DSpine', {
-        '~Set_SpineFilename', '~Set_AtlasFilename', '~Set_Spine', '~Del_Spine', '~SetAnimation',
-        '~Update', '~Update_Edit', '~Render', '~GetAnimationCount', '~GetAnimationFrame',
-        '~GetAnimationName', '~Save', '~Load', '~Copy'}},
+        'Set_SpineFilename', 'Set_AtlasFilename', 'Set_Spine', 'Del_Spine', 'SetAnimation',
+        'Update', 'Update_Edit', 'Render', 'GetAnimationCount', 'GetAnimationFrame',
+        'GetAnimationName', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Button', {
         'Set_Base', 'Set_Pressed', 'Set_Over', 'Get_Base', 'Get_Pressed', 'Get_Over', 'Set_Select',
         'Get_Select', '~Is_Select', 'Set_IsOver', 'Get_IsOver', 'Set_UseColor', 'Get_UseColor',
@@ -70,7 +70,7 @@ local classes = {
     {'KS_UI_Unit_Select', {
         'Get_Control', 'Move_Control', 'Top_Control', 'Scale_Control', 'Is_Move_Control',
         'Is_Top_Control', 'Is_Scale_Control', 'Save', 'Load', 'Copy'}},
-    {'KS_UI_Unit_Sound', {'~Add', '~Get', '~Del', '~GetID_Pos', '~Save', '~Load', '~Copy'}},
+    {'KS_UI_Unit_Sound', {'Add', 'Get', 'Del', 'GetID_Pos', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_String', {
         'Init', 'SetRenderString', 'SetOption', 'Get_FontID', 'Get_textSize', 'Get_horizontalAlign',
         'Get_verticalAlign', 'Set_FontID', 'Set_textSize', 'Set_horizontalAlign', 'Set_verticalAlign',

@@ -33,6 +33,8 @@ function main()
         return Switcher.rounds == ROUNDS
     end, 60000)
     check(done, 'the thread ran its rounds within the time-out: ' .. Switcher.rounds)
+    -- The thread is gone before the run ends, so process exit never meets it mid-call.
+    check(wait_until(function() return not pcall(thread.Get_SubResult, thread) end, 10000), 'the thread ended')
     check(frames > 0, 'frames ran meanwhile')
     check_eq(Switcher.misses, 0, 'every Model_Choice found its node')
     check_eq(choice:Get_Choice(), CALLS % 3 + 1, 'the last choice stays')

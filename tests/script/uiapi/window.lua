@@ -135,6 +135,8 @@ function main()
         return (window_messages(WM_USER + 200)) == 5
     end, 10000)
     check(received, 'five posted messages arrived')
+    -- The thread is gone before the run ends, so process exit never meets it mid-call.
+    check(wait_until(function() return not pcall(thread.Get_SubResult, thread) end, 10000), 'the thread ended')
     local _, receiver = window_messages(WM_USER + 200)
     check_eq(receiver, thread_id(), 'handled on the window\'s thread')
 end
