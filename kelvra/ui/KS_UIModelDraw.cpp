@@ -437,8 +437,6 @@ T* UnitOf(const KS_UIModelDraw* node)
     return node && node->m_Model ? node->m_Model->Get<T>() : nullptr;
 }
 
-KS_UIModelDraw::SoundCallback g_SoundCallback = nullptr;
-
 }  // namespace
 
 void KS_UIModelDraw::Child_Move_Use(int32_t used)
@@ -482,19 +480,12 @@ void KS_UIModelDraw::Reset_Touch_State()
     });
 }
 
-void KS_UIModelDraw::Set_Sound_Callback(SoundCallback callback) { g_SoundCallback = callback; }
+void KS_UIModelDraw::Set_Sound_Callback(SoundCallback callback) { Set_SoundHook(callback); }
 
 bool KS_UIModelDraw::Play_Sound(uint32_t id)
 {
     const KS_UI_Unit_Sound* sound = UnitOf<KS_UI_Unit_Sound>(this);
-    if (!sound)
-        return false;
-    auto found = sound->m_Entries.find(id);
-    if (found == sound->m_Entries.end())
-        return false;
-    if (g_SoundCallback)
-        g_SoundCallback(found->second.c_str());
-    return true;
+    return sound && sound->Play(id);
 }
 
 void KS_UIModelDraw::Set_ColorID(int32_t id)

@@ -5,9 +5,11 @@
 #include <algorithm>
 
 #include "base/Logger.h"
+#include "effect/KS_Emitter.h"
 #include "renderer/KSystem.h"
 #include "renderer/KS_WinGL.h"
 #include "timeline/KS_Timeline.h"
+#include "timeline/KS_TrackVector3.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
@@ -83,17 +85,16 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
     const uint64_t elapsed = (static_cast<uint64_t>(elapsedHigh) << 32) | elapsedLow;
     const float dt = static_cast<float>(elapsed) * 0.001f;
 
+    // The tracks are set from this unit's own time: nodes sharing a file do not speed it up.
     KS_UI_Unit_Timeline* timeline = m_Model->Get<KS_UI_Unit_Timeline>();
-    if (timeline && timeline->m_Playing) {
-        if (ks::timeline::KS_Timeline* tracks = timeline->m_Timeline) {
-            timeline->m_Time += dt;
-            tracks->m_Time += dt;
-            for (auto& entry : tracks->m_Tracks)
-                entry.second->m_Time = tracks->m_Time;
-        }
+    if (timeline && timeline->Advance(dt))
         Apply_Timeline();
-    }
-    // Particle emitters and skeletons advance through their units, which come with them.
+    if (KS_UI_Unit_UIEffect* effect = m_Model->Get<KS_UI_Unit_UIEffect>())
+        if (effect->m_Emitter)
+            effect->m_Emitter->Update(dt);
+    if (KS_UI_Unit_2DSpine* spine = m_Model->Get<KS_UI_Unit_2DSpine>())
+        if (!m_Model->Get<KS_UI_Unit_RenderTarget>())
+            spine->Update(dt);
 
     if (m_Model->Get<KS_UI_Unit_RenderTarget>()) {
         Update_Align();
@@ -279,15 +280,8 @@ void KS_UIModelDraw::Apply_Timeline()
 
 void KS_UIModelDraw::Control_Timeline(int32_t mode)
 {
-    KS_UI_Unit_Timeline* timeline = m_Model ? m_Model->Get<KS_UI_Unit_Timeline>() : nullptr;
-    if (!timeline || mode < 0 || mode > 2)
-        return;
-    if (mode != 1) {
-        timeline->m_Time = 0.0f;
-        if (timeline->m_Timeline)
-            timeline->m_Timeline->m_Time = 0.0f;
-    }
-    timeline->m_Playing = mode == 0;
+    if (KS_UI_Unit_Timeline* timeline = m_Model ? m_Model->Get<KS_UI_Unit_Timeline>() : nullptr)
+        timeline->Control(mode);
 }
 
 }  // namespace ks::ui

@@ -22,6 +22,15 @@ void RegisterOnce()
 
 }  // namespace
 
+std::vector<std::string> StringKeys()
+{
+    std::vector<std::string> keys;
+    for (int i = 1; i <= 49; ++i)
+        keys.push_back((i < 10 ? "Launcher_Install_0" : "Launcher_Install_") + std::to_string(i));
+    keys.push_back("_LICENSE");
+    return keys;
+}
+
 std::string EmbeddedBytes(const std::string& path)
 {
     RegisterOnce();

@@ -4,6 +4,11 @@
 #include "file/KS_Json.h"
 
 #include <string>
+#include <vector>
+
+// The string table's languages, in the file's order, and its 50 keys in order.
+inline constexpr const char* kStringLanguages[] = {"ko", "en", "ja", "zh-chs", "zh-cht"};
+std::vector<std::string> StringKeys();
 
 // The files are registered (RegisterEmbeddedFiles) on first use.
 std::string EmbeddedBytes(const std::string& path);

@@ -260,12 +260,17 @@ TEST_F(Scene, ButtonsDrawInColour14AndMatchTheButtonTable)
 
 TEST_F(Scene, EverythingTheSceneNamesExistsInTheOtherFiles)
 {
-    KS_Json events, colors, strings, atlas;
+    KS_Json events, colors, strings, atlas, fonts;
     ASSERT_TRUE(LoadEmbeddedJson(events, "main_install.kse"));
+    ASSERT_TRUE(LoadEmbeddedJson(fonts, "font.json"));
     ASSERT_TRUE(LoadEmbeddedJson(colors, "color.json"));
     ASSERT_TRUE(LoadEmbeddedJson(strings, "string.json"));
     ASSERT_TRUE(LoadEmbeddedJson(atlas, "main_ui.mad"));
-    std::set<int> eventIds, colorIds;
+    std::set<int> eventIds, colorIds, fontIds;
+    KSS_Branch* fontList = fonts.FindBranch("fonts", fonts.GetRoot());
+    ASSERT_NE(fontList, nullptr);
+    for (const auto& member : fontList->m_list)
+        fontIds.insert(IntValue(fonts, "fontID", member.Child()));
     for (const auto& member : events.FindBranch("UI Event", events.GetRoot())->m_list)
         eventIds.insert(IntValue(events, "ID", member.Child()));
     for (const auto& member : colors.FindBranch("UI Color", colors.GetRoot())->m_list)
@@ -299,6 +304,7 @@ TEST_F(Scene, EverythingTheSceneNamesExistsInTheOtherFiles)
                     << n->path << " frame " << i;
         }
         if (Unit(n, "String")) {
+            EXPECT_EQ(fontIds.count(Int(n, "String", "FontID")), 1u) << n->path;
             const std::string key = Text(n, "String", "strText");
             if (key.empty() || key == "Beta")
                 continue;  // set by the scripts, or a literal

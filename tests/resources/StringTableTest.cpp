@@ -13,17 +13,6 @@ using ks::file::KSS_Branch;
 
 namespace {
 
-const char* const kLanguages[] = {"ko", "en", "ja", "zh-chs", "zh-cht"};
-
-std::vector<std::string> Keys()
-{
-    std::vector<std::string> keys;
-    for (int i = 1; i <= 49; ++i)
-        keys.push_back((i < 10 ? "Launcher_Install_0" : "Launcher_Install_") + std::to_string(i));
-    keys.push_back("_LICENSE");
-    return keys;
-}
-
 bool IsUtf8(const std::string& text)
 {
     for (size_t i = 0; i < text.size();) {
@@ -55,21 +44,21 @@ protected:
 
 TEST_F(StringTable, FiveLanguagesWithTheSameFiftyKeysInOrder)
 {
-    ASSERT_EQ(m_Strings->m_list.size(), std::size(kLanguages));
-    const std::vector<std::string> keys = Keys();
-    for (size_t l = 0; l < std::size(kLanguages); ++l) {
-        EXPECT_EQ(std::string(m_Strings->m_list[l].m_Key), kLanguages[l]);
-        KSS_Branch* language = Language(kLanguages[l]);
-        ASSERT_NE(language, nullptr) << kLanguages[l];
-        ASSERT_EQ(language->m_list.size(), keys.size()) << kLanguages[l];
+    ASSERT_EQ(m_Strings->m_list.size(), std::size(kStringLanguages));
+    const std::vector<std::string> keys = StringKeys();
+    for (size_t l = 0; l < std::size(kStringLanguages); ++l) {
+        EXPECT_EQ(std::string(m_Strings->m_list[l].m_Key), kStringLanguages[l]);
+        KSS_Branch* language = Language(kStringLanguages[l]);
+        ASSERT_NE(language, nullptr) << kStringLanguages[l];
+        ASSERT_EQ(language->m_list.size(), keys.size()) << kStringLanguages[l];
         for (size_t k = 0; k < keys.size(); ++k) {
             const auto& member = language->m_list[k];
-            EXPECT_EQ(std::string(member.m_Key), keys[k]) << kLanguages[l];
-            EXPECT_EQ(member.m_Type, ks::file::JSON_STRING) << kLanguages[l] << " " << keys[k];
+            EXPECT_EQ(std::string(member.m_Key), keys[k]) << kStringLanguages[l];
+            EXPECT_EQ(member.m_Type, ks::file::JSON_STRING) << kStringLanguages[l] << " " << keys[k];
             const std::string text(member.m_Value);
-            EXPECT_FALSE(text.empty()) << kLanguages[l] << " " << keys[k];
-            EXPECT_EQ(text.find_first_of("\"\\\r"), std::string::npos) << kLanguages[l] << " " << keys[k];
-            EXPECT_TRUE(IsUtf8(text)) << kLanguages[l] << " " << keys[k];
+            EXPECT_FALSE(text.empty()) << kStringLanguages[l] << " " << keys[k];
+            EXPECT_EQ(text.find_first_of("\"\\\r"), std::string::npos) << kStringLanguages[l] << " " << keys[k];
+            EXPECT_TRUE(IsUtf8(text)) << kStringLanguages[l] << " " << keys[k];
         }
     }
 }
@@ -124,7 +113,7 @@ TEST_F(StringTable, EveryLicenceEndsWithTheFontsNotice)
 {
     const std::string notice = "See the SIL Open Font License for the specific language, permissions and "
                                "limitations governing your use of this Font Software.\nhttp://scripts.sil.org/OFL";
-    for (const char* code : kLanguages) {
+    for (const char* code : kStringLanguages) {
         const std::string licence = Value(m_Json, "_LICENSE", Language(code));
         ASSERT_GE(licence.size(), notice.size()) << code;
         EXPECT_EQ(licence.substr(licence.size() - notice.size()), notice) << code;
@@ -135,11 +124,11 @@ TEST_F(StringTable, EveryLicenceEndsWithTheFontsNotice)
 TEST_F(StringTable, TranslationsKeepTheMarkupAndLineBreaksOfEnglish)
 {
     KSS_Branch* english = Language("en");
-    for (const std::string& key : Keys()) {
+    for (const std::string& key : StringKeys()) {
         if (key == "_LICENSE")
             continue;
         const std::string en = Value(m_Json, key.c_str(), english);
-        for (const char* code : kLanguages) {
+        for (const char* code : kStringLanguages) {
             const std::string text = Value(m_Json, key.c_str(), Language(code));
             for (const char* mark : {"<color=00c8d7>", "</color>", "[Page Down]", "DORVA"})
                 EXPECT_EQ(text.find(mark) != std::string::npos, en.find(mark) != std::string::npos)

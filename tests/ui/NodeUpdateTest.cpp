@@ -11,12 +11,15 @@
 #include <vector>
 
 #include "EventFixture.h"
+#include "KSSpine/KS_SpineInstance.h"
 #include "SceneGLTest.h"
+#include "effect/KS_Emitter.h"
 #include "renderer/KSystem.h"
 #include "script/KS_ScriptManager.h"
 #include "script/LuaUser.h"
 #include "support/LogCapture.h"
 #include "timeline/KS_Timeline.h"
+#include "timeline/KS_TrackVector3.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIModel.h"
@@ -380,4 +383,68 @@ TEST_F(NodeUpdate, TimelineApply)
     root->Update(1000, 0);
     EXPECT_FLOAT_EQ(unit->m_Time, 0.0f);
     unit->m_Timeline = nullptr;
+}
+
+// Two nodes of a scene file name one timeline file: each plays at its own time, and a
+// four-value track under a node parameter's name is not applied to the node.
+TEST_F(NodeUpdate, NodesSharingATimelineFilePlayAtTheirOwnTimes)
+{
+    const std::string file = m_Folder.Write(
+        "moves.json",
+        "{\"Timeline\":{\"Count\":2,\"TrackList\":{"
+        "\"Track_0\":{\"Name\":\"Position\",\"Type\":2,\"Count\":2,\"Key\":{\"Index_0\":{\"Time\":0,\"X\":0,\"Y\":0,"
+        "\"Z\":0},\"Index_1\":{\"Time\":2,\"X\":10,\"Y\":20,\"Z\":30}}},"
+        "\"Track_1\":{\"Name\":\"Rotation\",\"Type\":3,\"Count\":1,\"Key\":{\"Index_0\":{\"Time\":0,\"X\":9,\"Y\":9,"
+        "\"Z\":9,\"W\":9}}}}}}");
+    const std::string block = "\"Timeline\": {\"Timeline File\": \"" + file + "\"}, ";
+    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"a", 10, 10, 1, block},
+                                                                   NodeSpec{"b", 10, 10, 1, block}}});
+    KS_UIModelDraw* a = Named(root, "a");
+    KS_UIModelDraw* b = Named(root, "b");
+    auto* ta = a->m_Model->Get<KS_UI_Unit_Timeline>();
+    auto* tb = b->m_Model->Get<KS_UI_Unit_Timeline>();
+    ASSERT_NE(ta->m_Timeline, nullptr);
+    EXPECT_EQ(ta->m_Timeline, tb->m_Timeline);
+    EXPECT_EQ(ta->m_Timeline->m_RefCount, 2);
+    a->Control_Timeline(0);
+    b->Control_Timeline(0);
+    root->Update(500, 0);
+    EXPECT_FLOAT_EQ(a->m_Model->m_Pos[0], 2.5f);
+    EXPECT_FLOAT_EQ(b->m_Model->m_Pos[0], 2.5f);  // not 5: a's frame did not move b's time
+    EXPECT_FLOAT_EQ(a->m_Model->m_Rotate[0], 0.0f);
+    b->Control_Timeline(1);
+    root->Update(500, 0);
+    EXPECT_FLOAT_EQ(a->m_Model->m_Pos[0], 5.0f);
+    EXPECT_FLOAT_EQ(b->m_Model->m_Pos[0], 2.5f);
+}
+
+// The update pass advances a node's emitter and its skeleton by the frame's time.
+TEST_F(NodeUpdate, EmittersAndSkeletonsAdvanceWithTheFrame)
+{
+    const std::string particles = m_Folder.Write(
+        "fx.json", "{\"EmittingRate\":10,\"ParticleLimit\":20,\"ParticleLife\":9,\"Loop\":\"true\"}");
+    const std::string atlas = m_Folder.Write(
+        "s.atlas", "page.png\nsize: 16,16\nbody\n  xy: 0, 0\n  size: 8, 8\n");
+    const std::string skeleton = m_Folder.Write(
+        "s.json", "{\"bones\":[{\"name\":\"root\"}],\"animations\":{\"one\":{\"bones\":{\"root\":{\"rotate\":"
+                  "[{\"time\":1,\"angle\":5}]}}}}}");
+    const std::string fields = "\"UIEffect\": {\"Type\": 0, \"File\": \"" + particles + "\"}, \"2D Spine\": {\"Type\": 0, "
+                               "\"Spine File\": \"" + skeleton + "\", \"Atlas File\": \"" + atlas +
+                               "\", \"Animation ID\": 0}, ";
+    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"fx", 10, 10, 1, fields}}});
+    KS_UIModelDraw* fx = Named(root, "fx");
+    auto* effect = fx->m_Model->Get<KS_UI_Unit_UIEffect>();
+    auto* spine = fx->m_Model->Get<KS_UI_Unit_2DSpine>();
+    ASSERT_NE(effect->m_Emitter, nullptr);
+    ASSERT_NE(spine->m_Instance, nullptr);
+    root->Update(350, 0);
+    EXPECT_EQ(effect->m_Emitter->m_ParticleCount, 3);
+    EXPECT_FLOAT_EQ(spine->m_Instance->m_Time, 0.35f);
+    root->Update(700, 0);  // 1.05 s: the skeleton's one-second animation starts again
+    EXPECT_EQ(effect->m_Emitter->m_ParticleCount, 10);
+    EXPECT_FLOAT_EQ(spine->m_Instance->m_Time, 0.0f);
+    fx->m_Model->SetShow(2);
+    root->Update(350, 0);  // hidden: nothing moves
+    EXPECT_EQ(effect->m_Emitter->m_ParticleCount, 10);
+    EXPECT_FLOAT_EQ(spine->m_Instance->m_Time, 0.0f);
 }
