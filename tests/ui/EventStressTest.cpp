@@ -110,11 +110,12 @@ TEST(EventStress, PushesRacingRelease)
         }
         int resets = 0;
         const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(120);
-        while (done.load() < kThreads && std::chrono::steady_clock::now() < deadline) {
+        // At least one reset: on a busy machine the pushers may all be done before this loop starts.
+        do {
             table.Release();
             ++resets;
             EXPECT_GE(table.Get_QueueCount(), 0);
-        }
+        } while (done.load() < kThreads && std::chrono::steady_clock::now() < deadline);
         for (std::thread& thread : threads)
             thread.join();
         EXPECT_GT(resets, 0);
