@@ -291,8 +291,6 @@ public:
 private:
     // Whether the mesh's screen box lies on the screen; a node without one does not.
     bool Is_On_Screen() const;
-    // The Lua unit's type-1 render hook; true when it ran in place of the node's drawing.
-    bool Call_Lua_Render();
     void Fit_Text_Height(KS_UI_Unit_String& text);
     void Render_Edit_Marks(const KS_UI_Unit_String& text, float left, float top, float right, float bottom,
                            const float tint[4], bool caretShown);

@@ -15,7 +15,6 @@
 #include "renderer/KS_RenderView.h"
 #include "renderer/KS_WinGL.h"
 #include "renderer/KS_WritableTexture.h"
-#include "ui/KI_UIScript.h"
 #include "ui/KS_UIColor.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
@@ -174,22 +173,11 @@ bool KS_UIModelDraw::Is_On_Screen() const
     return true;
 }
 
-bool KS_UIModelDraw::Call_Lua_Render()
-{
-    const KS_UI_Unit_Lua* lua = m_Model->Get<KS_UI_Unit_Lua>();
-    KI_UIScript* script = Get_Current_Script();
-    if (!lua || lua->m_LuaType != 1 || !script || lua->m_ClassName.empty() || lua->m_Function1Name.empty())
-        return false;
-    script->Call_Param(lua->m_ClassName.c_str(), lua->m_Function1Name.c_str(), m_Parent, this,
-                       const_cast<KS_UI_Lua_Param*>(&lua->m_Param));
-    return true;
-}
-
 int32_t KS_UIModelDraw::Render()
 {
     if (!m_MeshDraw || !m_Model)
         return 0;
-    if (Call_Lua_Render())
+    if (KS_UI_Unit_Lua::Call_Param(this, KS_UI_Unit_Lua::DRAW, m_Parent))
         return 0;
     const int32_t show = m_Model->GetShow();
     if (show >= 2)
