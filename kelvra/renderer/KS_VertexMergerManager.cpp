@@ -18,21 +18,6 @@ namespace {
 
 const float kEpsilon = 1.1920929e-7f;
 
-// Blending off in the scratch render state (codes back to 5/6), unless it is off already.
-void BlendOff()
-{
-    KS_RenderState* states = KS_RenderState::Get();
-    if (!states || !states->MoveToScratch())
-        return;
-    KSS_RenderStateRecord& scratch = states->Scratch();
-    if (!scratch.m_Blend)
-        return;
-    scratch.m_Blend = false;
-    scratch.m_BlendSrc = BLEND_SRC_ALPHA;
-    scratch.m_BlendDst = BLEND_ONE_MINUS_SRC_ALPHA;
-    GL().Disable(GL_BLEND);
-}
-
 }  // namespace
 
 KS_VertexMergerManager::KS_VertexMergerManager() : m_DefaultMerger(nullptr) { m_DefaultMerger = New(); }
@@ -134,7 +119,7 @@ void KS_VertexMergerManager::DrawMerger(KS_VertexMerger& merger)
         return;
     }
     if (merger.m_BlendSrc == BLEND_OFF || merger.m_BlendDst == BLEND_OFF)
-        BlendOff();
+        KS_WinGL::GL_BlendOff();
     else
         KS_WinGL::GL_SetBlend(merger.m_BlendSrc, merger.m_BlendDst);
     if (std::fabs(merger.m_TexEnvValue) > kEpsilon)

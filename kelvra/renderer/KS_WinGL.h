@@ -35,6 +35,8 @@ public:
     // the scratch differs. Nothing before the first MakeCurrent.
     // Blending on with these engine codes.
     static void GL_SetBlend(int32_t src, int32_t dst);
+    // Blending off, the codes recorded back to 5/6; nothing when it is off already.
+    static void GL_BlendOff();
     // Texture-environment type and value (the program of the type; the interpolation amount).
     static void GL_SetTexEnv(int32_t type, float value);
 

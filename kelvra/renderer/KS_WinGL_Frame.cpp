@@ -44,6 +44,20 @@ void KS_WinGL::GL_SetBlend(int32_t src, int32_t dst)
         system->EnableBlend(src, dst);
 }
 
+void KS_WinGL::GL_BlendOff()
+{
+    KS_RenderState* states = KS_RenderState::Get();
+    if (!states || !states->MoveToScratch())
+        return;
+    KSS_RenderStateRecord& scratch = states->Scratch();
+    if (!scratch.m_Blend)
+        return;
+    scratch.m_Blend = false;
+    scratch.m_BlendSrc = BLEND_SRC_ALPHA;
+    scratch.m_BlendDst = BLEND_ONE_MINUS_SRC_ALPHA;
+    GL().Disable(GL_BLEND);
+}
+
 void KS_WinGL::GL_SetTexEnv(int32_t type, float value)
 {
     KS_RenderState* states = KS_RenderState::Get();

@@ -264,9 +264,9 @@ void KS_UIEvent::Process_Open_Child(KSS_UI_Event& event, const KSS_UI_Event_Stac
         return;
     const std::string file = event.m_Text;
     const int32_t end = event.m_End;
-    KS_UIModelDraw* child = target->Load_KSS_Child(file.c_str());
+    KS_UIModelDraw* child = target->Insert_SubScene(file.c_str());
     if (!child)
-        child = target->Load_Child_Scene(file.c_str());
+        child = target->Add_Scene(file.c_str());
     if (!child)
         return;
     // The file to show comes with the trigger's value.
@@ -283,7 +283,7 @@ void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Sta
     if (!trigger.m_Root)
         return;
     KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
-    if (!target || target->Remove_KSS_Child(event.m_Param))
+    if (!target || target->Remove_SubScene(event.m_Param))
         return;
     // Refused: the last child goes instead.
     std::vector<KS_UIModelDraw*>& children = target->m_Children;
@@ -354,7 +354,7 @@ void KS_UIEvent::Process_Range(KSS_UI_Event& event, const KSS_UI_Event_Stack& tr
         if (colour)
             node->Set_ColorID(param);
         else
-            node->Timeline_Command(param);
+            node->Control_Timeline(param);
     });
 }
 

@@ -1,8 +1,14 @@
-// Scene nodes: life in the node pool, the child list and the finders the node functions use.
+// Scene nodes: life in the node pool, the child list, the finders and the small per-node operations.
 #include "ui/KS_UIModelDraw.h"
 
 #include <algorithm>
 #include <cstring>
+
+#include "img/KSLoadIMG.h"
+#include "math/KSS_Matrix4.h"
+#include "renderer/KS_WritableTexture.h"
+#include "ui/KS_UIColor.h"
+#include "ui/UICurrent.h"
 
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
@@ -15,7 +21,8 @@
 
 namespace ks::ui {
 
-KS_UIModelDraw::KS_UIModelDraw() : m_Model(nullptr), m_MeshDraw(nullptr), m_Parent(nullptr), m_ChildCount(0)
+KS_UIModelDraw::KS_UIModelDraw()
+    : m_Model(nullptr), m_MeshDraw(nullptr), m_Parent(nullptr), m_ChildCount(0), m_RTList(nullptr)
 {
     Init();
 }
@@ -39,7 +46,6 @@ void KS_UIModelDraw::Init()
     std::memset(m_SavedMeshPivot, 0, sizeof(m_SavedMeshPivot));
     m_IsSceneRoot = false;
     m_NoSave = false;
-    m_IsSubScene = false;
     m_Parent = nullptr;
     m_Children.clear();
     m_ChildCount = 0;
@@ -51,6 +57,7 @@ void KS_UIModelDraw::Init()
     m_Value2 = -1;
     m_RenderHook = nullptr;
     m_ReUpdate = false;
+    m_RTList = nullptr;
 }
 
 bool KS_UIModelDraw::Create(KS_UIModel* model)
@@ -65,12 +72,47 @@ bool KS_UIModelDraw::Create(KS_UIModel* model)
     m_MeshDraw = draws ? draws->New() : nullptr;
     if (m_MeshDraw)
         m_MeshDraw->Create(model->GetMesh());
+    KS_UIRTList* list = Get_Current_RTList();
+    if (model->Get<KS_UI_Unit_RenderTarget>() && !m_RTList &&
+        std::find(list->begin(), list->end(), this) == list->end()) {
+        m_DrawKind = kRenderTargetNode;
+        model->GetMesh()->InvertV();
+        list->push_back(this);
+        m_RTList = list;
+    }
     return true;
+}
+
+void KS_UIModelDraw::Leave_RTList()
+{
+    if (m_RTList) {
+        auto found = std::find(m_RTList->begin(), m_RTList->end(), this);
+        if (found != m_RTList->end())
+            m_RTList->erase(found);
+        m_RTList = nullptr;
+    }
+    if (m_DrawKind == kRenderTargetNode && m_Model && m_Model->GetMesh()) {
+        // The mesh's flip is one-way: mirrored again by hand.
+        KS_UIMesh* mesh = m_Model->GetMesh();
+        if (mesh->m_Inverse_V) {
+            mesh->m_Inverse_V = false;
+            mesh->InvertV();
+            mesh->m_Inverse_V = false;
+        }
+    }
+    if (m_DrawKind == kRenderTargetNode)
+        m_DrawKind = 0;
 }
 
 void KS_UIModelDraw::Release()
 {
     Remove_Parent();
+    Release_Content();
+}
+
+void KS_UIModelDraw::Release_Content()
+{
+    Leave_RTList();
     // The pools are null once shutdown has destroyed them (and the objects with them).
     if (m_Model) {
         if (KS_UIModelManager* models = Get_UIModelManager())
@@ -110,10 +152,23 @@ void KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
     child->m_Parent = this;
 }
 
+void KS_UIModelDraw::Forget_Child(const KS_UIModelDraw* child)
+{
+    if (!m_Model)
+        return;
+    if (KS_UI_Unit_KSS* kss = m_Model->Get<KS_UI_Unit_KSS>())
+        kss->Forget(child);
+    if (KS_UI_Unit_ListBoard* board = m_Model->Get<KS_UI_Unit_ListBoard>())
+        board->Forget(child);
+    if (KS_UI_Unit_Node* items = m_Model->Get<KS_UI_Unit_Node>())
+        items->Forget(child);
+}
+
 void KS_UIModelDraw::Remove_Parent()
 {
     if (!m_Parent)
         return;
+    m_Parent->Forget_Child(this);
     std::vector<KS_UIModelDraw*>& siblings = m_Parent->m_Children;
     auto found = std::find(siblings.begin(), siblings.end(), this);
     if (found != siblings.end())
@@ -133,6 +188,7 @@ void KS_UIModelDraw::Delete_AllChild()
         if (!child)
             continue;
         child->m_Parent = nullptr;
+        Forget_Child(child);
         if (pool)
             pool->Release(child);
     }
@@ -200,54 +256,318 @@ void KS_UIModelDraw::Clamp_TouchPad()
     // Empty until the pointer input, which owns the pad's drag, brings the clamp.
 }
 
-bool KS_UIModelDraw::Get_Draw_Rect(float box[4]) const
+KS_UIModelDraw* KS_UIModelDraw::Copy(bool deep)
 {
-    if (!m_Model || !m_MeshDraw)
-        return false;
-    float corners[4][3] = {};
-    if (KS_UIMesh* mesh = m_MeshDraw->GetMesh())
-        mesh->Get_Corners(corners);
-    const float* m = m_MeshDraw->m_WorldMatrix.m;
-    for (int c = 0; c < 4; ++c) {
-        const float* p = corners[c];
-        const float x = m[0] * p[0] + m[4] * p[1] + m[8] * p[2] + m[12];
-        const float y = m[1] * p[0] + m[5] * p[1] + m[9] * p[2] + m[13];
-        if (c == 0 || x < box[0])
-            box[0] = x;
-        if (c == 0 || y < box[1])
-            box[1] = y;
-        if (c == 0 || x > box[2])
-            box[2] = x;
-        if (c == 0 || y > box[3])
-            box[3] = y;
+    KS_UIModel* model = m_Model ? m_Model->Copy() : nullptr;
+    KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+    if (!model)
+        return nullptr;
+    KS_UIModelDraw* copy = pool ? pool->New() : nullptr;
+    if (!copy || !copy->Create(model)) {
+        if (KS_UIModelManager* models = Get_UIModelManager())
+            models->Release(model);
+        if (copy)
+            pool->Release(copy);
+        return nullptr;
     }
+    copy->m_IsSceneRoot = m_IsSceneRoot;
+    if (deep) {
+        for (size_t i = 0; i < m_Children.size(); ++i) {
+            KS_UIModelDraw* child = m_Children[i] ? m_Children[i]->Copy(true) : nullptr;
+            if (child)
+                copy->Add_Child(child);
+        }
+    }
+    return copy;
+}
+
+void KS_UIModelDraw::Remove_Child(KS_UIModelDraw* child)
+{
+    if (!child)
+        return;
+    auto found = std::find(m_Children.begin(), m_Children.end(), child);
+    if (found == m_Children.end())
+        return;
+    m_Children.erase(found);
+    m_ChildCount = static_cast<uint32_t>(m_Children.size());
+    Forget_Child(child);
+    // Left set, it would dangle once this node goes.
+    if (child->m_Parent == this)
+        child->m_Parent = nullptr;
+}
+
+KS_UIModelDraw* KS_UIModelDraw::Get_StartChild() { return m_Children.empty() ? nullptr : m_Children.front(); }
+
+KS_UIModelDraw* KS_UIModelDraw::Get_EndChild()
+{
+    m_ChildCount = static_cast<uint32_t>(m_Children.size());
+    return m_Children.empty() ? nullptr : m_Children.back();
+}
+
+namespace {
+
+// What a move towards the front does: refused (null, or a node that is no child), nothing (fewer
+// than two children, or the first one), or a move of the child at `at`.
+enum class FrontMove { Refused, InPlace, Move };
+
+FrontMove Front_Move(std::vector<KS_UIModelDraw*>& list, KS_UIModelDraw* child,
+                     std::vector<KS_UIModelDraw*>::iterator& at)
+{
+    if (!child)
+        return FrontMove::Refused;
+    at = std::find(list.begin(), list.end(), child);
+    if (list.size() < 2 || at == list.begin())
+        return FrontMove::InPlace;
+    return at == list.end() ? FrontMove::Refused : FrontMove::Move;
+}
+
+}  // namespace
+
+bool KS_UIModelDraw::Up_Child(KS_UIModelDraw* child)
+{
+    std::vector<KS_UIModelDraw*>::iterator found;
+    const FrontMove move = Front_Move(m_Children, child, found);
+    if (move != FrontMove::Move)
+        return move == FrontMove::InPlace;
+    std::iter_swap(found, found - 1);
     return true;
 }
 
-// ---- Scene-tree operations that event actions call: empty until the scene tree fills them in.
+bool KS_UIModelDraw::Down_Child(KS_UIModelDraw* child)
+{
+    if (!child)
+        return false;
+    if (m_Children.size() < 2 || m_Children.back() == child)
+        return true;
+    // Searched from the second-last place backwards.
+    for (size_t i = m_Children.size() - 1; i-- > 0;) {
+        if (m_Children[i] == child) {
+            std::swap(m_Children[i], m_Children[i + 1]);
+            return true;
+        }
+    }
+    return false;
+}
 
-bool KS_UIModelDraw::Load_File(const char*) { return false; }
+bool KS_UIModelDraw::First_Child(KS_UIModelDraw* child)
+{
+    std::vector<KS_UIModelDraw*>::iterator found;
+    const FrontMove move = Front_Move(m_Children, child, found);
+    if (move != FrontMove::Move)
+        return move == FrontMove::InPlace;
+    std::rotate(m_Children.begin(), found, found + 1);
+    return true;
+}
 
-void KS_UIModelDraw::Save_File(const char*) {}
+bool KS_UIModelDraw::Last_Child(KS_UIModelDraw* child)
+{
+    if (!child || IsSelfOrAncestor(child))
+        return false;
+    Add_Child(child);
+    return true;
+}
 
-KS_UIModelDraw* KS_UIModelDraw::Load_KSS_Child(const char*) { return nullptr; }
+bool KS_UIModelDraw::Update_Node_Child()
+{
+    KS_UI_Unit_Node* node = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
+    if (!node)
+        return false;
+    const size_t n = std::min(node->m_Items.size(), m_Children.size());
+    for (size_t i = 0; i < n; ++i)
+        node->m_Items[i] = m_Children[i];
+    return true;
+}
 
-KS_UIModelDraw* KS_UIModelDraw::Load_Child_Scene(const char*) { return nullptr; }
+namespace {
 
-bool KS_UIModelDraw::Remove_KSS_Child(int32_t) { return false; }
+// Depth first, the node itself first: the first node that matches.
+template <class Match>
+KS_UIModelDraw* FindFirst(KS_UIModelDraw* node, const Match& match)
+{
+    if (match(node))
+        return node;
+    for (size_t i = 0; i < node->m_Children.size(); ++i) {
+        KS_UIModelDraw* found = node->m_Children[i] ? FindFirst(node->m_Children[i], match) : nullptr;
+        if (found)
+            return found;
+    }
+    return nullptr;
+}
 
-bool KS_UIModelDraw::Last_Child(KS_UIModelDraw*) { return false; }
+}  // namespace
 
-bool KS_UIModelDraw::Up_Child(KS_UIModelDraw*) { return false; }
+KS_UIModelDraw* KS_UIModelDraw::FindByName(const char* name)
+{
+    if (!name)
+        return nullptr;
+    return FindFirst(this, [name](const KS_UIModelDraw* node) { return node->m_Name == name; });
+}
 
-void KS_UIModelDraw::Set_ColorID(int32_t) {}
+KS_UIModelDraw* KS_UIModelDraw::FindByDraw(KS_UIModelDraw* target)
+{
+    if (!target)
+        return nullptr;
+    return FindFirst(this, [target](const KS_UIModelDraw* node) { return node == target; });
+}
 
-void KS_UIModelDraw::Child_Move_Use(int32_t) {}
+KS_UIModelDraw* KS_UIModelDraw::Find_Parent_RT()
+{
+    for (KS_UIModelDraw* up = m_Parent; up; up = up->m_Parent)
+        if (up->m_DrawKind == kRenderTargetNode && up->m_Model && up->m_Model->GetShow() == 1)
+            return up;
+    return nullptr;
+}
 
-void KS_UIModelDraw::Timeline_Command(int32_t) {}
+bool KS_UIModelDraw::Is_Rect9() const
+{
+    const KS_UIMesh* mesh = m_Model ? m_Model->GetMesh() : nullptr;
+    return mesh && mesh->IsRect9();
+}
 
-void KS_UIModelDraw::Update_String() {}
+namespace {
 
-// ---- End of the scene-tree operations.
+// Every node of the subtree, this one first; children by index, the length re-read each time.
+template <class F>
+void Walk(KS_UIModelDraw* node, F&& visit)
+{
+    visit(node);
+    for (size_t i = 0; i < node->m_Children.size(); ++i)
+        if (KS_UIModelDraw* child = node->m_Children[i])
+            Walk(child, visit);
+}
+
+template <class T>
+T* UnitOf(const KS_UIModelDraw* node)
+{
+    return node && node->m_Model ? node->m_Model->Get<T>() : nullptr;
+}
+
+}  // namespace
+
+void KS_UIModelDraw::Child_Move_Use(int32_t used)
+{
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        if (!m_Children[i])
+            continue;
+        Walk(m_Children[i], [used](KS_UIModelDraw* node) {
+            if (KS_UI_Unit_Move* move = UnitOf<KS_UI_Unit_Move>(node))
+                move->m_Used = used != 0;
+        });
+    }
+}
+
+void KS_UIModelDraw::Set_CheckBox(bool checked)
+{
+    KS_UI_Unit_Button* button = UnitOf<KS_UI_Unit_Button>(this);
+    if (button && button->m_CheckBox)
+        button->m_Selected = checked;
+}
+
+void KS_UIModelDraw::Child_AllCheck(bool checked)
+{
+    for (size_t i = 0; i < m_Children.size(); ++i) {
+        KS_UI_Unit_Button* button = UnitOf<KS_UI_Unit_Button>(m_Children[i]);
+        if (button && button->m_CheckBox)
+            button->m_Selected = checked;
+    }
+}
+
+void KS_UIModelDraw::Reset_Touch_State()
+{
+    Walk(this, [](KS_UIModelDraw* node) {
+        KS_UI_Unit_Button* button = UnitOf<KS_UI_Unit_Button>(node);
+        if (button && !button->m_CheckBox && !button->m_MultiCheck) {
+            button->m_Selected = false;
+            node->m_GestureFlags = 0;
+        }
+        if (KS_UI_Unit_Event* event = UnitOf<KS_UI_Unit_Event>(node))
+            event->m_UsedID = 0;
+    });
+}
+
+void KS_UIModelDraw::Set_Sound_Callback(SoundCallback callback) { Set_SoundHook(callback); }
+
+bool KS_UIModelDraw::Play_Sound(uint32_t id)
+{
+    const KS_UI_Unit_Sound* sound = UnitOf<KS_UI_Unit_Sound>(this);
+    return sound && sound->Play(id);
+}
+
+void KS_UIModelDraw::Set_ColorID(int32_t id)
+{
+    KS_UI_Unit_Color* color = UnitOf<KS_UI_Unit_Color>(this);
+    if (!color)
+        return;
+    color->m_ID = id;
+    KS_UIColor* table = id != 0 ? KS_UIColor::GetInstance() : nullptr;
+    if (const ks::math::KSS_Vector4* rgba = table ? table->Get_Data(static_cast<uint32_t>(id)) : nullptr)
+        color->Set_Color(rgba->x, rgba->y, rgba->z, rgba->w);
+}
+
+void KS_UIModelDraw::Set_Mesh_Size_X(float width)
+{
+    KS_UIMesh* mesh = m_MeshDraw ? m_MeshDraw->GetMesh() : nullptr;
+    if (mesh)
+        mesh->SetSize(width, mesh->m_Size[1], mesh->m_Size[2]);
+}
+
+void KS_UIModelDraw::Set_Mesh_Size_Y(float height)
+{
+    KS_UIMesh* mesh = m_MeshDraw ? m_MeshDraw->GetMesh() : nullptr;
+    if (mesh)
+        mesh->SetSize(mesh->m_Size[0], height, mesh->m_Size[2]);
+}
+
+void KS_UIModelDraw::Update_Atlas()
+{
+    // Nothing to refresh yet: the Texture and Mask units' atlas operations come with those units.
+}
+
+void KS_UIModelDraw::Update_String()
+{
+    Walk(this, [](KS_UIModelDraw* node) {
+        if (KS_UI_Unit_String* text = UnitOf<KS_UI_Unit_String>(node))
+            text->SetRenderString();
+    });
+}
+
+bool KS_UIModelDraw::Save_Png(const char* path)
+{
+    const KS_UI_Unit_WT* wt = UnitOf<KS_UI_Unit_WT>(this);
+    const ks::renderer::KS_WritableTexture* texture = wt ? wt->m_Texture : nullptr;
+    if (!path || !texture || !texture->m_KeepCopy || !texture->m_Pixels || texture->m_Width <= 0 ||
+        texture->m_Height <= 0)
+        return false;
+    // A buffer of another size (another pixel format, or none kept) is not read past its end.
+    const uint64_t need = static_cast<uint64_t>(texture->m_Width) * static_cast<uint64_t>(texture->m_Height) * 4u;
+    if (texture->m_PixelsSize != need)
+        return false;
+    return ks::img::KSLoadIMG::SavePng(path, static_cast<uint32_t>(texture->m_Width),
+                                       static_cast<uint32_t>(texture->m_Height), texture->m_Pixels);
+}
+
+void KS_UIModelDraw::Set_Viewport_Scale(float sx, float sy)
+{
+    Walk(this, [sx, sy](KS_UIModelDraw* node) {
+        if (KS_UI_Unit_Viewport* viewport = UnitOf<KS_UI_Unit_Viewport>(node)) {
+            viewport->m_ScaleX = sx;
+            viewport->m_ScaleY = sy;
+        }
+    });
+}
+
+void KS_UIModelDraw::Render_RT_All(uint32_t elapsedLow, uint32_t elapsedHigh)
+{
+    KS_UIRTList* list = Get_Current_RTList();
+    // By index: a pass may add or remove render-target nodes.
+    for (size_t i = 0; i < list->size(); ++i)
+        if (KS_UIModelDraw* node = (*list)[i])
+            node->Render_RT(elapsedLow, elapsedHigh);
+}
+
+void KS_UIModelDraw::Render_RT(uint32_t, uint32_t)
+{
+    // Drawing into the render texture comes with the render-target passes.
+}
 
 }  // namespace ks::ui

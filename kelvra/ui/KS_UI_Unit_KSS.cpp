@@ -1,7 +1,77 @@
-// Sub-scene unit: the nodes it loaded.
+// Sub-scene unit: its file list, the nodes loaded for them and its block.
 #include "ui/KS_UI_Unit_KSS.h"
 
+#include <algorithm>
+#include <cstdio>
+
+#include "file/KS_Json.h"
+#include "ui/KSS_JsonBlock.h"
+#include "ui/UnitRegistry.h"
+
 namespace ks::ui {
+
+KS_UI_Unit_KSS::KS_UI_Unit_KSS() : KS_UI_Unit(kKind)
+{
+    m_Files.reserve(4);
+    UnitRegistry<KS_UI_Unit_KSS>::Get().Add(this);
+}
+
+KS_UI_Unit_KSS::~KS_UI_Unit_KSS() { UnitRegistry<KS_UI_Unit_KSS>::Get().Remove(this); }
+
+void KS_UI_Unit_KSS::Forget_All(const KS_UIModelDraw* node)
+{
+    UnitRegistry<KS_UI_Unit_KSS>::Get().Forget(node);
+}
+
+int32_t KS_UI_Unit_KSS::Insert(const char* file)
+{
+    const std::string name = file ? file : "";
+    if (m_Files.size() == m_Files.capacity())
+        m_Files.reserve(m_Files.size() + 4);
+    if (std::find(m_Files.begin(), m_Files.end(), name) == m_Files.end())
+        m_Files.push_back(name);
+    m_Count = static_cast<int32_t>(m_Files.size());
+    return m_Count;
+}
+
+int32_t KS_UI_Unit_KSS::Remove(int32_t i)
+{
+    if (i >= 0 && i < static_cast<int32_t>(m_Files.size()))
+        m_Files.erase(m_Files.begin() + i);
+    m_Count = static_cast<int32_t>(m_Files.size());
+    return m_Count;
+}
+
+void KS_UI_Unit_KSS::ReSize() { m_Files.reserve(static_cast<size_t>(std::max(m_Count, 0)) + 4); }
+
+const char* KS_UI_Unit_KSS::GetFilename(int32_t i) const
+{
+    return i >= 0 && i < static_cast<int32_t>(m_Files.size()) ? m_Files[static_cast<size_t>(i)].c_str() : nullptr;
+}
+
+KS_UIModelDraw* KS_UI_Unit_KSS::Get_Draw(int32_t i) const
+{
+    const char* file = GetFilename(i);
+    if (!file)
+        return nullptr;
+    auto found = m_Loaded.find(file);
+    return found == m_Loaded.end() ? nullptr : found->second;
+}
+
+bool KS_UI_Unit_KSS::Set_Draw(int32_t i, KS_UIModelDraw* node)
+{
+    const char* file = GetFilename(i);
+    if (!file)
+        return false;
+    m_Loaded[file] = node;
+    return true;
+}
+
+void KS_UI_Unit_KSS::Del_Draw(int32_t i)
+{
+    if (const char* file = GetFilename(i))
+        m_Loaded.erase(file);
+}
 
 bool KS_UI_Unit_KSS::IsLoadedNode(const KS_UIModelDraw* node) const
 {
@@ -9,6 +79,53 @@ bool KS_UI_Unit_KSS::IsLoadedNode(const KS_UIModelDraw* node) const
         if (entry.second == node)
             return true;
     return false;
+}
+
+void KS_UI_Unit_KSS::Forget(const KS_UIModelDraw* node)
+{
+    for (auto entry = m_Loaded.begin(); entry != m_Loaded.end();)
+        entry = entry->second == node ? m_Loaded.erase(entry) : std::next(entry);
+}
+
+void KS_UI_Unit_KSS::Save(ks::file::KS_Json* json)
+{
+    KSS_JsonBlock block(json, "KSS");
+    if (!block.IsOpen())
+        return;
+    m_Count = static_cast<int32_t>(m_Files.size());
+    SaveHead(block);
+    char key[32];
+    for (size_t i = 0; i < m_Files.size(); ++i) {
+        std::snprintf(key, sizeof(key), "%d Child", static_cast<int>(i));
+        block.Text(key, m_Files[i].c_str());
+    }
+}
+
+void KS_UI_Unit_KSS::Load(ks::file::KS_Json* json)
+{
+    if (!json)
+        return;
+    LoadHead(json);
+    const int32_t n = m_Count;
+    m_Files.clear();
+    m_Files.reserve(4);
+    m_Count = 0;
+    char key[32];
+    for (int32_t i = 0; i < n; ++i) {
+        std::snprintf(key, sizeof(key), "%d Child", static_cast<int>(i));
+        Insert(json->Get_char(key));
+    }
+    m_Loaded.clear();
+}
+
+void KS_UI_Unit_KSS::Copy(KS_UI_Unit* destination)
+{
+    KS_UI_Unit_KSS* d = dynamic_cast<KS_UI_Unit_KSS*>(destination);
+    if (!d || d == this)
+        return;
+    d->m_Count = m_Count;
+    d->m_Files = m_Files;
+    d->m_Loaded.clear();
 }
 
 }  // namespace ks::ui

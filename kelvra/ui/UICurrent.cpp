@@ -13,8 +13,19 @@ std::atomic<KI_UIScript*> g_Script{nullptr};
 std::atomic<KS_UIEvent*> g_Main{nullptr};
 std::atomic<KS_UIEvent*> g_Sub{nullptr};
 std::atomic<KS_JsonRef*> g_StringTable{nullptr};
+KS_UIRTList* g_RTList = nullptr;  // main thread only
 
 }  // namespace
+
+KS_UIRTList* Get_Default_RTList()
+{
+    static KS_UIRTList list;
+    return &list;
+}
+
+KS_UIRTList* Get_Current_RTList() { return g_RTList ? g_RTList : Get_Default_RTList(); }
+
+void Set_Current_RTList(KS_UIRTList* list) { g_RTList = list; }
 
 KI_UIScript* Get_Current_Script() { return g_Script.load(std::memory_order_acquire); }
 

@@ -3,12 +3,15 @@
 // the current string table. The UI context publishes them while it works and withdraws them
 // after. Any thread may read them.
 #pragma once
+#include <vector>
 
 namespace ks::ui {
 
 class KI_UIScript;
 class KS_JsonRef;
 class KS_UIEvent;
+class KS_UIModelDraw;
+typedef std::vector<KS_UIModelDraw*> KS_UIRTList;
 
 // The script that engine-to-script calls go to; null when none is current.
 KI_UIScript* Get_Current_Script();
@@ -28,6 +31,13 @@ KS_UIEvent* Get_Sub_UIEvent();
 void Del_UIEvent();
 // A table going away (destroyed, or back in its pool) stops being the sub or main table.
 void Forget_UIEvent(KS_UIEvent* table);
+
+// The render-target list render-target nodes join: the current UI context's, else the
+// process-wide default list.
+KS_UIRTList* Get_Current_RTList();
+// A context's list while it works; null goes back to the default list.
+void Set_Current_RTList(KS_UIRTList* list);
+KS_UIRTList* Get_Default_RTList();
 
 // The string table String units resolve their texts against: the one a UI context last made
 // current (Reload_String, Set_Lang, Update_UIString); cleared when that table is freed. Making

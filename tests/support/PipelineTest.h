@@ -113,6 +113,20 @@ protected:
         GL().Enable(GL_CULL_FACE);
     }
 
+    // Runs draw under a move to (x, y) on the modelview stack, as a node's matrix places what
+    // it draws.
+    template <class Draw>
+    void DrawMovedTo(float x, float y, Draw draw)
+    {
+        ks::math::KSS_Matrix4 node;
+        node.Identity();
+        node.m[12] = x;
+        node.m[13] = y;
+        m_System->PushMatrix();
+        m_System->MultMatrix(node);
+        draw();
+        m_System->PopMatrix();
+    }
     // The pixel at (x, y) counted from the top left, RGBA.
     static std::vector<uint8_t> PixelAt(int x, int y) { return Block(x, y, 1, 1); }
     // A w x h block from (x, y) top left, rows top first, RGBA: from the back buffer, or from

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EventFixture.h"
+#include "support/TempFolder.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
@@ -32,6 +33,13 @@ const char kTree[] = R"({"Name": "root", "ID": 1, "Scene Root": true, "Child Lis
     {"Name": "both", "ID": 7, "Move": {}, "Touch Pad": {}}]})";
 
 constexpr int64_t kNone = KSS_UI_Event_Stack::kNoValue;
+
+// A scene file of one node "x" without children, for the scene-loading events.
+std::string OneNodeScene(const ks::test::TempFolder& folder, const char* name)
+{
+    return folder.Write(name, R"({"x": {"Model Name": "x", "Show": 1, "Mesh": {"Size x": 10, "Size y": 10, "Grid x": 1,
+        "Grid y": 1}}})");
+}
 
 class EventDispatch : public ::testing::Test {
 protected:
@@ -93,6 +101,9 @@ TEST_F(EventDispatch, EachTypeOnTheTree)
         bool result;
     };
     const int64_t floats = KSS_UI_Event_Stack::Pair(Bits(1.5f), Bits(-2.25f));
+    ks::test::TempFolder folder;
+    const std::string child = OneNodeScene(folder, "child.kss");
+    const std::string loader = "[ks::file::KS_Json::LoadFileNew] KS_Json::LoadFileNew :  ";
     const Row rows[] = {
         {"1 without scene hook", Event(900, 1, 2, 3, 0, 0, "s.kss"), "root", "a", 5, "", "", "",
          scene + "Process_Scene\n" + scene + "##############   Process_Scene   error\n", false},
@@ -110,7 +121,7 @@ TEST_F(EventDispatch, EachTypeOnTheTree)
          "", "", "", false},
         {"9 on a node without children", Event(900, 9, 2), "root", "a", kNone, "", "", "", "", false},
         {"11 whose load fails attaches nothing", Event(900, 11, 2, 0, 0, 0, "x.kss"), "root", "a", kNone, "", "", "",
-         "", false},
+         loader + "x.kss\n", false},
         {"14 queues each non-zero id", Event(900, 14, 5, 0, 7, -3), "root", "a", 9, "",
          "5:root/a=9, 7:root/a=9, -3:root/a=9", "", "", false},
         {"14 without root", Event(900, 14, 5, 0, 7, -3), "", "a", 9, "", "", "", "", false},
@@ -165,6 +176,19 @@ TEST_F(EventDispatch, EachTypeOnTheTree)
          "event(T.OnAgree,a,a,5,6)", "", false},
         {"34 splits at the first colon", Event(900, 34, 0, 0, 0, 0, "T:f:g"), "root", "a", kNone, "", "",
          "event(T.f:g,root,a,0,0)", "", false},
+        {"6 brings the target to the front", Event(900, 6, 2), "root", "a", kNone,
+         "root.children=b,box,pad,list,both,a", "", "", "", false},
+        {"6 brings the trigger's node to the front", Event(900, 6, 0), "", "l0", kNone, "list.children=l1,l2,l0", "",
+         "", "", false},
+        {"6 of the last", Event(900, 6, 7), "root", "a", kNone, "", "", "", "", false},
+        {"7 steps back", Event(900, 7, 3), "root", "a", kNone, "root.children=b,a,box,pad,list,both", "", "", "",
+         false},
+        {"7 of the first", Event(900, 7, 2), "root", "a", kNone, "", "", "", "", false},
+        {"7 without root", Event(900, 7, 3), "", "a", kNone, "", "", "", "", false},
+        {"11 loads a child scene kept out of saves", Event(900, 11, 2, 0, 0, 0, child.c_str()), "root", "a", kNone,
+         "a.children=x, a.count=1, x.Pos=0,0,0, x.Show=1, x.children=, x.count=0, x.noSave=1, x.sceneRoot=0, "
+         "x.value=-1/-1",
+         "", "", loader + child + "\n", false},
         {"34 without colon", Event(900, 34, 0, 0, 0, 0, "T.OnAgree"), "root", "a", kNone, "", "", "", "", false},
     };
     std::vector<Row> all(std::begin(rows), std::end(rows));
@@ -193,6 +217,56 @@ TEST_F(EventDispatch, EachTypeOnTheTree)
         EXPECT_EQ(log, "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 900\n" + row.log);
         EXPECT_EQ(table.Get_QueueCount(), static_cast<int32_t>(table.Copy_Queue().size()));
     }
+}
+
+// The scene-tree operations behind types 8, 9, 10, 12 and 35: sub-scenes of a KSS unit (or a
+// numbered child without one), the saved subtree, colour ids over a range and timeline commands.
+TEST_F(EventDispatch, SceneTreeOperationsOfTheEvents)
+{
+    ks::test::TempFolder folder;
+    const std::string child = OneNodeScene(folder, "child.kss");
+    auto run = [&](const KSS_UI_Event& event) {
+        table.m_EventMap.clear();
+        Add(event);
+        EventLog([&] { table.Process(Trigger(900, "root", "a")); });
+    };
+    auto* kss = static_cast<ks::ui::KS_UI_Unit_KSS*>(Node("box")->m_Model->Add_Unit(ks::ui::UNIT_KSS));
+    run(Event(900, 8, 4, 0, 0, 0, child.c_str()));
+    ASSERT_EQ(Node("box")->m_Children.size(), 3u);
+    KS_UIModelDraw* sub = Node("box")->m_Children[2];
+    EXPECT_EQ(NameOf(sub), "x");
+    EXPECT_TRUE(Node("box")->Is_SubScene(sub));
+    EXPECT_EQ(kss->m_Count, 1);
+    run(Event(900, 8, 2, 0, 0, 0, child.c_str()));
+    ASSERT_EQ(Node("a")->m_Children.size(), 1u);
+    EXPECT_EQ(NameOf(Node("a")->m_Children[0]), "x_0");
+    run(Event(900, 9, 4, 0, 0));
+    EXPECT_EQ(Node("box")->m_Children.size(), 2u);
+    EXPECT_EQ(kss->m_Count, 0);
+
+    run(Event(900, 10, 4, 0, 0, 0, folder.File("saved").c_str()));
+    KS_UIModelDraw* back = ks::ui::Get_UIModelDrawManager()->New();
+    EXPECT_TRUE(back->Load_File(folder.File("saved").c_str()));
+    EXPECT_EQ(NameOf(back), "box");
+    EXPECT_EQ(back->m_Children.size(), 2u);
+    ks::ui::Get_UIModelDrawManager()->Del(back);
+
+    for (const char* name : {"a", "b", "box"})
+        Node(name)->m_Model->Add_Unit(ks::ui::UNIT_COLOR);
+    run(Event(900, 12, 2, 3, 55));
+    EXPECT_EQ(Node("a")->m_Model->Get<ks::ui::KS_UI_Unit_Color>()->m_ID, 55);
+    EXPECT_EQ(Node("b")->m_Model->Get<ks::ui::KS_UI_Unit_Color>()->m_ID, 55);
+    EXPECT_EQ(Node("box")->m_Model->Get<ks::ui::KS_UI_Unit_Color>()->m_ID, 0);
+
+    auto* timeline = static_cast<ks::ui::KS_UI_Unit_Timeline*>(Node("b")->m_Model->Add_Unit(ks::ui::UNIT_TIMELINE));
+    timeline->m_Time = 3.0f;
+    run(Event(900, 35, 3, 0, 0));
+    EXPECT_TRUE(timeline->m_Playing);
+    EXPECT_EQ(timeline->m_Time, 0.0f);
+    timeline->m_Time = 2.0f;
+    run(Event(900, 35, 3, 0, 1));
+    EXPECT_FALSE(timeline->m_Playing);
+    EXPECT_EQ(timeline->m_Time, 2.0f);
 }
 
 TEST_F(EventDispatch, UnknownIdIsLoggedAndSkipped)
@@ -349,7 +423,8 @@ TEST_F(EventDispatch, SceneSwitchWithHooks)
     const size_t live = ks::ui::Get_UIModelDrawManager()->m_Live.size();
     const std::string log = EventLog([&] { table.Process(Trigger(40, "root", "a", 0)); });
     EXPECT_EQ(log, "[ks::ui::KS_UIEvent::Process] KS_UIEvent Process: 40\n"
-                   "[ks::ui::KS_UIEvent::Process_Scene] Process_Scene\n");
+                   "[ks::ui::KS_UIEvent::Process_Scene] Process_Scene\n"
+                   "[ks::file::KS_Json::LoadFileNew] KS_Json::LoadFileNew :  missing.kss\n");
     EXPECT_EQ(table.m_CurrentScene, 40);
     EXPECT_EQ(std::vector<int32_t>(table.m_SceneStack.begin(), table.m_SceneStack.end()), (std::vector<int32_t>{40, 9}));
     EXPECT_EQ(g_loaded, 0);

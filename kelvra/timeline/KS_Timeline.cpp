@@ -1,0 +1,138 @@
+// Timeline: its tracks and the timeline file reader.
+#include "timeline/KS_Timeline.h"
+
+#include <cstdio>
+#include <new>
+
+#include "base/K_MemoryManager.h"
+#include "file/KS_Json.h"
+#include "timeline/KS_TrackVector3.h"
+#include "timeline/KS_TrackVector4.h"
+
+using ks::base::K_MemoryManager;
+using ks::file::KS_Json;
+using ks::file::KSS_Branch;
+
+namespace ks::timeline {
+
+namespace {
+
+template <class T>
+KS_Track* NewTrack(const char* name)
+{
+    K_MemoryManager* memory = K_MemoryManager::GetInstance();
+    void* block = memory ? memory->Alloc(sizeof(T)) : nullptr;
+    return block ? new (block) T(name) : nullptr;
+}
+
+void DeleteTrack(KS_Track* track)
+{
+    track->~KS_Track();
+    if (K_MemoryManager* memory = K_MemoryManager::GetInstance())
+        memory->Free(track);
+}
+
+// The key's members from the current branch; without a current branch every member logs
+// that it has no target and reads 0.
+void ReadKey(KS_Json& json, KS_Track* track)
+{
+    float values[4];
+    const float time = json.Get_float("Time");
+    values[0] = json.Get_float("X");
+    values[1] = json.Get_float("Y");
+    values[2] = json.Get_float("Z");
+    if (track->m_ValueKind == KS_Track::VECTOR4) {
+        values[3] = json.Get_float("W");
+        static_cast<KS_TrackVector4*>(track)->SetKey(time, values);
+    } else {
+        static_cast<KS_TrackVector3*>(track)->SetKey(time, values);
+    }
+}
+
+}  // namespace
+
+KS_Timeline::KS_Timeline() : m_Time(0.0f) {}
+
+KS_Timeline::~KS_Timeline() { ClearTracks(); }
+
+void KS_Timeline::Reset()
+{
+    ClearTracks();
+    m_Time = 0.0f;
+}
+
+void KS_Timeline::ClearTracks()
+{
+    for (auto& entry : m_Tracks)
+        DeleteTrack(entry.second);
+    m_Tracks.clear();
+}
+
+KS_Track* KS_Timeline::FindTrack(const char* name) const
+{
+    if (!name)
+        return nullptr;
+    auto found = m_Tracks.find(name);
+    return found == m_Tracks.end() ? nullptr : found->second;
+}
+
+KS_Track* KS_Timeline::AddTrack(const char* name, int32_t type)
+{
+    if (!name)
+        return nullptr;
+    if (KS_Track* track = FindTrack(name))
+        return track;
+    KS_Track* track = nullptr;
+    if (type == KS_Track::VECTOR3)
+        track = NewTrack<KS_TrackVector3>(name);
+    else if (type == KS_Track::VECTOR4)
+        track = NewTrack<KS_TrackVector4>(name);
+    if (track)
+        m_Tracks.emplace(name, track);
+    return track;
+}
+
+void KS_Timeline::SetTime(float time)
+{
+    m_Time = time;
+    for (auto& entry : m_Tracks)
+        entry.second->m_Time = time;
+}
+
+bool KS_Timeline::LoadFile(const char* path)
+{
+    KS_Json json;
+    if (!path || !json.LoadFile(path) || !json.GetRoot())
+        return false;
+    KSS_Branch* timeline = json.FindBranch("Timeline", json.GetRoot());
+    json.SetCurrentBranch(timeline);
+    const int32_t count = json.Get_int("Count");
+    KSS_Branch* list = json.FindBranch("TrackList", timeline);
+    char name[32];
+    for (int32_t i = 0; list && i < count; ++i) {
+        std::snprintf(name, sizeof(name), "Track_%d", i);
+        KSS_Branch* entry = json.FindBranch(name, list);
+        if (!entry || !json.IsExist("Name", entry))
+            continue;
+        json.SetCurrentBranch(entry);
+        const char* trackName = json.Get_char("Name");
+        const int32_t type = json.Get_int("Type");
+        const int32_t keyCount = json.Get_int("Count");
+        KSS_Branch* keys = json.FindBranch("Key", entry);
+        if (keyCount <= 0 || !keys)
+            continue;
+        KS_Track* track = AddTrack(trackName, type);
+        // A name met again with the other kind would mix key sizes: the entry is skipped.
+        if (!track || track->m_ValueKind != type)
+            continue;
+        for (int32_t k = 0; k < keyCount; ++k) {
+            std::snprintf(name, sizeof(name), "Index_%d", k);
+            json.SetCurrentBranch(json.FindBranch(name, keys));
+            ReadKey(json, track);
+        }
+        track->ShrinkKeys();
+    }
+    return true;
+}
+
+}  // namespace ks::timeline

@@ -1,0 +1,298 @@
+// Scene nodes: scene files (writer, reader, build) and the scenes a node loads by itself:
+// sub-scenes of its KSS unit, a List Board's items and a Model Node's template.
+#include "ui/KS_UIModelDraw.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <string>
+
+#include "base/Logger.h"
+#include "file/KS_FileWriterManager.h"
+#include "file/KS_Json.h"
+#include "ui/KS_UIEvent.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UIModelManager.h"
+#include "ui/KS_UI_Units.h"
+#include "ui/UICurrent.h"
+
+namespace ks::ui {
+
+using ks::base::Logger;
+using ks::file::KS_Json;
+using ks::file::KSS_Branch;
+
+namespace {
+
+// ".kss" appended unless the path holds it anywhere.
+std::string ScenePath(const char* path)
+{
+    std::string full = path ? path : "";
+    if (full.find(".kss") == std::string::npos)
+        full += ".kss";
+    return full;
+}
+
+KS_UI_Unit_KSS* SubScenes(const KS_UIModelDraw* node)
+{
+    return node->m_Model ? node->m_Model->Get<KS_UI_Unit_KSS>() : nullptr;
+}
+
+// A new node from the pool loaded with the file; null (the node given back) when it fails.
+KS_UIModelDraw* LoadNew(const char* path)
+{
+    KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+    KS_UIModelDraw* node = pool ? pool->New() : nullptr;
+    if (node && !node->Load_File(path)) {
+        pool->Release(node);
+        return nullptr;
+    }
+    return node;
+}
+
+}  // namespace
+
+int32_t KS_UIModelDraw::Save_File(const char* path)
+{
+    if (m_NoSave || !path)
+        return 0;
+    const std::string full = ScenePath(path);
+    KS_Json json;
+    json.Create();
+    Save_Node(&json);
+    const char* text = json.GetJSONString_Branch(json.GetRoot());
+    ks::file::KS_FileWriterManager* writers = ks::file::KS_FileWriterManager::GetInstance();
+    ks::file::KS_FileWriter* writer = writers && text ? writers->New() : nullptr;
+    if (!writer)
+        return 0;
+    bool written = writer->Create(full.c_str());
+    if (written) {
+        writer->WriteString(text);
+        written = writer->MakeBackup();
+    }
+    writers->Release(writer);
+    return written ? 1 : 0;
+}
+
+void KS_UIModelDraw::Save_Node(KS_Json* json)
+{
+    if (!m_Model || !json || m_NoSave)
+        return;
+    KSS_Branch* previous = json->GetCurrentBranch();
+    KSS_Branch* block = m_Model->Save_Node_Block(json);
+    m_ChildCount = static_cast<uint32_t>(m_Children.size());
+    if (!block || m_Children.empty()) {
+        json->SetCurrentBranch(previous);
+        return;
+    }
+    KSS_Branch* list = json->CreateBranch("Child List", block);
+    json->SetCurrentBranch(list);
+    // A List Board's items are made from its item scene, not stored.
+    if (list && !m_Model->Get<KS_UI_Unit_ListBoard>()) {
+        for (size_t i = 0; i < m_Children.size(); ++i) {
+            KS_UIModelDraw* child = m_Children[i];
+            if (!child || child->m_NoSave || !child->m_Model || Is_SubScene(child))
+                continue;
+            // Blocks are found by name: a later sibling of the same name is merged into it.
+            if (json->FindBranch(child->m_Model->m_Name.c_str(), list))
+                Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Save_Node", "## Save_Node : same name merged : %s",
+                               child->m_Model->m_Name.c_str());
+            child->Save_Node(json);
+            json->SetCurrentBranch(list);
+        }
+    }
+    json->SetCurrentBranch(previous);
+}
+
+bool KS_UIModelDraw::Load_File(const char* path)
+{
+    // The node stays where it is in its parent's list.
+    Release_Content();
+    const std::string full = ScenePath(path);
+    Logger::Report(nullptr, "ks::file::KS_Json::LoadFileNew", "KS_Json::LoadFileNew :  %s", full.c_str());
+    KS_Json json;
+    if (!path || !json.LoadFileName(full.c_str()))
+        return false;
+    KSS_Branch* root = json.GetRoot();
+    KSS_Branch* first = root && !root->m_list.empty() ? root->m_list[0].Child() : nullptr;
+    if (first && !first->m_IsList) {
+        json.SetCurrentBranch(first);
+        Build(&json);
+    }
+    m_IsSceneRoot = true;
+    return true;
+}
+
+bool KS_UIModelDraw::Build(KS_Json* json)
+{
+    KSS_Branch* block = json ? json->GetCurrentBranch() : nullptr;
+    KS_UIModelManager* models = Get_UIModelManager();
+    KS_UIModel* model = block && models ? models->New(json->GetCurrentBranchName()) : nullptr;
+    if (!model)
+        return false;
+    model->Load_Node_Block(json, block);
+    if (!Create(model)) {
+        models->Release(model);
+        return false;
+    }
+    if (KSS_Branch* list = json->FindBranch("Child List", block)) {
+        KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+        for (const ks::file::KSS_Member& member : list->m_list) {
+            KSS_Branch* childBlock = member.Child();
+            KS_UIModelDraw* child = childBlock && pool ? pool->New() : nullptr;
+            if (!child)
+                continue;
+            json->SetCurrentBranch(childBlock);
+            // An unbuilt child stays, as an empty node.
+            child->Build(json);
+            Add_Child(child);
+        }
+    }
+    json->SetCurrentBranch(block);
+    Load_SubScenes();
+    Build_ListBoard();
+    const KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
+    KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+    if (items && !items->m_ItemName.empty() && pool && !pool->Register_Find(items->m_ItemName.c_str())) {
+        // The template is loaded once and shared by name; it is not a child.
+        const std::string name = items->m_ItemName;
+        if (KS_UIModelDraw* templ = pool->Register(name.c_str()))
+            templ->Load_File(name.c_str());
+    }
+    if (KS_UIEvent* events = Get_UIEvent()) {
+        events->Node_Event_Move(this);
+        events->Node_Event_Load(this);
+    }
+    Bind_Timeline();
+    return true;
+}
+
+void KS_UIModelDraw::Load_SubScenes()
+{
+    KS_UI_Unit_KSS* kss = SubScenes(this);
+    KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
+    for (size_t i = 0; kss && pool && i < kss->m_Files.size(); ++i) {
+        const std::string file = kss->m_Files[i];
+        if (kss->m_Loaded.count(file) != 0)
+            continue;
+        KS_UIModelDraw* node = pool->New();
+        if (!node)
+            return;
+        // A file that fails to load leaves its (empty) node all the same.
+        node->Load_File(file.c_str());
+        Add_Child(node);
+        // Loading ran events and scripts: the unit is looked up again.
+        kss = SubScenes(this);
+        if (kss)
+            kss->m_Loaded[file] = node;
+    }
+}
+
+KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
+{
+    KS_UI_Unit_KSS* kss = SubScenes(this);
+    if (!kss)
+        return nullptr;
+    kss->Insert(path);
+    auto pending = std::find_if(kss->m_Files.begin(), kss->m_Files.end(),
+                                [kss](const std::string& name) { return kss->m_Loaded.count(name) == 0; });
+    if (pending == kss->m_Files.end())
+        return nullptr;
+    const std::string file = *pending;
+    KS_UIModelDraw* node = LoadNew(file.c_str());
+    if (!node)
+        return nullptr;
+    Add_Child(node);
+    // Loading ran events and scripts: the unit is looked up again.
+    if ((kss = SubScenes(this)) != nullptr)
+        kss->m_Loaded[file] = node;
+    return node;
+}
+
+bool KS_UIModelDraw::Remove_SubScene(int32_t index)
+{
+    KS_UI_Unit_KSS* kss = SubScenes(this);
+    const char* name = kss ? kss->GetFilename(index) : nullptr;
+    if (!name)
+        return false;
+    const std::string file = name;
+    auto loaded = kss->m_Loaded.find(file);
+    KS_UIModelDraw* node = loaded == kss->m_Loaded.end() ? nullptr : loaded->second;
+    if (loaded != kss->m_Loaded.end())
+        kss->m_Loaded.erase(loaded);
+    kss->Remove(index);
+    // Only a node that is still a child here is this node's to give back.
+    if (node && node->m_Parent == this) {
+        Remove_Child(node);
+        if (KS_UIModelDrawManager* pool = Get_UIModelDrawManager())
+            pool->Release(node);
+    }
+    return true;
+}
+
+bool KS_UIModelDraw::Is_SubScene(const KS_UIModelDraw* child) const
+{
+    const KS_UI_Unit_KSS* kss = SubScenes(this);
+    return kss && child && kss->IsLoadedNode(child);
+}
+
+KS_UIModelDraw* KS_UIModelDraw::Add_Scene(const char* path)
+{
+    if (!m_Model)
+        return nullptr;
+    const uint32_t before = static_cast<uint32_t>(m_Children.size());
+    KS_UIModelDraw* node = LoadNew(path);
+    if (!node)
+        return nullptr;
+    char suffix[16];
+    std::snprintf(suffix, sizeof(suffix), "_%u", before);
+    const std::string name = (node->m_Model ? node->m_Model->m_Name : node->m_Name) + suffix;
+    node->m_Name = name;
+    if (node->m_Model)
+        node->m_Model->m_Name = name;
+    Add_Child(node);
+    return node;
+}
+
+void KS_UIModelDraw::Build_ListBoard()
+{
+    KS_UI_Unit_ListBoard* board = m_Model ? m_Model->Get<KS_UI_Unit_ListBoard>() : nullptr;
+    if (!board || board->m_Count <= 0 || board->m_Index.count(0) != 0)
+        return;
+    const int32_t n = board->m_Count;
+    const std::string itemName = board->m_ItemName;
+    const int32_t listType = board->m_ListType;
+    const float itemW = board->m_ItemW;
+    const float itemH = board->m_ItemH;
+    // A line of no items holds one.
+    const uint32_t lineCount = board->m_LineCount != 0 ? board->m_LineCount : 1u;
+    KS_UIModelDraw* first = LoadNew(itemName.c_str());
+    if (!first)
+        return;
+    // Its triggers report the board's scene root.
+    first->m_IsSceneRoot = false;
+    const float centre = (static_cast<float>(lineCount) - 1.0f) * 0.5f;
+    for (int32_t h = 0; h < n; ++h) {
+        KS_UIModelDraw* item = h == 0 ? first : first->Copy(true);
+        if (!item)
+            continue;
+        const uint32_t along = static_cast<uint32_t>(h) % lineCount;
+        const uint32_t across = static_cast<uint32_t>(h) / lineCount;
+        const uint32_t x = listType != 0 ? across : along;
+        const uint32_t y = listType != 0 ? along : across;
+        if (item->m_Model) {
+            if (listType != 0)
+                item->m_Model->Set_Position(x * itemW, y * itemH - itemH * centre, 0.0f);
+            else
+                item->m_Model->Set_Position(x * itemW - itemW * centre, y * itemH, 0.0f);
+        }
+        item->m_Value1 = h;
+        item->m_Value2 = 0;
+        Add_Child(item);
+        board = m_Model ? m_Model->Get<KS_UI_Unit_ListBoard>() : nullptr;
+        if (board)
+            board->m_Index[y * 65536u + x] = item;
+    }
+}
+
+}  // namespace ks::ui

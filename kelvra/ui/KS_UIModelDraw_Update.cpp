@@ -1,0 +1,310 @@
+// Scene nodes: the update pass (Lua hooks, visibility, timelines, the pushes, children) and the
+// timeline binding.
+#include "ui/KS_UIModelDraw.h"
+
+#include <algorithm>
+
+#include "base/Logger.h"
+#include "effect/KS_Emitter.h"
+#include "renderer/KSystem.h"
+#include "renderer/KS_WinGL.h"
+#include "timeline/KS_Timeline.h"
+#include "timeline/KS_TrackVector3.h"
+#include "ui/KI_UIScript.h"
+#include "ui/KS_UIMesh.h"
+#include "ui/KS_UIMeshDraw.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UI_Units.h"
+#include "ui/UICurrent.h"
+
+namespace ks::ui {
+
+using ks::base::Logger;
+using ks::math::KSS_Matrix4;
+using ks::renderer::KS_WinGL;
+using ks::renderer::KSystem;
+using ks::timeline::KS_Track;
+using ks::timeline::KS_TrackVector3;
+
+namespace {
+
+// A reUpdate pass more than this many times in one frame is not repeated again.
+constexpr int kMaxReUpdates = 8;
+
+void PushLoad(const KSS_Matrix4& matrix)
+{
+    KS_WinGL::GL_PushMatrix();
+    if (KSystem* system = KSystem::GetInstance())
+        system->LoadMatrix(matrix);
+}
+
+void PopMatrices(int count)
+{
+    for (int i = 0; i < count; ++i)
+        KS_WinGL::GL_PopMatrix();
+}
+
+// The Move unit's range is kept centred on the parent's mesh; the position follows a moved range.
+void Reanchor_Move(KS_UIModelDraw* node)
+{
+    KS_UI_Unit_Move* move = node->m_Model->Get<KS_UI_Unit_Move>();
+    const KS_UIMesh* parentMesh = node->m_Parent && node->m_Parent->m_Model ? node->m_Parent->m_Model->GetMesh() : nullptr;
+    if (!move || !node->m_Parent || move->m_Condition < 3 || move->m_Condition > 5)
+        return;
+    const float hw = parentMesh ? parentMesh->m_Size[0] / 2.0f : 0.0f;
+    const float hh = parentMesh ? parentMesh->m_Size[1] / 2.0f : 0.0f;
+    float* pos = node->m_Model->m_Pos;
+    bool changed = false;
+    const bool horizontal = move->m_Condition == 3 || move->m_Condition == 5;
+    const bool vertical = move->m_Condition == 4 || move->m_Condition == 5;
+    if (horizontal && move->m_Left != -hw) {
+        pos[0] -= move->m_Left + hw;
+        move->m_Left = -hw;
+        move->m_Right = hw;
+        changed = true;
+    }
+    if (vertical && move->m_Top != -hh) {
+        pos[1] -= move->m_Top + hh;
+        move->m_Top = -hh;
+        move->m_Bottom = hh;
+        changed = true;
+    }
+    if (changed) {
+        move->m_DragX = pos[0];
+        move->m_DragY = pos[1];
+    }
+}
+
+}  // namespace
+
+int32_t KS_UIModelDraw::Call_Lua(const std::string& function, uint32_t elapsedLow)
+{
+    KS_UI_Unit_Lua* lua = m_Model->Get<KS_UI_Unit_Lua>();
+    KI_UIScript* script = Get_Current_Script();
+    if (!script || lua->m_ClassName.empty() || function.empty())
+        return 0;
+    lua->m_Param.m_Int[0] = static_cast<int32_t>(elapsedLow);
+    return script->Call_Param(lua->m_ClassName.c_str(), function.c_str(), m_Parent, this, &lua->m_Param);
+}
+
+int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
+{
+    if (!m_MeshDraw || !m_Model)
+        return 0;
+    Reanchor_Move(this);
+    const KS_UI_Unit_Lua* lua = m_Model->Get<KS_UI_Unit_Lua>();
+    if (lua && lua->m_LuaType == 1 && Get_Current_Script() && !lua->m_ClassName.empty() &&
+        !lua->m_Function2Name.empty()) {
+        // The hook replaces the node's whole update.
+        return Call_Lua(lua->m_Function2Name, elapsedLow);
+    }
+    if (lua && lua->m_LuaType == 3)
+        Call_Lua(lua->m_Function1Name, elapsedLow);
+    // A hook may have released this node's model.
+    if (!m_Model || !m_MeshDraw || m_Model->GetShow() >= 2)
+        return 0;
+    const uint64_t elapsed = (static_cast<uint64_t>(elapsedHigh) << 32) | elapsedLow;
+    const float dt = static_cast<float>(elapsed) * 0.001f;
+
+    // The tracks are set from this unit's own time: nodes sharing a file do not speed it up.
+    KS_UI_Unit_Timeline* timeline = m_Model->Get<KS_UI_Unit_Timeline>();
+    if (timeline && timeline->Advance(dt))
+        Apply_Timeline();
+    if (KS_UI_Unit_UIEffect* effect = m_Model->Get<KS_UI_Unit_UIEffect>())
+        if (effect->m_Emitter)
+            effect->m_Emitter->Update(dt);
+    if (KS_UI_Unit_2DSpine* spine = m_Model->Get<KS_UI_Unit_2DSpine>())
+        if (!m_Model->Get<KS_UI_Unit_RenderTarget>())
+            spine->Update(dt);
+
+    if (m_Model->Get<KS_UI_Unit_RenderTarget>()) {
+        Update_Align();
+        Push_Transform();
+        const bool moved = Push_Move_Offset();
+        Capture_World();
+        // A shown render-target node's children are updated by its render pass.
+        if (m_Model->GetShow() == 0)
+            Update_Child(elapsedLow, elapsedHigh);
+        PopMatrices(moved ? 3 : 2);
+        Restore_FullScreen();
+    } else {
+        Update_Pass(elapsedLow, elapsedHigh, dt);
+        for (int repeat = 0; m_ReUpdate && m_Model && repeat < kMaxReUpdates; ++repeat) {
+            Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Update", "#### Update Re Update : true");
+            Update_Pass(elapsedLow, elapsedHigh, dt);
+        }
+        m_ReUpdate = false;
+    }
+    lua = m_Model ? m_Model->Get<KS_UI_Unit_Lua>() : nullptr;
+    if (lua && lua->m_LuaType == 3 && !lua->m_Function2Name.empty())
+        Call_Lua(lua->m_Function2Name, elapsedLow);
+    return 0;
+}
+
+void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, float)
+{
+    m_ReUpdate = false;
+    Update_Align();
+    Push_Transform();
+    const bool moved = Push_Move_Offset();
+    Capture_World();
+    const KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
+    if (wt && wt->m_State == 1) {
+        // The composite into the writable texture comes with the WT passes; the children are
+        // drawn into it there, not updated here.
+    } else if (m_DrawKind == 0 || m_DrawKind == 3) {
+        Fit_Text();
+        // A Touch Pad scrolls its children only.
+        const bool pad = m_Model && m_Model->Get<KS_UI_Unit_TouchPad>();
+        if (pad) {
+            KSS_Matrix4 offset;
+            Get_TouchPad_Offset(&offset);
+            PushLoad(offset);
+        }
+        Update_Child(elapsedLow, elapsedHigh);
+        if (pad)
+            PopMatrices(1);
+    }
+    PopMatrices(moved ? 3 : 2);
+    if (m_Model)
+        Restore_FullScreen();
+}
+
+void KS_UIModelDraw::Update_One_Child(KS_UIModelDraw* child, uint32_t elapsedLow, uint32_t elapsedHigh)
+{
+    child->Update(elapsedLow, elapsedHigh);
+    // A shown child with a draw rectangle widens this node's.
+    if (!m_Model || !child->m_Model || !m_Model->Is_Draw_Rect() || !child->m_Model->Is_Draw_Rect() ||
+        child->m_Model->GetShow() != 1)
+        return;
+    float* own = m_Model->m_DrawRect;
+    const float* other = child->m_Model->m_DrawRect;
+    for (int k = 3; k < 6; ++k)
+        own[k] = std::min(own[k], other[k]);
+    for (int k = 6; k < 9; ++k)
+        own[k] = std::max(own[k], other[k]);
+}
+
+void KS_UIModelDraw::Update_Child(uint32_t elapsedLow, uint32_t elapsedHigh)
+{
+    if (!m_Model)
+        return;
+    const KS_UI_Unit_Choice* choice = m_Model->Get<KS_UI_Unit_Choice>();
+    if (choice && choice->Get_Choice() != 0 && !m_Children.empty()) {
+        Update_Choice(elapsedLow, elapsedHigh);
+        return;
+    }
+    if (m_Model->Get<KS_UI_Unit_Node>()) {
+        Update_Node(elapsedLow, elapsedHigh);
+        return;
+    }
+    // By index, the length read again after each child: hooks may add or remove nodes.
+    for (size_t i = 0; i < m_Children.size() && m_Model; ++i)
+        if (KS_UIModelDraw* child = m_Children[i])
+            Update_One_Child(child, elapsedLow, elapsedHigh);
+}
+
+void KS_UIModelDraw::Update_Choice(uint32_t elapsedLow, uint32_t elapsedHigh)
+{
+    const KS_UI_Unit_Choice* choice = m_Model ? m_Model->Get<KS_UI_Unit_Choice>() : nullptr;
+    if (!choice)
+        return;
+    const int32_t c = choice->Get_Choice();
+    const int32_t e = choice->Get_EndChoice();
+    // Child n counted from 1; positions the list no longer holds are passed over.
+    auto update = [&](int32_t n) {
+        if (n < 1 || !m_Model || static_cast<size_t>(n) > m_Children.size())
+            return;
+        KS_UIModelDraw* child = m_Children[static_cast<size_t>(n - 1)];
+        if (!child)
+            return;
+        if (child->m_Model)
+            child->m_Model->SetShow(1);
+        Update_One_Child(child, elapsedLow, elapsedHigh);
+    };
+    const int32_t count = static_cast<int32_t>(m_Children.size());
+    if (e < c) {
+        update(c);
+        if (e != 0)
+            update(e);
+    } else if (e <= count) {
+        for (int32_t n = c; n <= e; ++n)
+            update(n);
+    }
+}
+
+void KS_UIModelDraw::Update_Node(uint32_t elapsedLow, uint32_t elapsedHigh)
+{
+    const KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
+    if (!items)
+        return;
+    const bool acrossX = items->m_NodeType != 0;
+    float offset = 0.0f;
+    for (size_t i = 0; m_Model && i < items->m_Items.size(); ++i) {
+        KS_UIModelDraw* node = items->m_Items[i];
+        // A listed node that left this node is not laid out here.
+        if (!node || node->m_Parent != this || !node->m_Model || node->m_Model->GetShow() != 1 ||
+            !node->m_Model->Is_Draw_Rect())
+            continue;
+        KSS_Matrix4 step;
+        step.Identity();
+        step.m[acrossX ? 12 : 13] = offset;
+        PushLoad(step);
+        Update_One_Child(node, elapsedLow, elapsedHigh);
+        PopMatrices(1);
+        if (node->m_Model)
+            offset += acrossX ? node->m_Model->Get_Draw_Rect_W() : node->m_Model->Get_Draw_Rect_H();
+        // The update may have changed this node's units.
+        items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
+        if (!items)
+            return;
+    }
+}
+
+void KS_UIModelDraw::Bind_Timeline()
+{
+    KS_UI_Unit_Timeline* timeline = m_Model ? m_Model->Get<KS_UI_Unit_Timeline>() : nullptr;
+    if (!timeline)
+        return;
+    for (int32_t kind = 0; kind < UNIT_KIND_COUNT; ++kind)
+        if (KS_UI_Unit* unit = m_Model->Get_Unit(kind))
+            unit->BindTracks(timeline);
+    if (m_TrackBindings.empty()) {
+        for (const char* name : {"Position", "Rotation", "Scale"})
+            m_TrackBindings.push_back(KSS_UnitParam{name, 2, nullptr});
+    }
+    for (KSS_UnitParam& binding : m_TrackBindings)
+        binding.m_Track = timeline->m_Timeline ? timeline->m_Timeline->FindTrack(binding.m_Name.c_str()) : nullptr;
+}
+
+void KS_UIModelDraw::Apply_Timeline()
+{
+    if (!m_Model)
+        return;
+    for (const KSS_UnitParam& binding : m_TrackBindings) {
+        // Node parameters take three-value tracks only.
+        const KS_Track* track = binding.m_Track;
+        if (!track || track->m_ValueKind != 2)
+            continue;
+        float* target = nullptr;
+        if (binding.m_Name == "Position")
+            target = m_Model->m_Pos;
+        else if (binding.m_Name == "Rotation")
+            target = m_Model->m_Rotate;
+        else if (binding.m_Name == "Scale")
+            target = m_Model->m_Scale;
+        if (target)
+            static_cast<const KS_TrackVector3*>(track)->Evaluate(track->m_Time, target);
+    }
+    for (int32_t kind = 0; kind < UNIT_KIND_COUNT; ++kind)
+        if (KS_UI_Unit* unit = m_Model->Get_Unit(kind))
+            unit->ApplyTracks();
+}
+
+void KS_UIModelDraw::Control_Timeline(int32_t mode)
+{
+    if (KS_UI_Unit_Timeline* timeline = m_Model ? m_Model->Get<KS_UI_Unit_Timeline>() : nullptr)
+        timeline->Control(mode);
+}
+
+}  // namespace ks::ui

@@ -1,0 +1,195 @@
+// Timeline files and their pool: what the reader keeps and skips, sharing by path key, failed
+// loads, and a reused timeline starting empty.
+#include "timeline/KS_Timeline.h"
+#include "timeline/KS_TimelineManager.h"
+#include "timeline/KS_TrackVector3.h"
+#include "timeline/KS_TrackVector4.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+
+using namespace ks::timeline;
+using ks::test::TempFolder;
+
+namespace {
+
+struct Key {
+    std::string time, x, y, z, w;
+};
+
+// One "Track_%d" entry; members given as raw JSON text, an empty text leaves the member out.
+std::string Track(const std::string& name, const std::string& type, const std::string& count,
+                  const std::vector<Key>& keys, bool withKey = true)
+{
+    std::string t = "{";
+    if (!name.empty())
+        t += "\"Name\":" + name + ",";
+    t += "\"Type\":" + type;
+    if (!count.empty())
+        t += ",\"Count\":" + count;
+    if (withKey) {
+        t += ",\"Key\":{";
+        for (size_t i = 0; i < keys.size(); ++i) {
+            const Key& k = keys[i];
+            t += (i ? "," : "") + std::string("\"Index_") + std::to_string(i) + "\":{\"Time\":" + k.time +
+                 ",\"X\":" + k.x + ",\"Y\":" + k.y + ",\"Z\":" + k.z + (k.w.empty() ? "" : ",\"W\":" + k.w) + "}";
+        }
+        t += "}";
+    }
+    return t + "}";
+}
+
+std::string File(const std::vector<std::string>& tracks, int count = -1)
+{
+    std::string t = "{\"Timeline\":{\"Count\":" + std::to_string(count < 0 ? tracks.size() : count) +
+                    ",\"TrackList\":{";
+    for (size_t i = 0; i < tracks.size(); ++i)
+        t += (i ? "," : "") + std::string("\"Track_") + std::to_string(i) + "\":" + tracks[i];
+    return t + "}}}";
+}
+
+std::vector<float> At(KS_Timeline& timeline, const char* name, float time)
+{
+    KS_Track* track = timeline.FindTrack(name);
+    if (!track)
+        return {};
+    std::vector<float> out(track->m_ValueKind == KS_Track::VECTOR4 ? 4 : 3, 0.0f);
+    const bool ok = track->m_ValueKind == KS_Track::VECTOR4
+                        ? static_cast<KS_TrackVector4*>(track)->Evaluate(time, out.data())
+                        : static_cast<KS_TrackVector3*>(track)->Evaluate(time, out.data());
+    return ok ? out : std::vector<float>{};
+}
+
+}  // namespace
+
+TEST(Timeline, LoadFileReadsSortsAndSkips)
+{
+    TempFolder folder;
+    const std::string path = folder.Write(
+        "t.json",
+        File({
+            // Out of order, a repeated time (the later wins), numbers as text.
+            Track("\"Position\"", "2", "3", {{"2", "10", "20", "30"}, {"0", "0", "0", "0"}, {"\"2\"", "\"40\"", "0", "0"}}),
+            Track("\"Color\"", "3", "1", {{"0", "0.5", "0.25", "1", "0.75"}}),
+            Track("\"Zero\"", "2", "0", {{"0", "1", "1", "1"}}),          // Count 0: skipped
+            Track("\"NoCount\"", "2", "", {{"0", "1", "1", "1"}}),        // no Count: skipped
+            Track("\"NullCount\"", "2", "\"null\"", {{"0", "1", "1", "1"}}),
+            Track("\"NoKey\"", "2", "1", {}, false),                       // no Key: skipped
+            Track("", "2", "1", {{"0", "1", "1", "1"}}),                   // no Name: skipped
+            Track("\"Odd\"", "5", "1", {{"0", "1", "1", "1"}}),            // unknown type: skipped
+            Track("\"Position\"", "3", "1", {{"1", "7", "7", "7", "7"}}),  // known name, other kind
+        }));
+    KS_Timeline timeline;
+    ASSERT_TRUE(timeline.LoadFile(path.c_str()));
+    EXPECT_EQ(timeline.m_Tracks.size(), 2u);
+    KS_Track* position = timeline.FindTrack("Position");
+    ASSERT_NE(position, nullptr);
+    EXPECT_EQ(position->m_ValueKind, KS_Track::VECTOR3);
+    EXPECT_EQ(position->GetKeyCount(), 2);
+    EXPECT_EQ(At(timeline, "Position", 1.0f), (std::vector<float>{20, 0, 0}));
+    EXPECT_EQ(At(timeline, "Color", 9.0f), (std::vector<float>{0.5f, 0.25f, 1, 0.75f}));
+    for (const char* skipped : {"Zero", "NoCount", "NullCount", "NoKey", "Odd", ""})
+        EXPECT_EQ(timeline.FindTrack(skipped), nullptr) << skipped;
+}
+
+TEST(Timeline, MissingKeyObjectLogsAndGivesZeroKey)
+{
+    TempFolder folder;
+    // Count 2 but only Index_1 present: Index_0 reads as a key at time 0 with values 0.
+    const std::string path = folder.Write(
+        "t.json", "{\"Timeline\":{\"Count\":1,\"TrackList\":{\"Track_0\":{\"Name\":\"Scale\",\"Type\":2,"
+                  "\"Count\":2,\"Key\":{\"Index_1\":{\"Time\":1,\"X\":4,\"Y\":4,\"Z\":4}}}}}}");
+    KS_Timeline timeline;
+    kstest::LogCapture log;
+    ASSERT_TRUE(timeline.LoadFile(path.c_str()));
+    const std::string lines = log.Take();
+    for (const char* member : {"Time", "X", "Y", "Z"})
+        EXPECT_NE(lines.find("[ks::file::KS_Json::GetValue_string] # KS_Json::GetValue_string  No Target : " +
+                             std::string(member)),
+                  std::string::npos)
+            << member;
+    EXPECT_EQ(lines.find("No Target : W"), std::string::npos);
+    EXPECT_EQ(At(timeline, "Scale", 0.5f), (std::vector<float>{2, 2, 2}));
+}
+
+TEST(Timeline, UnreadableFilesFail)
+{
+    TempFolder folder;
+    KS_Timeline timeline;
+    EXPECT_FALSE(timeline.LoadFile(folder.File("missing.json").c_str()));
+    EXPECT_FALSE(timeline.LoadFile(nullptr));
+    EXPECT_TRUE(timeline.m_Tracks.empty());
+    // A document without "Timeline" reads, with no tracks.
+    EXPECT_TRUE(timeline.LoadFile(folder.Write("empty.json", "{\"Other\":1}").c_str()));
+    EXPECT_TRUE(timeline.m_Tracks.empty());
+}
+
+TEST(Timeline, AddTrackKeepsTheFirstKind)
+{
+    KS_Timeline timeline;
+    KS_Track* a = timeline.AddTrack("A", 2);
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(timeline.AddTrack("A", 3), a);
+    EXPECT_EQ(timeline.AddTrack("B", 4), nullptr);
+    EXPECT_EQ(timeline.AddTrack("C", 3)->m_ValueKind, KS_Track::VECTOR4);
+    timeline.SetTime(1.5f);
+    EXPECT_FLOAT_EQ(a->m_Time, 1.5f);
+    EXPECT_FLOAT_EQ(timeline.FindTrack("C")->m_Time, 1.5f);
+}
+
+TEST(TimelineManager, SharesByPathKeyAndRecyclesEmpty)
+{
+    TempFolder folder;
+    const std::string path =
+        folder.Write("Shared.json", File({Track("\"Position\"", "2", "1", {{"0", "1", "2", "3"}})}));
+    std::string other = path;
+    for (char& c : other)
+        c = c == '/' ? '\\' : static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    KS_TimelineManager* pool = KS_TimelineManager::GetInstance();
+    ASSERT_NE(pool, nullptr);
+    KS_Timeline* a = pool->Load(path.c_str());
+    KS_Timeline* b = pool->Load(other.c_str());
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a, b);
+    EXPECT_EQ(a->m_RefCount, 2);
+    pool->Give(b);
+    EXPECT_EQ(a->m_RefCount, 1);
+    EXPECT_NE(a->FindTrack("Position"), nullptr);
+    pool->Give(a);
+    EXPECT_EQ(pool->Find(a->m_ID), nullptr);
+
+    // The cached object comes back for the next file without the old tracks.
+    const std::string next = folder.Write("next.json", File({Track("\"Scale\"", "2", "1", {{"0", "1", "1", "1"}})}));
+    KS_Timeline* c = pool->Load(next.c_str());
+    ASSERT_EQ(c, a);
+    EXPECT_EQ(c->FindTrack("Position"), nullptr);
+    EXPECT_NE(c->FindTrack("Scale"), nullptr);
+    EXPECT_FLOAT_EQ(c->m_Time, 0.0f);
+    pool->Give(c);
+}
+
+TEST(TimelineManager, FailedLoadsAreUnsharedAndGoBackToTheFreeStack)
+{
+    TempFolder folder;
+    KS_TimelineManager* pool = KS_TimelineManager::GetInstance();
+    pool->FlushFreeList();
+    const std::string missing = folder.File("none.json");
+    KS_Timeline* a = pool->Load(missing.c_str());
+    KS_Timeline* b = pool->Load(missing.c_str());
+    ASSERT_NE(a, nullptr);
+    ASSERT_NE(b, nullptr);
+    EXPECT_NE(a, b);
+    EXPECT_EQ(a->m_RefCount, 0);
+    EXPECT_TRUE(pool->m_Live.empty() || pool->Find(a->m_ID) != a);
+    kstest::LogCapture log;
+    pool->Give(a);
+    pool->Give(b);
+    EXPECT_EQ(log.Take().find("not live"), std::string::npos);
+    EXPECT_EQ(pool->m_FreeStack.size(), 2u);
+    EXPECT_EQ(pool->Load(nullptr), nullptr);
+}

@@ -1,0 +1,410 @@
+// Scene files: the writer and reader round trip, the path and key rules, sub-scenes of a KSS
+// unit, List Board items, Model Node templates, and the three container units' blocks.
+#include "ui/KS_UIModelDraw.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "EventFixture.h"
+#include "SceneText.h"
+#include "file/KS_Json.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "ui/KS_UIMesh.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UIModelManager.h"
+#include "ui/KS_UI_Units.h"
+
+using namespace ks::ui;
+using evtest::Named;
+using evtest::NameOf;
+using scenetest::Block;
+using scenetest::NodeSpec;
+using scenetest::Scene;
+
+namespace {
+
+std::string ReadAll(const std::string& path)
+{
+    std::ifstream in(path, std::ios::binary);
+    std::stringstream text;
+    text << in.rdbuf();
+    return text.str();
+}
+
+std::string Order(const KS_UIModelDraw* node)
+{
+    std::string text;
+    for (const KS_UIModelDraw* child : node->m_Children)
+        text += (text.empty() ? "" : ",") + NameOf(child);
+    return text;
+}
+
+class SceneFile : public ::testing::Test {
+protected:
+    KS_UIModelDraw* Load(const std::string& path)
+    {
+        KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
+        loaded.push_back(node);
+        EXPECT_TRUE(node->Load_File(path.c_str())) << path;
+        return node;
+    }
+    void TearDown() override
+    {
+        for (KS_UIModelDraw* node : loaded)
+            Get_UIModelDrawManager()->Del(node);
+    }
+
+    ks::test::TempFolder folder;
+    std::vector<KS_UIModelDraw*> loaded;
+};
+
+}  // namespace
+
+// A scene read and written again gives the same bytes a second round gives: nothing is lost or
+// reordered, and the saved tree reads back as the tree.
+TEST_F(SceneFile, SaveLoadSaveIsByteIdentical)
+{
+    NodeSpec top{"top", 400, 300, 0,
+                 "\"Pos x\": 12.5, \"Rotate z\": 0.25, \"FullScreen\": 1, \"Horizontal\": 2, \"Vertical Parent\": 3, "
+                 "\"Align Gap y\": 4, \"Align Gap Type\": 1, \"Text Merged\": \"true\", \"Is Draw Rect\": \"true\", "
+                 "\"Model Node\": {\"Type\": 15, \"Count\": 1, \"Item Name\": \"\", \"Node Type\": 1}, "};
+    top.children = {NodeSpec{"a", 50, 20, 1, "\"KSS\": {\"Type\": 10, \"Count\": 0}, "},
+                    NodeSpec{"b", 60, 30, 2, "", {NodeSpec{"b1", 10, 10}, NodeSpec{"b2", 5, 5}}}};
+    const std::string source = folder.Write("source.kss", Scene(top));
+    KS_UIModelDraw* first = Load(source);
+    EXPECT_TRUE(first->m_IsSceneRoot);
+    EXPECT_EQ(Order(first), "a,b");
+    EXPECT_EQ(Order(Named(first, "b")), "b1,b2");
+    EXPECT_EQ(first->m_Model->m_Pos[0], 12.5f);
+    EXPECT_EQ(Named(first, "b")->m_Model->GetShow(), 2);
+    ASSERT_EQ(first->Save_File(folder.File("one").c_str()), 1);
+    KS_UIModelDraw* second = Load(folder.File("one.kss"));
+    ASSERT_EQ(second->Save_File(folder.File("two.kss").c_str()), 1);
+    const std::string one = ReadAll(folder.File("one.kss"));
+    EXPECT_FALSE(one.empty());
+    EXPECT_EQ(one, ReadAll(folder.File("two.kss")));
+    EXPECT_NE(one.find("\r\n\t"), std::string::npos);  // TAB indentation, CRLF
+    EXPECT_EQ(Order(second), "a,b");
+}
+
+TEST_F(SceneFile, PathsGetTheirExtensionUnlessTheyHoldIt)
+{
+    KS_UIModelDraw* node = Load(folder.Write("plain.kss", Scene(NodeSpec{"n"})));
+    struct Row {
+        const char* given;
+        const char* written;
+    };
+    const Row rows[] = {{"x", "x.kss"}, {"y.kss", "y.kss"}, {"z.kss.bak", "z.kss.bak"}, {"w.json", "w.json.kss"}};
+    for (const Row& row : rows) {
+        EXPECT_EQ(node->Save_File(folder.File(row.given).c_str()), 1) << row.given;
+        EXPECT_TRUE(std::filesystem::exists(folder.File(row.written))) << row.given;
+        KS_UIModelDraw* back = Get_UIModelDrawManager()->New();
+        EXPECT_TRUE(back->Load_File(folder.File(row.given).c_str())) << row.given;
+        EXPECT_EQ(NameOf(back), "n") << row.given;
+        Get_UIModelDrawManager()->Del(back);
+    }
+}
+
+// Missing keys read as 0, flags are true only for "true", a bad file leaves the node empty, and
+// a load first releases what the node held (its place in its parent stays).
+TEST_F(SceneFile, ReaderRules)
+{
+    const std::string bare = folder.Write("bare.kss", R"({"bare": {"Model Name": "bare", "Text Merged": "True",
+        "Vertex Merged": "true", "Show": "null", "Pos y": "3.5", "Mesh": {"Size x": 10, "Size y": 10, "Grid x": 1, "Grid y": 1}}})");
+    KS_UIModelDraw* node = Load(bare);
+    KS_UIModel* model = node->m_Model;
+    ASSERT_NE(model, nullptr);
+    EXPECT_EQ(model->m_Scale[0], 0.0f);
+    EXPECT_FALSE(model->m_TextMerged);
+    EXPECT_TRUE(model->m_VertexMerged);
+    EXPECT_EQ(model->GetShow(), 0);
+    EXPECT_EQ(model->m_Pos[1], 3.5f);
+
+    // Loading into a node with children and a parent: the children go, the parent link stays.
+    KS_UIModelDraw* parent = Load(folder.Write("parent.kss", Scene(NodeSpec{"parent", 10, 10, 1, "", {NodeSpec{"x"}, NodeSpec{"y"}}})));
+    KS_UIModelDraw* x = Named(parent, "x");
+    ASSERT_TRUE(x->Load_File(folder.Write("kid.kss", Scene(NodeSpec{"kid", 10, 10, 1, "", {NodeSpec{"k1"}}})).c_str()));
+    EXPECT_EQ(Order(parent), "kid,y");
+    EXPECT_EQ(x->m_Parent, parent);
+    EXPECT_EQ(Order(x), "k1");
+    EXPECT_TRUE(x->m_IsSceneRoot);
+
+    EXPECT_FALSE(x->Load_File(folder.File("missing.kss").c_str()));
+    EXPECT_EQ(x->m_Model, nullptr);
+    EXPECT_TRUE(x->m_Children.empty());
+    EXPECT_EQ(x->m_Parent, parent);
+
+    // A root holding no object still loads (an empty scene root).
+    EXPECT_TRUE(x->Load_File(folder.Write("list.kss", std::string("{\"a\": [1, 2]}")).c_str()));
+    EXPECT_EQ(x->m_Model, nullptr);
+    EXPECT_TRUE(x->m_IsSceneRoot);
+}
+
+TEST_F(SceneFile, WriterSkipsAndMerges)
+{
+    NodeSpec top{"top", 100, 100, 1, "", {NodeSpec{"keep"}, NodeSpec{"skip", 10, 10, 1, "", {NodeSpec{"under"}}},
+                                          NodeSpec{"twin", 10, 10, 1, "", {NodeSpec{"t1"}}},
+                                          NodeSpec{"twin2", 20, 20, 1, "", {NodeSpec{"t2"}}}}};
+    KS_UIModelDraw* node = Load(folder.Write("top.kss", Scene(top)));
+    // Same-named siblings cannot come from a file (one object member per name): made here.
+    Named(node, "twin2")->m_Model->m_Name = "twin";
+    Named(node, "twin2")->m_Name = "twin";
+    ASSERT_EQ(Order(node), "keep,skip,twin,twin");
+    Named(node, "skip")->m_NoSave = true;
+    kstest::LogCapture capture;
+    ASSERT_EQ(node->Save_File(folder.File("out.kss").c_str()), 1);
+    EXPECT_NE(capture.Take().find("same name merged : twin"), std::string::npos);
+    KS_UIModelDraw* back = Load(folder.File("out.kss"));
+    // The later twin's values, both twins' children.
+    EXPECT_EQ(Order(back), "keep,twin");
+    EXPECT_EQ(Order(Named(back, "twin")), "t1,t2");
+    EXPECT_EQ(Named(back, "twin")->m_Model->GetMesh()->m_Size[0], 20.0f);
+    EXPECT_EQ(back->FindByName("under"), nullptr);
+
+    // A noSave node writes nothing at all.
+    node->m_NoSave = true;
+    EXPECT_EQ(node->Save_File(folder.File("none.kss").c_str()), 0);
+    EXPECT_FALSE(std::filesystem::exists(folder.File("none.kss")));
+    node->m_NoSave = false;
+}
+
+// A target that cannot take the file: the result says so.
+TEST_F(SceneFile, UnwritableTargets)
+{
+    KS_UIModelDraw* node = Load(folder.Write("n.kss", Scene(NodeSpec{"n"})));
+    std::filesystem::create_directory(folder.File("taken.kss"));
+    EXPECT_EQ(node->Save_File(folder.File("taken.kss").c_str()), 0);
+    EXPECT_EQ(node->Save_File(folder.File("no/such/folder/n.kss").c_str()), 0);
+    EXPECT_EQ(node->Save_File(nullptr), 0);
+    KS_UIModelDraw* empty = Get_UIModelDrawManager()->New();
+    loaded.push_back(empty);
+    EXPECT_EQ(empty->Save_File(folder.File("empty.kss").c_str()), 1);  // an empty document
+}
+
+// Sub-scenes: loaded after the node's own children, skipped by the writer and by FindByEvent,
+// inserted and removed by index; a file that fails still gets its (empty) node at build time.
+TEST_F(SceneFile, SubScenes)
+{
+    folder.Write("s1.kss", Scene(NodeSpec{"s1"}));
+    folder.Write("s2.kss", Scene(NodeSpec{"s2"}));
+    const std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 3, \"0 Child\": \"" + folder.File("s1") +
+                            "\", \"1 Child\": \"" + folder.File("gone") + "\", \"2 Child\": \"" + folder.File("s1") + "\"}, ";
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, kss, {NodeSpec{"own"}}})));
+    auto* unit = host->m_Model->Get<KS_UI_Unit_KSS>();
+    ASSERT_EQ(unit->m_Count, 2);  // the duplicate dropped
+    EXPECT_EQ(Order(host), "own,s1,");
+    EXPECT_EQ(host->m_Children[2]->m_Model, nullptr);
+    EXPECT_TRUE(host->Is_SubScene(host->m_Children[1]));
+    EXPECT_TRUE(host->Is_SubScene(host->m_Children[2]));
+    static_cast<KS_UI_Unit_Event*>(host->m_Children[1]->m_Model->Add_Unit(UNIT_EVENT))->m_EventID = 71;
+    EXPECT_EQ(host->FindByEvent(71, false), nullptr);
+    EXPECT_EQ(host->m_Children[1]->FindByEvent(71, false), host->m_Children[1]);
+
+    KS_UIModelDraw* s2 = host->Insert_SubScene(folder.File("s2").c_str());
+    ASSERT_NE(s2, nullptr);
+    EXPECT_EQ(Order(host), "own,s1,,s2");
+    EXPECT_EQ(unit->m_Count, 3);
+    EXPECT_EQ(host->Insert_SubScene(folder.File("s2").c_str()), nullptr);  // nothing left to load
+    EXPECT_EQ(host->Insert_SubScene(folder.File("bad").c_str()), nullptr);  // fails: the node goes back
+    EXPECT_EQ(Order(host), "own,s1,,s2");
+    EXPECT_EQ(unit->m_Count, 4);
+
+    ASSERT_EQ(host->Save_File(folder.File("saved.kss").c_str()), 1);
+    const std::string saved = ReadAll(folder.File("saved.kss"));
+    EXPECT_EQ(saved.find("\"s1\""), std::string::npos);  // the file list stands for them
+    EXPECT_NE(saved.find("\"own\""), std::string::npos);
+
+    EXPECT_FALSE(host->Remove_SubScene(4));
+    EXPECT_FALSE(host->Remove_SubScene(-1));
+    EXPECT_TRUE(host->Remove_SubScene(0));
+    EXPECT_EQ(Order(host), "own,,s2");
+    EXPECT_EQ(unit->m_Count, 3);
+    EXPECT_EQ(std::string(unit->GetFilename(0)), folder.File("gone"));
+    // A recorded node that is no child any more is forgotten, not released.
+    KS_UIModelDraw* stray = s2;
+    Named(host, "own")->Add_Child(stray);  // leaves the host: the unit forgets it itself
+    unit->Set_Draw(1, stray);
+    EXPECT_TRUE(host->Remove_SubScene(1));
+    EXPECT_EQ(NameOf(Named(host, "own")->m_Children.back()), "s2");
+    EXPECT_EQ(unit->m_Count, 2);
+    KS_UIModelDraw* bare = Get_UIModelDrawManager()->New();
+    loaded.push_back(bare);
+    EXPECT_FALSE(bare->Remove_SubScene(0));
+}
+
+TEST_F(SceneFile, AddSceneNamesTheNewChild)
+{
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, "", {NodeSpec{"a"}}})));
+    folder.Write("part.kss", Scene(NodeSpec{"part"}));
+    KS_UIModelDraw* first = host->Add_Scene(folder.File("part").c_str());
+    KS_UIModelDraw* second = host->Add_Scene(folder.File("part").c_str());
+    ASSERT_NE(first, nullptr);
+    ASSERT_NE(second, nullptr);
+    EXPECT_EQ(Order(host), "a,part_1,part_2");
+    EXPECT_EQ(second->m_Model->m_Name, "part_2");
+    EXPECT_EQ(host->Add_Scene(folder.File("missing").c_str()), nullptr);
+    EXPECT_EQ(Order(host), "a,part_1,part_2");
+    KS_UIModelDraw* empty = Get_UIModelDrawManager()->New();
+    loaded.push_back(empty);
+    EXPECT_EQ(empty->Add_Scene(folder.File("part").c_str()), nullptr);
+}
+
+// A List Board's items: loaded once, copied, keyed, placed on a line centred on the board, and
+// numbered in their value pair; the writer stores none of them.
+TEST_F(SceneFile, ListBoardItems)
+{
+    folder.Write("item.kss", Scene(NodeSpec{"item", 10, 10, 1, "", {NodeSpec{"label"}}}));
+    struct Row {
+        int count, line, type;
+        std::vector<uint32_t> keys;
+        std::vector<std::pair<float, float>> pos;
+    };
+    const Row rows[] = {
+        {5, 2, 0, {0, 1, 65536, 65537, 131072}, {{-35, 0}, {35, 0}, {-35, 50}, {35, 50}, {-35, 100}}},
+        {3, 2, 1, {0, 65536, 1}, {{0, -25}, {0, 25}, {70, -25}}},
+        {3, 3, 0, {0, 1, 2}, {{-70, 0}, {0, 0}, {70, 0}}},
+        {2, 0, 0, {0, 65536}, {{0, 0}, {0, 50}}},  // a line of 0 counts as 1
+        {0, 2, 0, {}, {}},
+    };
+    for (const Row& row : rows) {
+        const std::string board = "\"List Board\": {\"Type\": 13, \"Count\": " + std::to_string(row.count) +
+                                  ", \"Item Name\": \"" + folder.File("item") + "\", \"List Type\": " +
+                                  std::to_string(row.type) + ", \"Item W\": 70, \"Item H\": 50, \"Line Count\": " +
+                                  std::to_string(row.line) + "}, ";
+        KS_UIModelDraw* node = Load(folder.Write("board.kss", Scene(NodeSpec{"board", 10, 10, 1, board})));
+        const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>();
+        const std::string what = std::to_string(row.count) + "/" + std::to_string(row.line) + "/" + std::to_string(row.type);
+        ASSERT_EQ(node->m_Children.size(), row.keys.size()) << what;
+        ASSERT_EQ(unit->m_Index.size(), row.keys.size()) << what;
+        for (size_t h = 0; h < row.keys.size(); ++h) {
+            KS_UIModelDraw* item = node->m_Children[h];
+            EXPECT_EQ(unit->Get_Draw(row.keys[h]), item) << what << " item " << h;
+            EXPECT_EQ(item->m_Model->m_Pos[0], row.pos[h].first) << what << " item " << h;
+            EXPECT_EQ(item->m_Model->m_Pos[1], row.pos[h].second) << what << " item " << h;
+            EXPECT_EQ(item->m_Value1, static_cast<int32_t>(h));
+            EXPECT_EQ(item->m_Value2, 0);
+            EXPECT_FALSE(item->m_IsSceneRoot);
+            EXPECT_EQ(Order(item), "label");
+        }
+        if (row.count == 5) {
+            // Built once: a second build finds key 0 and adds nothing.
+            node->Build_ListBoard();
+            EXPECT_EQ(node->m_Children.size(), 5u);
+            ASSERT_EQ(node->Save_File(folder.File("board_out").c_str()), 1);
+            const std::string saved = ReadAll(folder.File("board_out.kss"));
+            EXPECT_NE(saved.find("\"Child List\":{"), std::string::npos) << saved.substr(0, 200);
+            EXPECT_EQ(saved.find("\"item\""), std::string::npos);
+            KS_UIModelDraw* back = Load(folder.File("board_out.kss"));
+            EXPECT_EQ(back->m_Children.size(), 5u);
+        }
+    }
+    // An item scene that does not load builds nothing.
+    KS_UIModelDraw* node = Load(folder.Write("bad_board.kss", Scene(NodeSpec{"bad", 10, 10, 1,
+        "\"List Board\": {\"Type\": 13, \"Count\": 2, \"Item Name\": \"nothing\"}, "})));
+    EXPECT_TRUE(node->m_Children.empty());
+}
+
+// A Model Node's template scene is registered under its name and loaded once; it is no child.
+TEST_F(SceneFile, TemplatesLoadOnce)
+{
+    const std::string name = folder.File("tmpl");
+    folder.Write("tmpl.kss", Scene(NodeSpec{"t1"}));
+    const std::string unit = "\"Model Node\": {\"Type\": 15, \"Item Name\": \"" + name + "\"}, ";
+    KS_UIModelDraw* a = Load(folder.Write("a.kss", Scene(NodeSpec{"a", 10, 10, 1, unit})));
+    KS_UIModelDraw* templ = Get_UIModelDrawManager()->Register_Find(name.c_str());
+    ASSERT_NE(templ, nullptr);
+    EXPECT_EQ(NameOf(templ), "t1");
+    EXPECT_TRUE(a->m_Children.empty());
+    folder.Write("tmpl.kss", Scene(NodeSpec{"t2"}));
+    Load(folder.Write("b.kss", Scene(NodeSpec{"b", 10, 10, 1, unit})));
+    EXPECT_EQ(Get_UIModelDrawManager()->Register_Find(name.c_str()), templ);
+    EXPECT_EQ(NameOf(templ), "t1");
+    Get_UIModelDrawManager()->Unregister(name.c_str());
+}
+
+// The three container units' blocks byte for byte, their reading rules and Copy.
+TEST_F(SceneFile, ContainerUnitBlocks)
+{
+    const std::string blocks = R"("KSS": {"Type": 10, "Count": 3, "0 Child": "a.kss"}, )"
+                               R"("List Board": {"Type": 13, "Count": 4, "Item Name": "row", "List Type": 1, "Item W": 70000, "Item H": 20, "Line Count": 3}, )"
+                               R"("Model Node": {"Type": 15, "Count": 2, "Item Name": "", "Node Type": 1}, )";
+    KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
+    loaded.push_back(node);
+    // Read by hand: a build would load the sub-scenes and the board's items.
+    ks::file::KS_Json json;
+    ASSERT_TRUE(json.ParseText(Scene(NodeSpec{"n", 10, 10, 1, blocks}).c_str()));
+    KS_UIModel* model = Get_UIModelManager()->New("n");
+    model->Load_Node_Block(&json, json.GetRoot()->m_list[0].Child());
+    ASSERT_TRUE(node->Create(model));
+    auto* kss = model->Get<KS_UI_Unit_KSS>();
+    auto* board = model->Get<KS_UI_Unit_ListBoard>();
+    auto* items = model->Get<KS_UI_Unit_Node>();
+    ASSERT_TRUE(kss && board && items);
+    EXPECT_EQ(kss->m_Count, 2);  // "a.kss" and the empty name
+    EXPECT_EQ(std::string(kss->GetFilename(1)), "");
+    EXPECT_EQ(board->m_ItemW, 4464);
+    EXPECT_EQ(board->m_LineCount, 3);
+    EXPECT_EQ(items->m_NodeType, 1);
+
+    ks::file::KS_Json out;
+    out.Create();
+    kss->Save(&out);
+    board->Save(&out);
+    items->Save(&out);
+    EXPECT_EQ(std::string(out.GetJSONString_Branch(out.GetRoot())),
+              "{\r\n"
+              "\t\"KSS\":{\r\n\t\t\"Type\":10,\r\n\t\t\"Count\":2,\r\n\t\t\"0 Child\":\"a.kss\",\r\n\t\t\"1 Child\":\"\"\r\n\t},\r\n"
+              "\t\"List Board\":{\r\n\t\t\"Type\":13,\r\n\t\t\"Count\":4,\r\n\t\t\"Item Name\":\"row\",\r\n"
+              "\t\t\"List Type\":1,\r\n\t\t\"Item W\":4464,\r\n\t\t\"Item H\":20,\r\n\t\t\"Line Count\":3\r\n\t},\r\n"
+              "\t\"Model Node\":{\r\n\t\t\"Type\":15,\r\n\t\t\"Count\":2,\r\n\t\t\"Item Name\":\"\",\r\n\t\t\"Node Type\":1\r\n\t}\r\n"
+              "}");
+
+    // Copy: lists and names go over, the recorded nodes do not.
+    kss->Set_Draw(0, node);
+    board->Set_Draw(3, node);
+    items->Add_Item(node);
+    items->Set_Param(5, 6);
+    KS_UIModel* copy = model->Copy();
+    ASSERT_NE(copy, nullptr);
+    auto* kss2 = copy->Get<KS_UI_Unit_KSS>();
+    auto* board2 = copy->Get<KS_UI_Unit_ListBoard>();
+    auto* items2 = copy->Get<KS_UI_Unit_Node>();
+    ASSERT_TRUE(kss2 && board2 && items2);
+    EXPECT_EQ(kss2->m_Files, kss->m_Files);
+    EXPECT_TRUE(kss2->m_Loaded.empty());
+    EXPECT_EQ(board2->m_ItemName, "row");
+    EXPECT_EQ(board2->m_ItemW, 4464);
+    EXPECT_EQ(board2->m_Count, 4);
+    EXPECT_TRUE(board2->m_Index.empty());
+    EXPECT_EQ(items2->m_Count, 2);
+    EXPECT_EQ(items2->m_NodeType, 1);
+    EXPECT_TRUE(items2->m_Items.empty());
+    EXPECT_EQ(items2->Get_Param(), 0);
+    Get_UIModelManager()->Release(copy);
+
+    // The units' own operations.
+    EXPECT_EQ(kss->Insert("a.kss"), 2);
+    EXPECT_EQ(kss->Insert("b.kss"), 3);
+    EXPECT_EQ(kss->Remove(7), 3);
+    EXPECT_EQ(kss->Remove(0), 2);
+    EXPECT_EQ(kss->GetFilename(2), nullptr);
+    EXPECT_FALSE(kss->Set_Draw(2, node));
+    EXPECT_EQ(kss->Get_Draw(5), nullptr);
+    EXPECT_EQ(items->Add_Item(node), 1);
+    EXPECT_EQ(items->Add_Item(nullptr), 1);
+    items->Remove_All();
+    EXPECT_EQ(items->Get_Param(), static_cast<int64_t>((uint64_t{6} << 32) | 5u));
+    items->Clear();
+    EXPECT_EQ(items->Get_Param(), 0);
+    EXPECT_TRUE(board->Set_Draw(9, node));
+    board->Del_Draw(9);
+    EXPECT_EQ(board->Get_Draw(9), nullptr);
+    board->Clear_Draw();
+    EXPECT_TRUE(board->m_Index.empty());
+}
