@@ -384,7 +384,10 @@ bool KS_FileSystem::MakeDirectory(const std::string& path)
 {
     if (path.empty() || IsDirectory(path))
         return true;
-    return CreateDirectoryW(Wide(path), nullptr) != 0;
+    if (CreateDirectoryW(Wide(path), nullptr))
+        return true;
+    // Another thread or process may have made it since the check.
+    return GetLastError() == ERROR_ALREADY_EXISTS && IsDirectory(path);
 }
 
 bool KS_FileSystem::MakeDirectories(const std::string& path)

@@ -127,7 +127,8 @@ void WinUtil_ExecuteEx(const char* file, const char* parameters, bool plain)
 
 bool WinUtil_IsExecute(const char* exeName)
 {
-    if (!exeName)
+    // A process still starting has no image name yet: the empty name names no program.
+    if (!exeName || !*exeName)
         return false;
     HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
     if (snapshot == INVALID_HANDLE_VALUE)

@@ -9,9 +9,11 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cstring>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using ks::base::K_MemoryManager;
@@ -357,6 +359,31 @@ TEST(FileSystemFolders, MakeDirectoriesCreatesEveryMissingLevel)
     EXPECT_TRUE(std::filesystem::is_directory(temp.Path() + "/p/q"));
     EXPECT_TRUE(KS_FileSystem::MakeDirectory(""));
     EXPECT_TRUE(KS_FileSystem::MakeDirectories(""));
+}
+
+// Test runs started together make their shared scratch folders at once: whoever comes second
+// finds the folder made between its check and its own attempt.
+TEST(FileSystemFolders, FoldersMadeAtTheSameTimeAreSuccessForAll)
+{
+    TempFolder temp;
+    constexpr int kThreads = 8;
+    for (int round = 0; round < 20; ++round) {
+        const std::string deep = temp.Path() + "/r" + std::to_string(round) + "/a/b/c";
+        std::atomic<int> ready{0};
+        std::atomic<int> made{0};
+        std::vector<std::thread> threads;
+        for (int i = 0; i < kThreads; ++i)
+            threads.emplace_back([&] {
+                ++ready;
+                while (ready.load() < kThreads) {
+                }
+                made += KS_FileSystem::MakeDirectories(deep) ? 1 : 0;
+            });
+        for (std::thread& t : threads)
+            t.join();
+        ASSERT_EQ(made.load(), kThreads) << "round " << round;
+        ASSERT_TRUE(std::filesystem::is_directory(deep));
+    }
 }
 
 TEST(FileSystemFolders, ExistingFolderWithMoreAttributesIsSuccess)

@@ -3,6 +3,7 @@
 #pragma once
 #include <windows.h>
 #include <shlobj.h>
+#include <tlhelp32.h>
 
 #include <functional>
 #include <string>
@@ -143,8 +144,9 @@ inline bool HasLine(const std::wstring& log, const std::string& line)
     return false;
 }
 
-// Polls `done` until it holds; false after `timeoutMs`.
-inline bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000)
+// Polls `done` until it holds; false after `timeoutMs`. The bound is generous: a process
+// started on a loaded machine or a new Wine prefix may take seconds to run its first line.
+inline bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 60000)
 {
     const ULONGLONG deadline = GetTickCount64() + timeoutMs;
     while (!done()) {
@@ -153,6 +155,34 @@ inline bool WaitFor(const std::function<bool()>& done, DWORD timeoutMs = 10000)
         Sleep(10);
     }
     return true;
+}
+
+// Waits until no process runs a copy named as the Templates folder's uninstaller: the relaunched
+// copy keeps its exe open until it has ended, and that file can be neither replaced nor deleted
+// before. False when one still runs after `timeoutMs`.
+inline bool WaitForTemplatesCopyToEnd(DWORD timeoutMs = 60000)
+{
+    const ULONGLONG deadline = GetTickCount64() + timeoutMs;
+    for (;;) {
+        HANDLE snapshot = CreateToolhelp32Snapshot(TH32CS_SNAPPROCESS, 0);
+        if (snapshot == INVALID_HANDLE_VALUE)
+            return false;
+        HANDLE running = nullptr;
+        PROCESSENTRY32W entry = {};
+        entry.dwSize = sizeof(entry);
+        for (BOOL more = Process32FirstW(snapshot, &entry); more && !running; more = Process32NextW(snapshot, &entry))
+            if (lstrcmpiW(entry.szExeFile, L"VAVADAdozarodUninstaller.exe") == 0)
+                running = OpenProcess(SYNCHRONIZE, FALSE, entry.th32ProcessID);
+        CloseHandle(snapshot);
+        if (!running)
+            return true;
+        const ULONGLONG now = GetTickCount64();
+        const bool ended =
+            now < deadline && WaitForSingleObject(running, static_cast<DWORD>(deadline - now)) == WAIT_OBJECT_0;
+        CloseHandle(running);
+        if (!ended)
+            return false;
+    }
 }
 
 }  // namespace kelvra_test

@@ -107,10 +107,17 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_Target.Path().empty());
+        ASSERT_TRUE(kelvra_test::WaitForTemplatesCopyToEnd()) << "a copy from before still runs";
         DeleteFileW(m_Target.Path().c_str());
+        ASSERT_FALSE(kelvra_test::Exists(m_Target.Path()));
         SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", m_Log.c_str());
     }
-    void TearDown() override { SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", nullptr); }
+    // The copy has logged its start but may still be ending: its file and log are put back after.
+    void TearDown() override
+    {
+        EXPECT_TRUE(kelvra_test::WaitForTemplatesCopyToEnd()) << "the copy did not end";
+        SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", nullptr);
+    }
 
     std::wstring Source() const { return m_Folder / L"VAVADAdozarodUninstaller.exe"; }
     void PutStandIn() { ASSERT_TRUE(CopyFileW(kelvra_test::StandInLauncher().c_str(), Source().c_str(), FALSE)); }

@@ -114,6 +114,24 @@ TEST(Processes, IsExecuteComparesExactly)
         EXPECT_EQ(w::WinUtil_IsExecute(c.exe), c.running) << c.name;
 }
 
+// A process that has not started running lists no image name yet; the empty name still finds
+// nothing then.
+TEST(Processes, IsExecuteOfTheEmptyNameWhileAProcessStarts)
+{
+    wchar_t own[MAX_PATH] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    std::wstring line = L"\"" + std::wstring(own) + L"\" --gtest_list_tests";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION process = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, CREATE_SUSPENDED, nullptr, nullptr,
+                               &startup, &process));
+    EXPECT_FALSE(w::WinUtil_IsExecute(""));
+    TerminateProcess(process.hProcess, 0);
+    WaitForSingleObject(process.hProcess, INFINITE);
+    CloseHandle(process.hThread);
+    CloseHandle(process.hProcess);
+}
+
 LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
 {
     return DefWindowProcA(h, m, wp, lp);

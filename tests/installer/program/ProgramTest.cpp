@@ -156,10 +156,17 @@ protected:
     void SetUp() override
     {
         ASSERT_FALSE(m_Target.Path().empty());
+        ASSERT_TRUE(kelvra_test::WaitForTemplatesCopyToEnd()) << "a copy from before still runs";
         DeleteFileW(m_Target.Path().c_str());
+        ASSERT_FALSE(kelvra_test::Exists(m_Target.Path()));
         ASSERT_TRUE(kelvra_test::Exists(ProgramFile())) << kProgramPath;
     }
-    void TearDown() override { SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", nullptr); }
+    // A relaunched copy may still be ending: its file and log are put back after.
+    void TearDown() override
+    {
+        EXPECT_TRUE(kelvra_test::WaitForTemplatesCopyToEnd()) << "the copy did not end";
+        SetEnvironmentVariableW(L"KELVRA_STANDIN_LOG", nullptr);
+    }
 
     std::wstring Log(const wchar_t* name) const { return m_Folder / name; }
     // The launcher folder of an earlier install, its uninstaller played by the stand-in.
