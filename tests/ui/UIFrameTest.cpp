@@ -108,8 +108,10 @@ protected:
     }
     void TearDown() override
     {
-        if (m_UI)
+        if (m_UI) {
+            m_UI->m_Script = nullptr;  // the test's, not the script pool's
             Get_UIMainManager()->Del(m_UI);
+        }
         ks::renderer::GL() = m_Saved;
         ks::renderer::RenderGlobals().m_MainView = m_SavedMain;
         Set_Current_Script(nullptr);
@@ -135,7 +137,8 @@ protected:
     // has an event table so that Render runs.
     void HookedRoot(HookScript& script)
     {
-        Set_Current_Script(&script);
+        // The context's own script: its frames make it the current one.
+        m_UI->m_Script = &script;
         m_UI->m_Event = Get_Main_UIEvent();
         KS_UI_Unit_Lua* lua = Unit<KS_UI_Unit_Lua>(Node("root", 20, 20, 10, 10, nullptr));
         lua->m_LuaType = 1;

@@ -228,15 +228,10 @@ do
     check_eq(param:Get_Int(16), 0, 'outside the block')
     check_eq(param:Get_Int(15), 0)
     check_eq(param:Get_Buffer(1), nil, 'a null buffer')
-    -- A forged pointer stays an opaque byte handle: only Set_Buffer takes it back.
+    -- A pointer forged through the int slots is no handle: only what Set_Buffer stored there comes back.
     param:Set_Int(2, 4096)
-    local forged = param:Get_Buffer(1)
-    check_eq(getmetatable(forged), nil)
-    check_eq(handle_id(forged), 4096)
-    param:Set_Buffer(3, forged)
-    check_eq(param:Get_Int(6), 4096, 'wide slot 3 is slots 6 and 7')
-    check_error(function() Model_Find_Child(forged, 1) end, ui.OBJECT_ERROR)
-    check_error(function() Get_UIModelManager():Del(forged) end, ui.OBJECT_ERROR)
+    check_eq(param:Get_Buffer(1), nil, 'a forged pointer')
+    check_error(function() Model_Find_Child(param, 1) end, ui.OBJECT_ERROR)
     param:Clear()
     check_eq(param:Get_Int(6), 0)
     check_eq(param:Get_Buffer(7), nil)
