@@ -27,6 +27,7 @@
 #include "renderer/KS_RenderView.h"
 #include "script/KS_Script.h"
 #include "script/LuaTinker.h"
+#include "support/HiddenWindow.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_GUI_Window.h"
@@ -51,25 +52,6 @@ using ks::win32::KS_GUI_Window;
 const int kGLWidth = 320;
 const int kGLHeight = 240;
 KS_UIMain* g_glUI = nullptr;  // --gl's context, kept to the end
-
-// A never-shown WS_POPUP window of a CS_OWNDC class: its client size is the window size.
-HWND MakeHiddenGLWindow()
-{
-    static const char kClass[] = "KelvraScriptGLWindow";
-    static bool registered = false;
-    HINSTANCE instance = GetModuleHandleA(nullptr);
-    if (!registered) {
-        WNDCLASSEXA windowClass = {};
-        windowClass.cbSize = sizeof(windowClass);
-        windowClass.style = CS_OWNDC;
-        windowClass.lpfnWndProc = DefWindowProcA;
-        windowClass.hInstance = instance;
-        windowClass.lpszClassName = kClass;
-        registered = RegisterClassExA(&windowClass) != 0;
-    }
-    return CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, kGLWidth, kGLHeight, nullptr, nullptr, instance,
-                           nullptr);
-}
 
 // Received messages by number: count and the last receiving thread.
 std::map<UINT, std::pair<int, DWORD>> g_messages;
@@ -252,17 +234,18 @@ void InstallUITestTools(lua_State* L)
 
 bool OpenTestGL()
 {
-    HWND mainWindow = MakeHiddenGLWindow();
+    // Both windows stay to the end of the run.
+    static kstest::HiddenWindow mainWindow(kGLWidth, kGLHeight);
+    static kstest::HiddenWindow uiWindow(kGLWidth, kGLHeight);
     ks::renderer::KS_RenderView* view = ks::renderer::KS_RenderView::AllocMainRenderView();
-    if (!mainWindow || !view)
+    if (!mainWindow.Handle() || !view)
         return false;
     view->Reset();
-    if (!view->CreateContext(kGLWidth, kGLHeight, kGLWidth, kGLHeight, mainWindow, true))
+    if (!view->CreateContext(kGLWidth, kGLHeight, kGLWidth, kGLHeight, mainWindow.Handle(), true))
         return false;
     view->MakeCurrent();
-    HWND uiWindow = MakeHiddenGLWindow();
     g_glUI = ks::ui::Get_UIMainManager()->New();
-    if (!uiWindow || !g_glUI || !g_glUI->Init_GL(uiWindow, kGLWidth, kGLHeight, true))
+    if (!uiWindow.Handle() || !g_glUI || !g_glUI->Init_GL(uiWindow.Handle(), kGLWidth, kGLHeight, true))
         return false;
     g_glUI->Make_GL_Current();
     return true;
