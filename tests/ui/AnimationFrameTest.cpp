@@ -44,6 +44,7 @@ protected:
     }
     void TearDown() override
     {
+        ks::effect::SetEffectRand(nullptr);
         if (m_UI)
             m_UI->m_Event = nullptr;
         UIFrame::TearDown();
@@ -177,7 +178,6 @@ TEST_F(AnimationFrame, AnEffectPutsTheBlendingBack)
     Unit<KS_UI_Unit_Color>(veil)->Set_Color(1, 1, 1, 0.5f);
 
     Frame(450, "anim_effect", kEffectReference);
-    ks::effect::SetEffectRand(nullptr);
     EXPECT_EQ(effect->m_Emitter->m_ParticleCount, 4);
     // A spark where the first pair of values placed it, added to the page.
     const std::vector<int> lit = Pixel(55, 75);
