@@ -2,14 +2,38 @@
 #include "ui/KS_UI_Unit_Color.h"
 
 #include "file/KS_Json.h"
+#include "timeline/KS_Timeline.h"
+#include "timeline/KS_TrackVector4.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/KS_UIColor.h"
+#include "ui/KS_UI_Unit_Timeline.h"
 
 namespace ks::ui {
 
 KS_UI_Unit_Color::~KS_UI_Unit_Color() { Set_Color(1.0f, 1.0f, 1.0f, 1.0f); }
 
 void KS_UI_Unit_Color::RegisterParams() { m_Params.push_back(KSS_UnitParam{"Color", 3, nullptr}); }
+
+void KS_UI_Unit_Color::BindTracks(KS_UI_Unit_Timeline* timeline)
+{
+    if (!timeline)
+        return;
+    for (KSS_UnitParam& param : m_Params)
+        param.m_Track = timeline->m_Timeline ? timeline->m_Timeline->FindTrack(param.m_Name.c_str()) : nullptr;
+}
+
+void KS_UI_Unit_Color::ApplyTracks()
+{
+    for (const KSS_UnitParam& param : m_Params) {
+        // Only a four-value track fits the four channels.
+        const ks::timeline::KS_Track* track = param.m_Track;
+        if (param.m_ValueKind != 3 || !track || track->m_ValueKind != ks::timeline::KS_Track::VECTOR4)
+            continue;
+        float rgba[4];
+        if (static_cast<const ks::timeline::KS_TrackVector4*>(track)->Evaluate(track->m_Time, rgba))
+            Set_Color(rgba[0], rgba[1], rgba[2], rgba[3]);
+    }
+}
 
 void KS_UI_Unit_Color::TakeTableColour()
 {

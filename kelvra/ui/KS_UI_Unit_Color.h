@@ -14,6 +14,10 @@ public:
     ~KS_UI_Unit_Color() override;
     // One parameter, "Color", four floats, bound to a timeline track by name.
     void RegisterParams() override;
+    // The four-value track under the parameter's name writes R, G, B, A.
+    void ApplyTracks() override;
+    // Each parameter takes the timeline's track of its name, or none.
+    void BindTracks(KS_UI_Unit_Timeline* timeline) override;
     void Save(ks::file::KS_Json* json) override;
     // R, G, B, A, then ID: a table entry of a non-zero ID replaces the four values.
     void Load(ks::file::KS_Json* json) override;

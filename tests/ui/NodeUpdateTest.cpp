@@ -418,6 +418,49 @@ TEST_F(NodeUpdate, NodesSharingATimelineFilePlayAtTheirOwnTimes)
     EXPECT_FLOAT_EQ(b->m_Model->m_Pos[0], 2.5f);
 }
 
+// A "Color" track drives the node's Color unit while the timeline plays: only a four-value
+// track with keys writes R, G, B and A.
+TEST_F(NodeUpdate, ColorTrackTintsTheColorUnit)
+{
+    const std::string keys = "\"Key\":{\"Index_0\":{\"Time\":0,\"X\":0,\"Y\":0,\"Z\":0,\"W\":0},"
+                             "\"Index_1\":{\"Time\":2,\"X\":1,\"Y\":0.5,\"Z\":0.25,\"W\":1}}";
+    struct Row {
+        const char* what;
+        const char* name;
+        int type;
+        bool withKeys;
+        float expected[4];
+    };
+    const Row rows[] = {
+        {"four values", "Color", 3, true, {0.5f, 0.25f, 0.125f, 0.5f}},
+        {"three values", "Color", 2, true, {0.2f, 0.3f, 0.4f, 0.9f}},
+        {"no keys", "Color", 3, false, {0.2f, 0.3f, 0.4f, 0.9f}},
+        {"another name", "Colour", 3, true, {0.2f, 0.3f, 0.4f, 0.9f}},
+    };
+    int file = 0;
+    for (const Row& row : rows) {
+        const std::string track = "{\"Timeline\":{\"Count\":1,\"TrackList\":{\"Track_0\":{\"Name\":\"" +
+                                  std::string(row.name) + "\",\"Type\":" + std::to_string(row.type) + ",\"Count\":" +
+                                  (row.withKeys ? "2," + keys : std::string("0")) + "}}}}";
+        const std::string path = m_Folder.Write("tint" + std::to_string(file++) + ".json", track);
+        const std::string block = "\"Timeline\": {\"Timeline File\": \"" + path +
+                                  "\"}, \"Color\": {\"Type\": 0, \"Count\": 0, \"R\": 0.2, \"G\": 0.3, "
+                                  "\"B\": 0.4, \"A\": 0.9, \"ID\": 0}, ";
+        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"tinted", 10, 10, 1, block}}});
+        KS_UIModelDraw* tinted = Named(root, "tinted");
+        auto* color = tinted->m_Model->Get<KS_UI_Unit_Color>();
+        ASSERT_NE(color, nullptr) << row.what;
+        ASSERT_EQ(color->m_Params.size(), 1u);
+        root->Update(1000, 0);  // not playing yet
+        EXPECT_FLOAT_EQ(color->m_R, 0.2f) << row.what;
+        tinted->Control_Timeline(0);
+        root->Update(1000, 0);
+        const float got[4] = {color->m_R, color->m_G, color->m_B, color->m_A};
+        for (int c = 0; c < 4; ++c)
+            EXPECT_FLOAT_EQ(got[c], row.expected[c]) << row.what << ", channel " << c;
+    }
+}
+
 // The update pass advances a node's emitter and its skeleton by the frame's time.
 TEST_F(NodeUpdate, EmittersAndSkeletonsAdvanceWithTheFrame)
 {

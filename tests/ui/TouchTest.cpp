@@ -442,3 +442,50 @@ TEST(Touch, ResetKeepsOrClearsTheTreesStates)
         EXPECT_EQ(scene.Replay({"up 100 100"}), "");
     }
 }
+
+namespace {
+
+std::vector<std::string> g_Sounds;
+
+void RecordSound(const char* name) { g_Sounds.push_back(name); }
+
+}  // namespace
+
+// A press that a button takes hands the node's sound 0 to the sound hook, once; a release, a
+// press the button refuses or misses, and a node without that sound play nothing.
+TEST(Touch, APressedButtonPlaysItsSound)
+{
+    const std::string click = R"("Sound":{"0":"click","3":"other"})";
+    struct SoundRow {
+        const char* m_Name;
+        std::string m_Units;
+        std::vector<std::string> m_Lines;
+        std::vector<std::string> m_Played;
+    };
+    const SoundRow rows[] = {
+        {"a press, then its release", Button(11, 12) + "," + click, {"down 100 100", "up 100 100"}, {"click"}},
+        {"a check box's press", Button(11, 12, R"(,"Check Box":true)") + "," + click, {"down 100 100"}, {"click"}},
+        {"a miss", Button(11, 12) + "," + click, {"down 300 300"}, {}},
+        {"a button without events refuses the press", Button(0, 0) + "," + click, {"down 100 100"}, {}},
+        {"no sound 0", Button(11, 12) + R"(,"Sound":{"3":"other"})", {"down 100 100"}, {}},
+        {"no Sound unit", Button(11, 12), {"down 100 100"}, {}},
+    };
+    Set_SoundHook(RecordSound);
+    for (const SoundRow& row : rows) {
+        SCOPED_TRACE(row.m_Name);
+        g_Sounds.clear();
+        TouchScene scene(Root(Node("b", 100, 100, 100, 100, row.m_Units)));
+        scene.Replay(row.m_Lines);
+        EXPECT_EQ(g_Sounds, row.m_Played);
+    }
+    Set_SoundHook(nullptr);
+
+    // No hook set: the press works as before and the node's sound call still succeeds.
+    g_Sounds.clear();
+    TouchScene scene(Root(Node("b", 100, 100, 100, 100, Button(11, 12) + "," + click)));
+    EXPECT_EQ(scene.Replay({"down 100 100"}), "down 100 100: 11:root/b");
+    EXPECT_TRUE(scene.Node("b")->m_Model->Get<KS_UI_Unit_Button>()->m_Selected);
+    EXPECT_TRUE(scene.Node("b")->Play_Sound(0));
+    EXPECT_FALSE(scene.Node("b")->Play_Sound(1));
+    EXPECT_TRUE(g_Sounds.empty());
+}
