@@ -92,6 +92,7 @@ void RegisterScript_KS_UIModelDraw(lua_State* L)
     bind_method(L, "Is_Rect9", &D::Is_Rect9);
     bind_method(L, "Play_Sound", &D::Play_Sound);
     bind_function<D>(L, "Update", &UpdateForScript);
+    bind_function<D>(L, "Render", +[](D* node) { node->Render(); });
     bind_method(L, "Set_CheckBox", &D::Set_CheckBox);
     bind_method(L, "Child_AllCheck", &D::Child_AllCheck);
     bind_method(L, "Child_CheckBox", &D::Child_CheckBox);

@@ -25,10 +25,12 @@ void RegisterScript_KS_UI_Unit_Button(lua_State* L)
     bind_get<uint32_t, &B::m_Over>(L, "Get_Over");
     bind_set<bool, &B::m_Selected>(L, "Set_Select");
     bind_get<bool, &B::m_Selected>(L, "Get_Select");
+    bind_function<B>(L, "Is_Select", +[](B* unit) { return static_cast<uint32_t>(unit->Is_Select()); });
     bind_set<bool, &B::m_Hover>(L, "Set_IsOver");
     bind_get<bool, &B::m_Hover>(L, "Get_IsOver");
     bind_set<bool, &B::m_UseColor>(L, "Set_UseColor");
     bind_get<bool, &B::m_UseColor>(L, "Get_UseColor");
+    bind_function<B>(L, "Get_Color", +[](B* unit) { return static_cast<uint32_t>(unit->Get_Color()); });
     bind_set<uint32_t, &B::m_BaseColor>(L, "Set_BaseColor");
     bind_set<uint32_t, &B::m_PressedColor>(L, "Set_PressedColor");
     bind_set<uint32_t, &B::m_OverColor>(L, "Set_OverColor");

@@ -26,6 +26,9 @@ void RegisterScript_KS_UI_Unit_Color(lua_State* L)
     bind_function<KS_UI_Unit_Color>(L, "Get", +[](KS_UI_Unit_Color* unit) {
         return KSS_Vector4{unit->m_R, unit->m_G, unit->m_B, unit->m_A};
     });
+    bind_function<KS_UI_Unit_Color>(L, "Set_ID", +[](KS_UI_Unit_Color* unit, uint32_t id) {
+        unit->Set_ID(static_cast<int32_t>(id));
+    });
     bind_get<uint32_t, &KS_UI_Unit_Color::m_ID>(L, "Get_ID");
     BindUnitBlocks<KS_UI_Unit_Color>(L);
 }

@@ -37,6 +37,11 @@ bool IsContextRoot(const KS_UIModelDraw* node)
                                       [node](const KS_UIMain* context) { return context->m_Root == node; });
 }
 
+bool IsOtherContextRoot(const KS_UIMain* context, const KS_UIModelDraw* node)
+{
+    return node && node != context->m_Root && IsContextRoot(node);
+}
+
 bool IsModelInUse(const KS_UIModel* model)
 {
     return model && AnyLive<KS_UIModelDraw>(KS_UIModelDrawManager::GetInstance(),

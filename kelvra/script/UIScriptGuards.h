@@ -15,6 +15,8 @@ namespace ks::script {
 
 // The root of a live UI context.
 bool IsContextRoot(const ks::ui::KS_UIModelDraw* node);
+// The root of a live UI context other than the given one.
+bool IsOtherContextRoot(const ks::ui::KS_UIMain* context, const ks::ui::KS_UIModelDraw* node);
 // The model of a live node.
 bool IsModelInUse(const ks::ui::KS_UIModel* model);
 // The mesh of a live model, or the mesh a live node's mesh draw draws.

@@ -5,6 +5,7 @@
 #include "img/KSLoadIMG.h"
 #include "renderer/KS_RenderView.h"
 #include "renderer/KS_WinGL.h"
+#include "support/HiddenWindow.h"
 
 #include <windows.h>
 
@@ -16,43 +17,6 @@
 #include <vector>
 
 namespace kstest {
-
-// A WS_POPUP window of its own CS_OWNDC class: its client size is the window size, and it is
-// never shown.
-class HiddenWindow {
-public:
-    HiddenWindow(int width, int height)
-    {
-        static const char kClass[] = "KelvraGLTestWindow";
-        static bool registered = false;
-        HINSTANCE instance = GetModuleHandleA(nullptr);
-        if (!registered) {
-            WNDCLASSEXA windowClass = {};
-            windowClass.cbSize = sizeof(windowClass);
-            windowClass.style = CS_OWNDC;
-            windowClass.lpfnWndProc = DefWindowProcA;
-            windowClass.hInstance = instance;
-            windowClass.lpszClassName = kClass;
-            registered = RegisterClassExA(&windowClass) != 0;
-        }
-        m_Handle = CreateWindowExA(0, kClass, "", WS_POPUP, 0, 0, width, height, nullptr, nullptr,
-                                   instance, nullptr);
-    }
-    ~HiddenWindow() { Destroy(); }
-    HiddenWindow(const HiddenWindow&) = delete;
-    HiddenWindow& operator=(const HiddenWindow&) = delete;
-
-    HWND Handle() const { return m_Handle; }
-    void Destroy()
-    {
-        if (m_Handle)
-            DestroyWindow(m_Handle);
-        m_Handle = nullptr;
-    }
-
-private:
-    HWND m_Handle = nullptr;
-};
 
 // Start-up's render sequence on a hidden window: AllocMainRenderView, Reset, CreateContext
 // (client DC), MakeCurrent. The view and its context go with this object.

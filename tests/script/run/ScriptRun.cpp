@@ -1,7 +1,7 @@
 // script_run: runs one Lua file in a script context the way the program's host
 // does, as a test. A test tool, never shipped.
 //
-//   script_run [--net] [--test-ca] <file.lua> [arguments...]
+//   script_run [--net] [--test-ca] [--gl] <file.lua> [arguments...]
 //
 // Start-up as the program's: the frame clock stamped, the memory manager keeping
 // 10 percent, the logger made with its output on (log lines go to the standard
@@ -34,6 +34,9 @@
 //              without a ready server the run fails (exit 3) before the file runs
 //   --test-ca  the HTTP client's PEM list set to the server's test CA alone (needs --net),
 //              before the file runs; scripts cannot make a PEM list
+//   --gl       a main render view and a UI context with a GL context on hidden windows: the
+//              context is the global test_ui (UITestTools.cpp); when either cannot be made the
+//              run fails (exit 3) before the file runs
 //
 // When the file defines a global function `main`, script_run calls it after the
 // file has run, under the context's script lock, as the engine calls scripts
@@ -287,17 +290,20 @@ bool RunMain(KS_Script* script)
 int main(int argc, char** argv)
 {
     bool testCa = false;
+    bool gl = false;
     int first = 1;
     for (; first < argc && std::strncmp(argv[first], "--", 2) == 0; ++first) {
         if (std::strcmp(argv[first], "--net") == 0)
             g_net = true;
         else if (std::strcmp(argv[first], "--test-ca") == 0)
             testCa = true;
+        else if (std::strcmp(argv[first], "--gl") == 0)
+            gl = true;
         else
             break;
     }
     if (first >= argc || std::strncmp(argv[first], "--", 2) == 0 || (testCa && !g_net)) {
-        std::fprintf(stderr, "usage: script_run [--net] [--test-ca] <file.lua> [arguments...]\n");
+        std::fprintf(stderr, "usage: script_run [--net] [--test-ca] [--gl] <file.lua> [arguments...]\n");
         return 64;
     }
     // The file is arg[0].
@@ -313,6 +319,11 @@ int main(int argc, char** argv)
 
     if (g_net && !ks::test::NetTestServer::Get().Ready()) {
         std::printf("%s\n0 passed, 0 failed\n", ks::test::NetTestServer::Get().Error().c_str());
+        std::fflush(nullptr);
+        _exit(3);
+    }
+    if (gl && !OpenTestGL()) {
+        std::printf("no GL context for the test UI\n0 passed, 0 failed\n");
         std::fflush(nullptr);
         _exit(3);
     }

@@ -14,21 +14,26 @@
 //   module_instance()             this program's instance handle
 //   set_context_root(context, node)  the node (nil: none) becomes the context's root field, as
 //                                 the context's scene loading leaves it
-//   run_frames(script, root, ms)  for ms milliseconds, with the script's lock let go, walks the
-//                                 tree below root as a frame reads it (each node's Show, Choice
-//                                 and children); returns the number of walks
+//   test_ui                       with --gl: a UI context from the pool whose Init_GL ran on a
+//                                 hidden window of 320 by 240 (the main render view on another)
+//   run_ui_frames(script, context, ms)  for ms milliseconds, with the script's lock let go, runs
+//                                 the context's host-driven frames (Render, 320 by 240) on this
+//                                 thread; returns the number of frames that ran
 //   as_kind(unit)                 the unit typed as its kind (scripts get units typed as the
 //                                 base, but from Model_Get_Unit_Node); nil for nil
 #include "UITestTools.h"
 
 #include "math/KSS_Matrix4.h"
+#include "renderer/KS_RenderView.h"
 #include "script/KS_Script.h"
 #include "script/LuaTinker.h"
+#include "support/HiddenWindow.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_GUI_Window.h"
 #include "ui/KS_UIIMEScene.h"
 #include "ui/KS_UIMain.h"
+#include "ui/KS_UIMainManager.h"
 #include "ui/KS_UI_Lua_Param.h"
 #include "ui/KS_UI_Unit_List.h"
 #include "ui/KS_UI_Units.h"
@@ -43,6 +48,10 @@ namespace {
 
 using ks::ui::KS_UIMain;
 using ks::win32::KS_GUI_Window;
+
+const int kGLWidth = 320;
+const int kGLHeight = 240;
+KS_UIMain* g_glUI = nullptr;  // --gl's context, kept to the end
 
 // Received messages by number: count and the last receiving thread.
 std::map<UINT, std::pair<int, DWORD>> g_messages;
@@ -171,32 +180,19 @@ int ModuleInstance(lua_State* L)
     return 1;
 }
 
-// What a frame reads of every node while scripts on other threads write Show and Choice.
-int32_t ReadTree(const ks::ui::KS_UIModelDraw* node)
-{
-    int32_t sum = 0;
-    if (const ks::ui::KS_UIModel* model = node->m_Model) {
-        sum += model->GetShow();
-        if (const auto* choice = model->Get<ks::ui::KS_UI_Unit_Choice>())
-            sum += choice->Get_Choice();
-    }
-    for (size_t i = 0; i < node->m_Children.size(); ++i)
-        sum += ReadTree(node->m_Children[i]);
-    return sum;
-}
-
-int RunFrames(lua_State* L)
+int RunUIFrames(lua_State* L)
 {
     auto* script = lua_tinker::read_object<ks::script::KS_Script>(L, 1);
-    const auto* root = lua_tinker::read_object<ks::ui::KS_UIModelDraw>(L, 2);
+    auto* context = lua_tinker::read_object<KS_UIMain>(L, 2);
     const DWORD span = static_cast<DWORD>(luaL_checknumber(L, 3));
-    volatile int32_t sink = 0;
     int frames = 0;
     script->Unlock();
     const DWORD start = GetTickCount();
-    while (GetTickCount() - start < span) {
-        sink = sink + ReadTree(root);
-        ++frames;
+    DWORD last = start;
+    for (DWORD now = start; now - start < span; now = GetTickCount()) {
+        if (context->Render(now - last, kGLWidth, kGLHeight))
+            ++frames;
+        last = now;
         Sleep(0);
     }
     script->Lock();
@@ -228,6 +224,29 @@ void InstallUITestTools(lua_State* L)
     lua_register(L, "is_window", IsWindowHandle);
     lua_register(L, "first_child", FirstChild);
     lua_register(L, "module_instance", ModuleInstance);
-    lua_register(L, "run_frames", RunFrames);
     lua_register(L, "set_context_root", SetContextRoot);
+    lua_register(L, "run_ui_frames", RunUIFrames);
+    if (g_glUI) {
+        lua_tinker::push_ptr(L, g_glUI);
+        lua_setglobal(L, "test_ui");
+    }
+}
+
+bool OpenTestGL()
+{
+    // Both windows stay to the end of the run.
+    static kstest::HiddenWindow mainWindow(kGLWidth, kGLHeight);
+    static kstest::HiddenWindow uiWindow(kGLWidth, kGLHeight);
+    ks::renderer::KS_RenderView* view = ks::renderer::KS_RenderView::AllocMainRenderView();
+    if (!mainWindow.Handle() || !view)
+        return false;
+    view->Reset();
+    if (!view->CreateContext(kGLWidth, kGLHeight, kGLWidth, kGLHeight, mainWindow.Handle(), true))
+        return false;
+    view->MakeCurrent();
+    g_glUI = ks::ui::Get_UIMainManager()->New();
+    if (!uiWindow.Handle() || !g_glUI || !g_glUI->Init_GL(uiWindow.Handle(), kGLWidth, kGLHeight, true))
+        return false;
+    g_glUI->Make_GL_Current();
+    return true;
 }

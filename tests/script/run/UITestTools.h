@@ -7,3 +7,8 @@
 #include <lua.h>
 
 void InstallUITestTools(lua_State* L);
+
+// script_run's --gl: the main render view on a hidden window, as start-up makes it, and a UI
+// context (the script's `test_ui`) whose Init_GL made a GL context on a hidden window of its own.
+// False when either could not be made.
+bool OpenTestGL();

@@ -16,12 +16,12 @@ local classes = {
     {'KS_UIEvent', {'Create_Mutex', 'Release', 'Save', 'Load'}},
     {'KS_UIEventManager', {'Load', 'LoadRef', 'Del'}},
     {'KS_UIMain', {
-        'Init_ColorList', 'Init_StringData', '~Init_Edit_Camera', '~Idle', '~Render', '~Pause', '~Resume',
-        '~IsPause', '~Load_Event', '~Get_Event', '~Disable_Event', '~Get_Script', 'Reload_String',
+        'Init_ColorList', 'Init_StringData', 'Init_Edit_Camera', 'Idle', 'Render', 'Pause', 'Resume',
+        'IsPause', 'Load_Event', 'Get_Event', 'Disable_Event', 'Get_Script', 'Reload_String',
         'Set_Lang', 'Update_UIString', 'Get_String', 'Get_String_Filename', 'Get_RootUI',
-        '~Set_RootUI', '~Load_RootUI', '~Add_UIModel', '~Del_UIModel', '~Del_RootUI', '~Get_SelectUI',
-        '~Set_SelectUI', '~LoadProject', 'Project', '~Get_Current_Scene', '~Get_Current_SceneFile',
-        '~Set_Current_Scene', 'Get_Color_Filename', '~Reset_Touch'}},
+        'Set_RootUI', 'Load_RootUI', 'Add_UIModel', 'Del_UIModel', 'Del_RootUI', 'Get_SelectUI',
+        'Set_SelectUI', 'LoadProject', 'Project', 'Get_Current_Scene', 'Get_Current_SceneFile',
+        'Set_Current_Scene', 'Get_Color_Filename', 'Reset_Touch'}},
     {'KS_UIMainManager', {'New', 'Del'}},
     {'KS_UIMesh', {
         'Init', 'Create', 'Release', 'Init_Mesh', 'GetVCount', 'GetICount', 'GetGridX', 'GetGridY',
@@ -36,13 +36,13 @@ local classes = {
         'GetAnimationName', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Button', {
         'Set_Base', 'Set_Pressed', 'Set_Over', 'Get_Base', 'Get_Pressed', 'Get_Over', 'Set_Select',
-        'Get_Select', '~Is_Select', 'Set_IsOver', 'Get_IsOver', 'Set_UseColor', 'Get_UseColor',
-        '~Get_Color', 'Set_BaseColor', 'Set_PressedColor', 'Set_OverColor', 'Get_BaseColor',
+        'Get_Select', 'Is_Select', 'Set_IsOver', 'Get_IsOver', 'Set_UseColor', 'Get_UseColor',
+        'Get_Color', 'Set_BaseColor', 'Set_PressedColor', 'Set_OverColor', 'Get_BaseColor',
         'Get_PressedColor', 'Get_OverColor', 'Set_Event', 'Set_Event_Off', 'Get_Event',
         'Get_Event_Off', 'Set_CheckBox', 'Set_DoubleClick', 'Set_MultiCheck', 'Get_CheckBox',
         'Get_DoubleClick', 'Get_MultiCheck', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Choice', {'Get_Choice', 'Get_EndChoice', 'Set_Choice', 'Set_EndChoice', 'Save', 'Load', 'Copy'}},
-    {'KS_UI_Unit_Color', {'Set', 'Set_Color', 'Get', '~Set_ID', 'Get_ID', 'Save', 'Load', 'Copy'}},
+    {'KS_UI_Unit_Color', {'Set', 'Set_Color', 'Get', 'Set_ID', 'Get_ID', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Event', {
         'Get_ID', 'Get_Call_ID', 'Get_Call_End_ID', 'Get_Call_Type', 'Get_USED_ID', 'Set_ID',
         'Set_Call_ID', 'Set_Call_End_ID', 'Set_Call_Type', 'Set_USED_ID', 'Save', 'Load', 'Copy'}},
@@ -54,7 +54,7 @@ local classes = {
         'Set_ListType', 'Set_Item_W', 'Set_Item_H', 'Set_LineCount', 'Get_Draw', 'Set_Draw',
         'Del_Draw', 'Clear_Draw', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Mask', {
-        '~Del', '~Select', 'Get_Select', 'Set_Select', 'Get_Atlas', '~Set_Atlas', '~Update_Atlas',
+        'Del', 'Select', 'Get_Select', 'Set_Select', 'Get_Atlas', 'Set_Atlas', 'Update_Atlas',
         'Del_Texture', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Move', {
         'Get_Condition', 'Get_Used', 'Set_Condition', 'Set_Used', 'Get_Initial', 'Set_Initial',
@@ -80,12 +80,12 @@ local classes = {
         'Set_isFittoText', 'Set_isItalic', 'Set_shrinkModel', 'Set_WinEdit', 'Set_MultiLine',
         'Get_isTextChanged', 'Set_isTextChanged', 'Get_Option', 'Set_Option', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Tex', {
-        '~Del', 'Select', 'Get_Select', 'Set_Select', 'Get_Option', 'Set_Option', 'Get_Atlas',
-        '~Set_Atlas', '~Update_Atlas', 'Del_Texture', 'Save', 'Load', 'Copy'}},
+        'Del', 'Select', 'Get_Select', 'Set_Select', 'Get_Option', 'Set_Option', 'Get_Atlas',
+        'Set_Atlas', 'Update_Atlas', 'Del_Texture', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_TouchPad', {'Get_Condition', 'Set_Condition', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Viewport', {'~Set', '~Restore', '~Save', '~Load', '~Copy'}},
     {'KS_UI_Unit_WT', {
-        '~Init', 'Del_Texture', '~ClearTexture', 'IsUpdate', 'Update', '~End', 'Get_Size_X',
+        'Init', 'Del_Texture', 'ClearTexture', 'IsUpdate', 'Update', 'End', 'Get_Size_X',
         'Set_Size_X', 'Set_Size_Y', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Lua_Param', {'Clear', 'Get_Float', 'Get_Int', 'Get_Buffer', 'Set_Float', 'Set_Int', 'Set_Buffer'}},
     {'KS_UI_Unit_List', {'Init', 'Release', 'Add_Unit', 'Get_Unit', 'Del_Unit', 'Get_Count'}},
@@ -109,7 +109,7 @@ local classes = {
         'Up_Child', 'Down_Child', 'First_Child', 'Last_Child', 'Update_Node_Child', 'FindByDraw',
         'FindByName', 'FindByEvent', 'Find_Child_Pos', 'Find_Child_Name', 'Find_Parent_RT',
         'Child_Move_Use', 'Get_EventID', 'Set_Show', 'Is_RT', 'Is_Inside_Model', 'Is_Rect9',
-        'Play_Sound', 'Update', '~Render', 'Set_CheckBox', 'Child_AllCheck', 'Child_CheckBox',
+        'Play_Sound', 'Update', 'Render', 'Set_CheckBox', 'Child_AllCheck', 'Child_CheckBox',
         'Save_Png', 'Copy', 'Update_Atlas', 'Set_Mesh_Size_X', 'Set_Mesh_Size_Y',
         'Get_Draw_Rect_Left', 'Get_Draw_Rect_Right', 'Get_Draw_Rect_Top', 'Get_Draw_Rect_Bottom'}},
     {'KS_UIModelDrawManager', {'New', 'Del', 'Register', 'Register_Find', 'Unregister'}},
@@ -182,6 +182,8 @@ for _, name in ipairs(globals) do
 end
 check_eq(#globals, 33 + 9 + 2)
 print(string.format('census: %d methods bound, %d waiting; %d globals', bound, waiting, #globals))
+check_eq(bound, 512, "bound names")
+check_eq(waiting, 17, "the RenderTarget and Viewport rows wait")
 
 -- A unit typed as the base answers the base methods only; the kind answers both.
 local model = Get_UIModelManager():New('census')

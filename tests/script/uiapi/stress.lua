@@ -1,7 +1,8 @@
 -- A script job thread switches a page (Model_Choice) and shows and hides a node
 -- (Model_Set_Show) in a loop, as completion handlers do from the response thread, while the main
--- thread keeps walking the tree as frames read it. Every wait has a time-out.
+-- thread runs frames of the context that holds the tree. Every wait has a time-out.
 local ui = require('script.ui')
+local folder = ui.folder('stress')
 
 local root = ui.node('root', 1)
 local pages = ui.node('pages', 10)
@@ -10,6 +11,8 @@ root:Add_Child(pages)
 pages:Add_Child(button)
 for i = 1, 3 do pages:Add_Child(ui.node('page' .. i, 100 + i)) end
 local choice = ui.unit(pages, 9)
+check(test_ui:Load_Event(ui.write_json(folder .. '/events.kse', '{"UI Event": {}}')))
+test_ui:Set_RootUI(root)
 
 local ROUNDS, CALLS = 40, 50
 Switcher = {rounds = 0, misses = 0}
@@ -29,7 +32,7 @@ function main()
     thread:Start_Process(true)
     local frames = 0
     local done = wait_until(function()
-        frames = frames + run_frames(this_script, root, 20)
+        frames = frames + run_ui_frames(this_script, test_ui, 20)
         return Switcher.rounds == ROUNDS
     end, 60000)
     check(done, 'the thread ran its rounds within the time-out: ' .. Switcher.rounds)

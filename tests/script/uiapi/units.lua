@@ -237,3 +237,90 @@ do
     check_eq(param:Get_Buffer(7), nil)
     check_eq(param:Get_Buffer(8), nil, 'outside the wide slots')
 end
+
+-- A button's frame id and colour id of its state: pressed, else hovered (the Over frame only
+-- when it is not 0), else base; no colour id without Use Color.
+do
+    local button = as_kind(models:New('state'):Add_Unit(4))
+    button:Set_Base(1); button:Set_Pressed(2)
+    button:Set_BaseColor(10); button:Set_PressedColor(11); button:Set_OverColor(12)
+    -- pressed, hovered, Over, Use Color -> Is_Select, Get_Color
+    ui.each({
+        {'at rest', {false, false, 3, true}, {1, 10}},
+        {'pressed wins over hover', {true, true, 3, true}, {2, 11}},
+        {'hovered', {false, true, 3, true}, {3, 12}},
+        {'hovered with Over 0', {false, true, 0, true}, {1, 12}},
+        {'without Use Color', {true, false, 3, false}, {2, 0}},
+    }, function(row)
+        local state = row[2]
+        button:Set_Select(state[1]); button:Set_IsOver(state[2])
+        button:Set_Over(state[3]); button:Set_UseColor(state[4])
+        return button:Is_Select() .. '/' .. button:Get_Color(), row[3][1] .. '/' .. row[3][2]
+    end)
+    button:Set_Select(true)
+    button:Set_Pressed(-1)
+    check_eq(button:Is_Select(), 4294967295, 'the frame id reads as uint')
+end
+
+-- A Color unit's ID takes the colour table's entry when there is one.
+do
+    local folder = ui.folder('units')
+    Get_UIColor():Load(ui.write_json(folder .. '/color.json', [[{"UI Color": {
+        "5": {"ID": 5, "R": 0, "G": 255, "B": 0, "A": 255}}}]]))
+    local color = as_kind(models:New('colour id'):Add_Unit(0))
+    color:Set_Color(0.5, 0.5, 0.5, 0.5)
+    color:Set_ID(0)
+    check_eq(select(1, vector4(color:Get())), 0.5, 'ID 0 keeps R, G, B, A')
+    color:Set_ID(9)
+    check_eq(color:Get_ID(), 9)
+    check_eq(select(2, vector4(color:Get())), 0.5, 'an ID without entry keeps the colour')
+    color:Set_ID(5)
+    local r, g, b, a = vector4(color:Get())
+    check_eq(r, 0); check_eq(g, 1); check_eq(b, 0); check_eq(a, 1)
+    color:Set_ID(-1)
+    check_eq(color:Get_ID(), 4294967295, 'ID reads as uint')
+end
+
+-- Picture units: frames from a block, then Del and Select by index. Tex moves its selection
+-- back inside the list, Mask keeps it; an index past the signed range reaches nothing.
+local PNG_1X1 = '\137\80\78\71\13\10\26\10\0\0\0\13\73\72\68\82\0\0\0\1\0\0\0\1\8\6\0\0\0\31\21\196' ..
+    '\137\0\0\0\13\73\68\65\84\120\156\99\248\207\192\240\31\0\5\0\1\255\137\153\61\29\0\0\0\0\73' ..
+    '\69\78\68\174\66\96\130'
+local function picture(number, block, count)
+    local folder = ui.folder('pictures')
+    local entries = {}
+    for i = 0, count - 1 do
+        local file = ui.write(string.format('%s/f%d.png', folder, i), PNG_1X1)
+        entries[#entries + 1] = string.format('"%d Name": "%s"', i, file)
+    end
+    local json = Make_Json()
+    check(json:ParseString(string.format('{"%s": {"Type": %d, "Count": %d, "Select": 0, "MAD File": "", %s}}',
+                                         block, number, count, table.concat(entries, ', '))))
+    json:GotoTop()
+    check(json:GotoBranch(block), block)
+    local unit = as_kind(models:New(block):Add_Unit(number))
+    unit:Load(json)
+    Del_Json(json)
+    return unit
+end
+for _, kind in ipairs({{'Texture', 1, 1}, {'Mask', 2, 2}}) do
+    local block, number, afterDel = kind[1], kind[2], kind[3]
+    local unit = picture(number, block, 3)
+    check_eq(unit:GetCount(), 3, block .. ' frames loaded')
+    unit:Select(2)
+    check_eq(unit:Get_Select(), 2, block)
+    for _, i in ipairs({3, 4294967295}) do
+        unit:Select(i)
+        check_eq(unit:Get_Select(), 2, block .. ' Select past the frames: ' .. i)
+        unit:Del(i)
+        check_eq(unit:GetCount(), 3, block .. ' Del past the frames: ' .. i)
+    end
+    unit:Del(0)
+    check_eq(unit:GetCount(), 2, block .. ' Del')
+    check_eq(unit:Get_Select(), afterDel, block .. ' selection after Del')
+    unit:Update_Atlas()
+    check_eq(unit:GetCount(), 2, block .. ' Update_Atlas keeps the frames')
+    check_eq(unit:Set_Atlas('missing.mad'), true, block .. ' Set_Atlas')
+    check_eq(unit:GetCount(), 0, block .. ' a new atlas drops the frames')
+    check_eq(unit:Get_Atlas(), 'missing.mad')
+end
