@@ -209,6 +209,26 @@ protected:
     std::vector<ks::font::KS_Font*> m_Fonts;
 };
 
+// A FontTest whose suite brings up its own GL view and programs (for suites outside the font
+// tests' exe, which has the view as a global environment).
+class SuiteFontTest : public FontTest {
+protected:
+    static void SetUpTestSuite()
+    {
+        s_Environment = new FontEnvironment;
+        s_Environment->SetUp();
+    }
+    static void TearDownTestSuite()
+    {
+        s_Environment->TearDown();
+        delete s_Environment;
+        s_Environment = nullptr;
+    }
+
+private:
+    inline static FontEnvironment* s_Environment = nullptr;
+};
+
 // The key of one character in the given style.
 inline ks::font::KSS_GlyphKey Key(int32_t character, int8_t bold = 0, int8_t outline = 0, int8_t blur = 0)
 {

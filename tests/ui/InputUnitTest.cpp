@@ -10,27 +10,15 @@
 
 #include "file/KS_Json.h"
 #include "ui/KS_UI_Units.h"
+#include "UnitBlocks.h"
 
 using namespace ks::ui;
 using ks::file::KS_Json;
 
 namespace {
 
-std::string BlockText(KS_UI_Unit& unit)
-{
-    KS_Json json;
-    json.Create();
-    unit.Save(&json);
-    return json.GetJSONString();
-}
-
-void LoadBlock(KS_UI_Unit& unit, const std::string& text, const char* block)
-{
-    KS_Json json;
-    ASSERT_TRUE(json.ParseText(text.c_str()));
-    ASSERT_TRUE(json.GotoBranch(block));
-    unit.Load(&json);
-}
+using unittest::BlockText;
+using unittest::LoadBlock;
 
 struct BlockCase {
     int32_t m_Kind;

@@ -16,28 +16,19 @@
 
 #include <string>
 #include <vector>
+#include "UnitBlocks.h"
 
 using namespace ks::ui;
 using ks::file::KS_Json;
 
 namespace {
 
-// The unit's block written into a fresh document.
-std::string BlockText(KS_UI_Unit& unit)
-{
-    KS_Json json;
-    json.Create();
-    unit.Save(&json);
-    return json.GetJSONString();
-}
+using unittest::BlockText;
 
 // A unit read from its block, positioned as the node reader does.
 void LoadBlock(KS_UI_Unit& unit, const std::string& text)
 {
-    KS_Json json;
-    ASSERT_TRUE(json.ParseText(text.c_str()));
-    ASSERT_TRUE(json.GotoBranch(kUnitBlockNames[unit.GetType()]));
-    unit.Load(&json);
+    unittest::LoadBlock(unit, text, kUnitBlockNames[unit.GetType()]);
 }
 
 std::vector<float> UV(const KSS_TexFrame* frame) { return {frame->m_UV[0], frame->m_UV[1], frame->m_UV[2], frame->m_UV[3]}; }

@@ -14,22 +14,11 @@
 
 namespace scenetest {
 
-class SceneGLTest : public kstest::FontTest {
+class SceneGLTest : public kstest::SuiteFontTest {
 protected:
     static constexpr float kScreenW = 800.0f;
     static constexpr float kScreenH = 600.0f;
 
-    static void SetUpTestSuite()
-    {
-        s_Environment = new kstest::FontEnvironment;
-        s_Environment->SetUp();
-    }
-    static void TearDownTestSuite()
-    {
-        s_Environment->TearDown();
-        delete s_Environment;
-        s_Environment = nullptr;
-    }
     void SetUp() override
     {
         FontTest::SetUp();
@@ -54,7 +43,6 @@ protected:
         return node;
     }
 
-    inline static kstest::FontEnvironment* s_Environment = nullptr;
     ks::test::TempFolder m_Folder;
     std::vector<ks::ui::KS_UIModelDraw*> m_Loaded;
 };

@@ -21,20 +21,8 @@ namespace {
 
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 
-class StringLayout : public kstest::FontTest {
+class StringLayout : public kstest::SuiteFontTest {
 protected:
-    static void SetUpTestSuite()
-    {
-        s_Environment = new kstest::FontEnvironment;
-        s_Environment->SetUp();
-    }
-    static void TearDownTestSuite()
-    {
-        s_Environment->TearDown();
-        delete s_Environment;
-        s_Environment = nullptr;
-    }
-
     void SetUp() override
     {
         FontTest::SetUp();
@@ -67,7 +55,6 @@ protected:
             .first;
     }
 
-    inline static kstest::FontEnvironment* s_Environment = nullptr;
     KS_Font* m_Font = nullptr;
     int32_t m_FontID = 0;
     KS_UI_Unit_String m_Unit;

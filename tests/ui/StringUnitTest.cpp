@@ -16,28 +16,19 @@
 
 #include "support/TempFolder.h"
 #include "support/TextLines.h"
+#include "UnitBlocks.h"
 
 using namespace ks::ui;
 using ks::file::KS_Json;
 
 namespace {
 
-// The unit's block written into a fresh document.
-std::string BlockText(KS_UI_Unit_String& unit)
-{
-    KS_Json json;
-    json.Create();
-    unit.Save(&json);
-    return json.GetJSONString();
-}
+using unittest::BlockText;
 
 // A unit read from a document's "String" block, as the node reader positions it.
 void LoadBlock(KS_UI_Unit_String& unit, const char* text)
 {
-    KS_Json json;
-    ASSERT_TRUE(json.ParseText(text));
-    ASSERT_TRUE(json.GotoBranch("String"));
-    unit.Load(&json);
+    unittest::LoadBlock(unit, text, "String");
 }
 
 }  // namespace

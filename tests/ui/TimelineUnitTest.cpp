@@ -11,6 +11,7 @@
 #include "timeline/KS_Timeline.h"
 #include "timeline/KS_TimelineManager.h"
 #include "timeline/KS_TrackVector3.h"
+#include "UnitBlocks.h"
 
 using namespace ks::ui;
 using ks::file::KS_Json;
@@ -19,6 +20,8 @@ using ks::timeline::KS_Timeline;
 using ks::timeline::KS_TrackVector3;
 
 namespace {
+
+using unittest::BlockText;
 
 // One "Position" track from (0; 0, 0, 0) to (2; 10, 20, 30).
 std::string TimelineFile(const TempFolder& folder, const std::string& name)
@@ -34,14 +37,6 @@ void LoadBlock(KS_UI_Unit_Timeline& unit, const std::string& block)
     ASSERT_TRUE(json.ParseText(("{\"Timeline\":" + block + "}").c_str()));
     json.SetCurrentBranch(json.FindBranch("Timeline", json.GetRoot()));
     unit.Load(&json);
-}
-
-std::string BlockText(KS_UI_Unit_Timeline& unit)
-{
-    KS_Json json;
-    json.Create();
-    unit.Save(&json);
-    return json.GetJSONString();
 }
 
 float X(const KS_UI_Unit_Timeline& unit)
