@@ -34,6 +34,7 @@ public:
         SHOW = 2,
         HIDE = 3,
         DELETE_NODE = 4,
+        SET_VALUE = 5,
         TO_FRONT = 6,
         STEP_BACK = 7,
         OPEN_CHILD_SCENE = 8,
@@ -41,14 +42,22 @@ public:
         SAVE_SCENE = 10,
         LOAD_CHILD_SCENE = 11,
         COLOR_ID = 12,
+        SAVE_WT = 13,
         QUEUE = 14,
         OVERRIDE = 15,
         MOVE = 16,
         CHILD_EVENTS = 17,
         SELECT = 18,
+        COPY_VALUE = 19,
         QUEUE_SELECTED = 20,
         STOP = 22,
         SCENE_BACK = 23,
+        TEX_FRAME = 24,
+        COPY_FILE = 25,
+        DELETE_FILE = 26,
+        FILE_EXISTS = 27,
+        TIME_MARK = 28,
+        FILL_LIST = 30,
         TOUCH_PAD_FIELD = 31,
         GUI = 32,
         MOVABLE_CHILDREN = 33,
@@ -118,6 +127,10 @@ public:
     // A Move unit's position is clamped into its box; steppers (3, 4) queue the step the
     // position falls in when it changed, "Call Type" 10 queues the position.
     void Node_Event_Move(KS_UIModelDraw* node);
+    // A stepper ("Call Type" 3, 4) set to step k: its used id becomes "Call ID" + k and is queued
+    // for the node, unless it already is or lies past "Call End ID"; a Move unit's knob goes to
+    // the middle of the step.
+    void Node_Event_Step(KS_UIModelDraw* node, int32_t k);
 
     // No trigger outlives its nodes: a node going back to the pool leaves every table's queue
     // (as root or node) and stops being a pressed node. Forget_Node_All does it on every table.
@@ -166,6 +179,16 @@ private:
     void Process_GUI_Call(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
     void Process_Child_Move_Set(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
     void Process_Script(const KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    // Values, texture frames, files and lists.
+    void Process_Set_Value(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_Save_WT(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_Copy_Value(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_Tex_Frame(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_Copy_File(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_Delete_File(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_File_Exists(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
+    void Process_Time_Mark();
+    void Process_Fill_List(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger);
 
     // Depth of drains running on this table, and a Destroy that waits for them.
     std::atomic<int32_t> m_Draining;

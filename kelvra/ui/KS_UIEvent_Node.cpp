@@ -5,6 +5,7 @@
 #include <string>
 
 #include "base/Logger.h"
+#include "ui/EventTargets.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModel.h"
@@ -17,6 +18,7 @@
 namespace ks::ui {
 
 using ks::base::Logger;
+using event_targets::UnitOf;
 
 namespace {
 
@@ -29,12 +31,6 @@ constexpr int32_t kCallHorizontalStepper = 3;
 constexpr int32_t kCallVerticalStepper = 4;
 constexpr int32_t kCallOnSelect = 5;
 constexpr int32_t kCallPosition = 10;
-
-template <class T>
-T* UnitOf(KS_UIModelDraw* node)
-{
-    return node && node->m_Model ? node->m_Model->Get<T>() : nullptr;
-}
 
 KS_UI_Unit_Lua* LuaHook(KS_UIModelDraw* node, int32_t luaType)
 {
@@ -163,6 +159,37 @@ void KS_UIEvent::Node_Event_Move(KS_UIModelDraw* node)
     default:
         break;
     }
+}
+
+void KS_UIEvent::Node_Event_Step(KS_UIModelDraw* node, int32_t k)
+{
+    KS_UI_Unit_Event* unit = UnitOf<KS_UI_Unit_Event>(node);
+    if (k < 0 || !unit || (unit->m_CallType != kCallHorizontalStepper && unit->m_CallType != kCallVerticalStepper) ||
+        unit->m_CallID == 0 || unit->m_CallEndID == 0)
+        return;
+    // Ids compare as unsigned numbers.
+    const uint64_t first = static_cast<uint32_t>(unit->m_CallID);
+    const uint64_t last = static_cast<uint32_t>(unit->m_CallEndID);
+    const uint64_t step = first + static_cast<uint64_t>(k);
+    const int32_t value = static_cast<int32_t>(static_cast<uint32_t>(step));
+    if (step > last || unit->m_UsedID == value)
+        return;
+    unit->m_UsedID = value;
+    Push_Event(value, node, nullptr, KSS_UI_Event_Stack::kNoValue);
+
+    // The knob to the middle of the step.
+    KS_UI_Unit_Move* move = UnitOf<KS_UI_Unit_Move>(node);
+    if (!move || move->m_Condition < 1 || move->m_Condition > 4)
+        return;
+    const bool horizontal = move->m_Condition == 1 || move->m_Condition == 3;
+    const int64_t lo = WholePart(horizontal ? move->m_Left : move->m_Top);
+    const int64_t hi = WholePart(horizontal ? move->m_Right : move->m_Bottom);
+    const int64_t width = (hi - lo) / static_cast<int64_t>(last - first + 1);
+    const float position = static_cast<float>(lo + k * width + width / 2);
+    if (horizontal)
+        move->m_PosX = position;
+    else
+        move->m_PosY = position;
 }
 
 void KS_UIEvent::Process_GUI(const KSS_UI_Event_Stack& trigger)

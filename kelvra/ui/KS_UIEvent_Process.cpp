@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "base/Logger.h"
+#include "ui/EventTargets.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModel.h"
@@ -17,61 +18,11 @@
 namespace ks::ui {
 
 using ks::base::Logger;
+using namespace event_targets;
 
 namespace {
 
 const char kProcess[] = "ks::ui::KS_UIEvent::Process";
-
-KS_UIModelDraw* FindUnder(KS_UIModelDraw* root, int32_t id)
-{
-    return root ? root->FindByEvent(static_cast<uint32_t>(id), false) : nullptr;
-}
-
-// The node id an event with one target acts on: Start, or the override start while the pair is
-// set; a Start above 0 spends the pair, so an event with Start 0 keeps the id it was given.
-int32_t SingleTarget(KSS_UI_Event& event)
-{
-    if (!event.HasOverride())
-        return event.m_Start;
-    const int32_t id = event.m_OverrideStart;
-    if (event.m_Start > 0)
-        event.ClearOverride();
-    return id;
-}
-
-struct IdRange {
-    int32_t m_Start;
-    int32_t m_End;
-};
-
-// The id pair of a range event: Start and End, or the override pair while it is set (spent
-// when Start or End is above 0).
-IdRange RangeTarget(KSS_UI_Event& event)
-{
-    if (!event.HasOverride())
-        return {event.m_Start, event.m_End};
-    const IdRange range{event.m_OverrideStart, event.m_OverrideEnd};
-    if (event.m_Start > 0 || event.m_End > 0)
-        event.ClearOverride();
-    return range;
-}
-
-// Every id from start to end when start is above 0 and below end (or equal, with
-// equalIsRange); otherwise start and then end, each when above 0.
-template <class Visit>
-void Walk(IdRange range, bool equalIsRange, Visit visit)
-{
-    const bool ordered = range.m_Start < range.m_End || (equalIsRange && range.m_Start == range.m_End);
-    if (range.m_Start > 0 && ordered) {
-        for (int64_t id = range.m_Start; id <= range.m_End; ++id)
-            visit(static_cast<int32_t>(id));
-        return;
-    }
-    if (range.m_Start > 0)
-        visit(range.m_Start);
-    if (range.m_End > 0)
-        visit(range.m_End);
-}
 
 float FloatOfBits(int32_t bits)
 {
@@ -176,9 +127,35 @@ bool KS_UIEvent::Process(const KSS_UI_Event_Stack& trigger)
     case SCRIPT:
         Process_Script(*event, trigger);
         break;
+    case SET_VALUE:
+        Process_Set_Value(*event, trigger);
+        break;
+    case SAVE_WT:
+        Process_Save_WT(*event, trigger);
+        break;
+    case COPY_VALUE:
+        Process_Copy_Value(*event, trigger);
+        break;
+    case TEX_FRAME:
+        Process_Tex_Frame(*event, trigger);
+        break;
+    case COPY_FILE:
+        Process_Copy_File(*event, trigger);
+        break;
+    case DELETE_FILE:
+        Process_Delete_File(*event, trigger);
+        break;
+    case FILE_EXISTS:
+        Process_File_Exists(*event, trigger);
+        break;
+    case TIME_MARK:
+        Process_Time_Mark();
+        break;
+    case FILL_LIST:
+        Process_Fill_List(*event, trigger);
+        break;
     default:
-        // 21 and 29 have no action; values, frames, files and lists (5, 13, 19, 24-28, 30)
-        // have none yet.
+        // 21 and 29 have no action.
         break;
     }
     return false;

@@ -193,7 +193,7 @@ TEST_F(EventDispatch, EachTypeOnTheTree)
     };
     std::vector<Row> all(std::begin(rows), std::end(rows));
     // Types without an action here, and types out of range.
-    for (int32_t type : {0, 5, 13, 19, 21, 24, 25, 26, 27, 28, 29, 30, 36, -1})
+    for (int32_t type : {0, 21, 29, 36, -1})
         all.push_back({"no action", Event(900, type, 2, 3, 4, 5, "T:OnAgree"), "root", "a", 1, "", "", "", "", false});
 
     for (const Row& row : all) {

@@ -120,11 +120,45 @@ KS_UIModelDraw* Build(KS_Json& json, KSS_Branch* branch)
     }
     if (KSS_Branch* block = json.FindBranch("Color", branch))
         BlockReader{json, block}.Int("ID", Unit<KS_UI_Unit_Color>(model)->m_ID);
-    for (const char* kind : {"Texture", "KSS", "Timeline"}) {
+    if (KSS_Branch* block = json.FindBranch("Choice", branch)) {
+        int32_t choice = 0;
+        BlockReader{json, block}.Int("Child Choice", choice);
+        Unit<KS_UI_Unit_Choice>(model)->Set_Choice(choice);
+    }
+    if (KSS_Branch* block = json.FindBranch("Texture", branch)) {
+        // "Frames": n frames "f0" .. that load nothing (added as Option does).
+        KS_UI_Unit_Tex* tex = Unit<KS_UI_Unit_Tex>(model);
+        const BlockReader read{json, block};
+        int32_t frames = 0;
+        read.Int("Frames", frames);
+        tex->m_Option = 1;
+        for (int32_t i = 0; i < frames; ++i)
+            tex->Add(("f" + std::to_string(i)).c_str());
+        tex->m_Option = 0;
+        read.Int("Option", tex->m_Option);
+        read.Int("Select", tex->m_Select);
+    }
+    if (KSS_Branch* block = json.FindBranch("List Board", branch)) {
+        KS_UI_Unit_ListBoard* board = Unit<KS_UI_Unit_ListBoard>(model);
+        const BlockReader read{json, block};
+        int32_t number = 0;
+        read.Int("List Type", board->m_ListType);
+        for (auto field : {std::make_pair("Item W", &board->m_ItemW), std::make_pair("Item H", &board->m_ItemH),
+                           std::make_pair("Line Count", &board->m_LineCount)}) {
+            number = *field.second;
+            read.Int(field.first, number);
+            *field.second = static_cast<uint16_t>(number);
+        }
+    }
+    if (json.IsExist("Value", branch)) {
+        node->m_Value1 = json.Get_int("Value", branch);
+        node->m_Value2 = 0;
+    }
+    for (const char* kind : {"KSS", "Timeline"}) {
         if (!json.FindBranch(kind, branch))
             continue;
         const std::string text = kind;
-        model->Add_Unit(text == "Texture" ? UNIT_TEX : text == "KSS" ? UNIT_KSS : UNIT_TIMELINE);
+        model->Add_Unit(text == "KSS" ? UNIT_KSS : UNIT_TIMELINE);
     }
     if (KSS_Branch* children = json.FindBranch("Child List", branch)) {
         for (const ks::file::KSS_Member& member : children->m_list)
@@ -165,6 +199,15 @@ void Describe(KS_UIModelDraw* node, std::map<std::string, std::string>& out)
             put("Event.Used", std::to_string(event->m_UsedID));
         if (const KS_UI_Unit_Color* colour = model->Get<KS_UI_Unit_Color>())
             put("Color.ID", std::to_string(colour->m_ID));
+        if (const KS_UI_Unit_Choice* choice = model->Get<KS_UI_Unit_Choice>())
+            put("Choice", std::to_string(choice->Get_Choice()));
+        if (const KS_UI_Unit_Tex* tex = model->Get<KS_UI_Unit_Tex>()) {
+            std::string frames;
+            for (const KSS_TexFrame* frame : tex->m_Frames)
+                frames += (frames.empty() ? "" : ",") + (frame ? frame->m_Name : std::string("null"));
+            put("Tex.Frames", frames);
+            put("Tex.Select", std::to_string(tex->m_Select));
+        }
     }
     for (KS_UIModelDraw* child : node->m_Children)
         if (child)

@@ -26,9 +26,13 @@ using ks::ui::KS_UIModelDraw;
 //    "UI Event": {"Call ID": 5, "Call End ID": 6, "Call Type": 1},
 //    "Move": {"Left": 0, "Right": 300, "Pos x": 150, "Condition": 1},
 //    "Touch Pad": {...}, "Lua": {"Lua Type": 2, "Class Name": "T", "Function1 Name": "f"},
-//    "Timeline": {}, "Child List": [{...}, {...}]}
+//    "Timeline": {}, "Choice": {"Child Choice": 1}, "Texture": {"Frames": 3, "Option": 0, "Select": 0},
+//    "List Board": {"List Type": 0, "Item W": 80, "Item H": 40, "Line Count": 3}, "Value": 4,
+//    "Child List": [{...}, {...}]}
 // "ID" is the UI Event unit's "Event ID"; a unit block names the unit's fields as the scene
-// file does, and fields it leaves out keep the unit's defaults. The root goes back with Del.
+// file does, and fields it leaves out keep the unit's defaults; "Frames" adds that many frames
+// "f0", "f1", ... that load nothing, and "Value" is the node value's low half (high 0). The root
+// goes back with Del.
 KS_UIModelDraw* BuildTree(const std::string& json);
 // Depth first, self first: the node of that name, or null.
 KS_UIModelDraw* Named(KS_UIModelDraw* root, const std::string& name);
@@ -36,7 +40,8 @@ KS_UIModelDraw* Named(KS_UIModelDraw* root, const std::string& name);
 std::string NameOf(const KS_UIModelDraw* node);
 
 // Every node's fields that actions change, by "name.field": Show, value, position, children,
-// noSave and scene-root flags, and the Move, Touch Pad, UI Event and Color units.
+// noSave and scene-root flags, and the Move, Touch Pad, UI Event, Color, Choice and Texture
+// units.
 std::map<std::string, std::string> Snapshot(KS_UIModelDraw* root);
 // What changed from `before` to `after`: "name.field=value" sorted and joined by ", "; a node
 // that went away shows as "name=gone".
