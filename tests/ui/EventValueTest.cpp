@@ -153,6 +153,46 @@ TEST_F(EventValues, CopyValueRows)
     RunRows(*this, rows);
 }
 
+// Type 19's selectors, every reader (Param) against every writer (Param2): one source node with
+// all five kinds of value, one destination with all five places for it.
+TEST_F(EventValues, CopyValueSelectorGrid)
+{
+    const char tree[] = R"({"Name": "root", "ID": 1, "Child List": [
+        {"Name": "src", "ID": 2, "Value": 4, "Color": {"ID": 4}, "Texture": {"Frames": 2, "Select": 1},
+         "Choice": {"Child Choice": 2}, "UI Event": {"Call ID": 20, "Call End ID": 29, "Used ID": 20}},
+        {"Name": "dst", "ID": 3, "Show": 2, "Color": {}, "Texture": {"Frames": 5}, "Choice": {},
+         "UI Event": {"Call ID": 30, "Call End ID": 39, "Call Type": 3}}]})";
+    // What each reader takes from the source: Color ID - 1, Select, Child Choice, used id -
+    // Call ID, the node value; unit values carry -1 as their high half.
+    const struct {
+        int32_t param, low;
+        const char* high;
+    } readers[] = {{1, 3, "-1"}, {2, 1, "-1"}, {3, 2, "-1"}, {4, 0, "-1"}, {5, 4, "0"}};
+    for (const auto& reader : readers)
+        for (int32_t writer = 1; writer <= 5; ++writer) {
+            SCOPED_TRACE("Param " + std::to_string(reader.param) + ", Param2 " + std::to_string(writer));
+            const std::string low = std::to_string(reader.low);
+            const std::string value = low + "/" + reader.high;
+            const std::string step = std::to_string(30 + reader.low);
+            const std::string expected[] = {
+                reader.low == 0 ? "" : "dst.Color.ID=" + low,
+                reader.low == 0 ? "dst.Show=1" : "dst.Show=1, dst.Tex.Select=" + low,
+                (reader.low == 0 ? "" : "dst.Choice=" + low + ", ") + "dst.value=" + value,
+                "dst.Event.Used=" + step,
+                "dst.value=" + value,
+            };
+            KS_UIModelDraw* grid = BuildTree(tree);
+            ASSERT_NE(grid, nullptr);
+            table.Release();
+            table.m_EventMap[900] = Event(900, 19, 2, 3, reader.param, writer);
+            const auto before = Snapshot(grid);
+            table.Process(KSS_UI_Event_Stack(900, grid, nullptr, kNone));
+            EXPECT_EQ(Changes(before, Snapshot(grid)), expected[writer - 1]);
+            EXPECT_EQ(QueueText(table), writer == 4 ? step + ":dst/-" : "");
+            ks::ui::Get_UIModelDrawManager()->Del(grid);
+        }
+}
+
 // Type 24: Param -1 removes a frame (of the child at the value's position, or End under it);
 // any other Param adds Text + ".png" (numbered with Param 1 and a value) and shows it.
 TEST_F(EventValues, TextureFrameRows)
