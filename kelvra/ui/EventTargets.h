@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "ui/KSS_UI_Event.h"
+#include "ui/KSS_UI_Event_Stack.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
 
@@ -24,6 +25,13 @@ inline int32_t SingleTarget(KSS_UI_Event& event)
     if (event.m_Start > 0)
         event.ClearOverride();
     return id;
+}
+
+// The single target under the trigger's root; null without root (the override pair is then
+// left as it is).
+inline KS_UIModelDraw* TargetNode(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
+{
+    return trigger.m_Root ? FindUnder(trigger.m_Root, SingleTarget(event)) : nullptr;
 }
 
 struct IdRange {

@@ -196,9 +196,7 @@ void KS_UIEvent::Process_Scene(KSS_UI_Event& event, const KSS_UI_Event_Stack& tr
 
 void KS_UIEvent::Process_Show(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger, int32_t show)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* node = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* node = TargetNode(event, trigger);
     if (node && node->m_Model)
         node->m_Model->SetShow(show);
 }
@@ -234,9 +232,7 @@ void KS_UIEvent::Process_Order(KSS_UI_Event& event, const KSS_UI_Event_Stack& tr
 
 void KS_UIEvent::Process_Open_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* target = TargetNode(event, trigger);
     if (!target)
         return;
     const std::string file = event.m_Text;
@@ -257,9 +253,7 @@ void KS_UIEvent::Process_Open_Child(KSS_UI_Event& event, const KSS_UI_Event_Stac
 
 void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* target = TargetNode(event, trigger);
     if (!target || target->Remove_SubScene(event.m_Param))
         return;
     // Refused: the last child goes instead.
@@ -281,9 +275,7 @@ void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Sta
 
 void KS_UIEvent::Process_Save_Scene(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* target = TargetNode(event, trigger);
     if (!target)
         return;
     // A loaded child scene is written all the same when it is the one asked for.
@@ -295,9 +287,7 @@ void KS_UIEvent::Process_Save_Scene(KSS_UI_Event& event, const KSS_UI_Event_Stac
 
 void KS_UIEvent::Process_Load_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* target = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* target = TargetNode(event, trigger);
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     if (!target || !pool)
         return;

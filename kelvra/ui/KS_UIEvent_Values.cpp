@@ -144,9 +144,7 @@ void KS_UIEvent::Process_Set_Value(KSS_UI_Event& event, const KSS_UI_Event_Stack
 
 void KS_UIEvent::Process_Save_WT(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* node = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* node = TargetNode(event, trigger);
     // The node writes only a buffer that holds its whole image.
     if (node)
         node->Save_Png(PngName(event, trigger).c_str());
@@ -224,9 +222,7 @@ void KS_UIEvent::Process_Copy_Value(KSS_UI_Event& event, const KSS_UI_Event_Stac
 
 void KS_UIEvent::Process_Tex_Frame(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
 {
-    if (!trigger.m_Root)
-        return;
-    KS_UIModelDraw* node = FindUnder(trigger.m_Root, SingleTarget(event));
+    KS_UIModelDraw* node = TargetNode(event, trigger);
     if (!node)
         return;
 
