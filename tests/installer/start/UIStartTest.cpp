@@ -19,8 +19,11 @@
 #include "math/KSS_Matrix4.h"
 #include "renderer/KS_RenderView.h"
 #include "script/KS_ScriptManager.h"
+#include "support/LogCapture.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
+#include "ui/KS_UIModelDraw.h"
+#include "ui/ModelFunctions.h"
 #include "win32/Win32File.h"
 #include "../win32/TestSupport.h"
 
@@ -68,6 +71,8 @@ protected:
     {
         RegisterEmbeddedFiles();
         ks::script::Install_UIScriptLoader();
+        // The program's module, as its start gives it to the scripts.
+        w::Get_WinUtil()->SetInstance(GetModuleHandleW(nullptr));
     }
     void SetUp() override { ks::file::SetEmbeddedFilesEnabled(true); }
     void TearDown() override
@@ -160,6 +165,36 @@ TEST_F(InstallerStart, FirstFrameShowsTheWindowAndFramesRunTheirHooksInOrder)
     EXPECT_TRUE(window->Frame());
     EXPECT_EQ(window->m_Hooks, (std::vector<std::string>{"begin", "children"}));
     EXPECT_FALSE(window->IsInFrame());
+}
+
+// Page 1 of a fresh install: the licence in a read-only rich edit over the licence node.
+TEST_F(InstallerStart, FirstPageHoldsTheLicenceInAReadOnlyRichEdit)
+{
+    const std::string project = std::string(w::Get_WinUtil()->Get_BackupDir()) + "/" + w::Install::kProjectFile;
+    Probe* window = MakeProbe(project);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(w::Init_Main_Render());
+    kstest::LogCapture log;
+    ASSERT_TRUE(window->Start(w::START_INSTALL, false));
+    for (int i = 0; i < 3; ++i)
+        window->Frame();
+    const HWND edit = GetWindow(window->GetHwnd(), GW_CHILD);
+    ASSERT_NE(edit, nullptr) << "no child window\n" << log.Take();
+    wchar_t className[64] = {};
+    GetClassNameW(edit, className, 64);
+    EXPECT_TRUE(IsWindowVisible(edit)) << className;
+    EXPECT_NE(GetWindowLongW(edit, GWL_STYLE) & ES_READONLY, 0) << className;
+    EXPECT_GT(GetWindowTextLengthW(edit), 1000) << className;
+    // Over the licence node, in client pixels.
+    RECT box = {};
+    GetWindowRect(edit, &box);
+    MapWindowPoints(nullptr, window->GetHwnd(), reinterpret_cast<POINT*>(&box), 2);
+    ks::ui::KS_UIModelDraw* node = ks::ui::Model_Find_Child(window->Get_UIMain()->Get_RootUI(), 2015);
+    ASSERT_NE(node, nullptr);
+    EXPECT_EQ(box.left, node->Get_Draw_Rect_Left());
+    EXPECT_EQ(box.top, node->Get_Draw_Rect_Top());
+    EXPECT_EQ(box.right, node->Get_Draw_Rect_Right());
+    EXPECT_EQ(box.bottom, node->Get_Draw_Rect_Bottom());
 }
 
 // The program ends when its main script did not run to its end: no hidden window keeps the mutex.
