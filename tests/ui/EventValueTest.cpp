@@ -206,6 +206,8 @@ TEST_F(EventValues, TextureFrameRows)
         {"the child at the value's position", Event(0, 24, 8, 0, -1, -1), "root", "", 0, "h0.Tex.Frames=f0", ""},
         {"then End under that child", Event(0, 24, 8, 83, -1, 0), "root", "", 1, "deep.Tex.Frames=f1,f2", ""},
         {"a position past the children keeps the target", Event(0, 24, 8, 0, -1, -1), "root", "", 5, "", ""},
+        {"a negative position is no child", Event(0, 24, 8, 0, -1, -1), "root", "", KSS_UI_Event_Stack::Pair(-1, 0),
+         "", ""},
         {"a negative high half is no value", Event(0, 24, 8, 0, -1, -1), "root", "",
          KSS_UI_Event_Stack::Pair(0, -1), "", ""},
         {"adds with Option", Event(0, 24, 4, 0, 0, 0, "img"), "root", "", kNone,
