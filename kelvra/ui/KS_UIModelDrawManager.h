@@ -1,7 +1,9 @@
 // The pool of scene nodes and the registry of named template nodes.
 #pragma once
+#include <array>
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/K_ObjPool.h"
 #include "base/Singleton.h"
@@ -26,7 +28,18 @@ public:
     // Drops the entries of a node going back to the pool, so that no name leads to a reused node.
     void Forget(const KS_UIModelDraw* node);
 
+    // The clip stack: screen boxes (left, top, right, bottom) of the viewport nodes being drawn;
+    // culling tests the top one.
+    void Push_Clip(const float box[4]) { m_ClipStack.push_back({box[0], box[1], box[2], box[3]}); }
+    void Pop_Clip()
+    {
+        if (!m_ClipStack.empty())
+            m_ClipStack.pop_back();
+    }
+    const float* Top_Clip() const { return m_ClipStack.empty() ? nullptr : m_ClipStack.back().data(); }
+
     std::map<std::string, KS_UIModelDraw*> m_Registry;
+    std::vector<std::array<float, 4>> m_ClipStack;
 };
 
 // The pool, made on first use.

@@ -10,6 +10,7 @@
 #include "renderer/KS_WinGL.h"
 #include "timeline/KS_Timeline.h"
 #include "timeline/KS_TrackVector3.h"
+#include "ui/ChosenChildren.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
@@ -125,10 +126,19 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
     Push_Transform();
     const bool moved = Push_Move_Offset();
     Capture_World();
-    const KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
+    KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
     if (wt && wt->m_State == 1) {
-        // The composite into the writable texture comes with the WT passes; the children are
-        // drawn into it there, not updated here.
+        // The subtree is composited into the writable texture instead of being updated.
+        float tint[4];
+        Get_Tint(tint);
+        ks::renderer::KS_Texture* texture = Select_Texture(tint);
+        KSS_Matrix4 pad;
+        Get_TouchPad_Offset(&pad);
+        Push_Matrix(pad);
+        Render_WT_Child(texture, pad);
+        PopMatrices(1);
+        wt->End();
+        m_DrawKind = 2;
     } else if (m_DrawKind == 0 || m_DrawKind == 3) {
         Fit_Text();
         // A Touch Pad scrolls its children only.
@@ -150,6 +160,11 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
 void KS_UIModelDraw::Update_One_Child(KS_UIModelDraw* child, uint32_t elapsedLow, uint32_t elapsedHigh)
 {
     child->Update(elapsedLow, elapsedHigh);
+    Widen_Draw_Rect(child);
+}
+
+void KS_UIModelDraw::Widen_Draw_Rect(const KS_UIModelDraw* child)
+{
     // A shown child with a draw rectangle widens this node's.
     if (!m_Model || !child->m_Model || !m_Model->Is_Draw_Rect() || !child->m_Model->Is_Draw_Rect() ||
         child->m_Model->GetShow() != 1)
@@ -183,31 +198,26 @@ void KS_UIModelDraw::Update_Child(uint32_t elapsedLow, uint32_t elapsedHigh)
 
 void KS_UIModelDraw::Update_Choice(uint32_t elapsedLow, uint32_t elapsedHigh)
 {
+    Visit_Chosen([&](KS_UIModelDraw* child) { Update_One_Child(child, elapsedLow, elapsedHigh); });
+}
+
+void KS_UIModelDraw::Visit_Chosen(const std::function<void(KS_UIModelDraw*)>& visit)
+{
     const KS_UI_Unit_Choice* choice = m_Model ? m_Model->Get<KS_UI_Unit_Choice>() : nullptr;
     if (!choice)
         return;
-    const int32_t c = choice->Get_Choice();
-    const int32_t e = choice->Get_EndChoice();
     // Child n counted from 1; positions the list no longer holds are passed over.
-    auto update = [&](int32_t n) {
-        if (n < 1 || !m_Model || static_cast<size_t>(n) > m_Children.size())
-            return;
-        KS_UIModelDraw* child = m_Children[static_cast<size_t>(n - 1)];
-        if (!child)
-            return;
-        if (child->m_Model)
-            child->m_Model->SetShow(1);
-        Update_One_Child(child, elapsedLow, elapsedHigh);
-    };
-    const int32_t count = static_cast<int32_t>(m_Children.size());
-    if (e < c) {
-        update(c);
-        if (e != 0)
-            update(e);
-    } else if (e <= count) {
-        for (int32_t n = c; n <= e; ++n)
-            update(n);
-    }
+    ForChosen(choice->Get_Choice(), choice->Get_EndChoice(), static_cast<int32_t>(m_Children.size()),
+              [&](int32_t n) {
+                  if (n < 1 || !m_Model || static_cast<size_t>(n) > m_Children.size())
+                      return;
+                  KS_UIModelDraw* child = m_Children[static_cast<size_t>(n - 1)];
+                  if (!child)
+                      return;
+                  if (child->m_Model)
+                      child->m_Model->SetShow(1);
+                  visit(child);
+              });
 }
 
 void KS_UIModelDraw::Update_Node(uint32_t elapsedLow, uint32_t elapsedHigh)
