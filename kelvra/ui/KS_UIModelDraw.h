@@ -315,6 +315,12 @@ private:
     void End_Viewport();
     // A new modelview entry holding the matrix (popped after the node).
     static void Push_Matrix(const ks::math::KSS_Matrix4& matrix);
+    static void Pop_Matrices(int count);
+    // Alignment, transform and Move offset pushed and the world matrix captured, as an update
+    // does; true when a Move offset was pushed. Pop_Layout takes them off again and puts a
+    // "FullScreen" mesh back.
+    bool Push_Layout();
+    void Pop_Layout(bool moved);
     // One side of Get_Draw_Rect (0 left, 1 top, 2 right, 3 bottom), truncated; 0 without it.
     int32_t Draw_Rect_Side(int side) const;
     // The units that record nodes (KSS, List Board, Model Node) forget a child that leaves.

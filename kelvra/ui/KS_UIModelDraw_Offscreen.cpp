@@ -44,12 +44,6 @@ KSS_Matrix4 Translation(float x, float y)
     return matrix;
 }
 
-void PopMatrices(int count)
-{
-    for (int i = 0; i < count; ++i)
-        KS_WinGL::GL_PopMatrix();
-}
-
 void Ortho(float width, float height)
 {
     if (KSystem* system = KSystem::GetInstance())
@@ -251,7 +245,7 @@ void KS_UIModelDraw::Render_RT(uint32_t elapsedLow, uint32_t elapsedHigh)
     // The children are laid out with their origin at the texture's centre.
     Push_Matrix(Translation(w / 2.0f, h / 2.0f));
     Update_Child(elapsedLow, elapsedHigh);
-    PopMatrices(1);
+    Pop_Matrices(1);
     Render_Child();
 
     target->EndTarget();
@@ -301,7 +295,7 @@ void KS_UIModelDraw::End_Viewport()
         KS_WinGL::GL_RestoreViewport();
     if (KS_UIModelDrawManager* nodes = Get_UIModelDrawManager())
         nodes->Pop_Clip();
-    PopMatrices(3);
+    Pop_Matrices(3);
 }
 
 bool KS_UIModelDraw::Render_WT(KS_Texture* texture, const KSS_Matrix4& matrix)
@@ -314,10 +308,7 @@ bool KS_UIModelDraw::Render_WT(KS_Texture* texture, const KSS_Matrix4& matrix)
     Get_Tint(tint);
     const SourcePixels source = Source_Of(m_Model, Select_Texture(tint));
 
-    Update_Align();
-    Push_Transform();
-    const bool moved = Push_Move_Offset();
-    Capture_World();
+    const bool moved = Push_Layout();
     KSS_Matrix4 compositing;
     if (moved)
         compositing = m_MoveMatrix;
@@ -337,9 +328,7 @@ bool KS_UIModelDraw::Render_WT(KS_Texture* texture, const KSS_Matrix4& matrix)
         children.Multiply(compositing);
         Render_WT_Child(texture, children);
     }
-    PopMatrices(moved ? 3 : 2);
-    if (m_Model)
-        Restore_FullScreen();
+    Pop_Layout(moved);
     return true;
 }
 

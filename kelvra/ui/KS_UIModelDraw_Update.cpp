@@ -32,12 +32,6 @@ namespace {
 // The most times one frame repeats a node's pass for its reUpdate flag.
 constexpr int kMaxReUpdates = 8;
 
-void PopMatrices(int count)
-{
-    for (int i = 0; i < count; ++i)
-        KS_WinGL::GL_PopMatrix();
-}
-
 // The Move unit's range is kept centred on the parent's mesh; the position follows a moved range.
 void Reanchor_Move(KS_UIModelDraw* node)
 {
@@ -98,15 +92,11 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
             spine->Update(dt);
 
     if (m_Model->Get<KS_UI_Unit_RenderTarget>()) {
-        Update_Align();
-        Push_Transform();
-        const bool moved = Push_Move_Offset();
-        Capture_World();
+        const bool moved = Push_Layout();
         // A shown render-target node's children are updated by its render pass.
         if (m_Model->GetShow() == 0)
             Update_Child(elapsedLow, elapsedHigh);
-        PopMatrices(moved ? 3 : 2);
-        Restore_FullScreen();
+        Pop_Layout(moved);
     } else {
         Update_Pass(elapsedLow, elapsedHigh, dt);
         for (int repeat = 0; m_ReUpdate && m_Model && repeat < kMaxReUpdates; ++repeat) {
@@ -122,10 +112,7 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
 void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, float)
 {
     m_ReUpdate = false;
-    Update_Align();
-    Push_Transform();
-    const bool moved = Push_Move_Offset();
-    Capture_World();
+    const bool moved = Push_Layout();
     KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
     if (wt && wt->m_State == 1) {
         // The subtree is composited into the writable texture instead of being updated.
@@ -136,7 +123,7 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
         Get_TouchPad_Offset(&pad);
         Push_Matrix(pad);
         Render_WT_Child(texture, pad);
-        PopMatrices(1);
+        Pop_Matrices(1);
         wt->End();
         m_DrawKind = 2;
     } else if (m_DrawKind == 0 || m_DrawKind == 3) {
@@ -150,11 +137,9 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
         }
         Update_Child(elapsedLow, elapsedHigh);
         if (pad)
-            PopMatrices(1);
+            Pop_Matrices(1);
     }
-    PopMatrices(moved ? 3 : 2);
-    if (m_Model)
-        Restore_FullScreen();
+    Pop_Layout(moved);
 }
 
 void KS_UIModelDraw::Update_One_Child(KS_UIModelDraw* child, uint32_t elapsedLow, uint32_t elapsedHigh)
@@ -238,7 +223,7 @@ void KS_UIModelDraw::Update_Node(uint32_t elapsedLow, uint32_t elapsedHigh)
         step.m[acrossX ? 12 : 13] = offset;
         Push_Matrix(step);
         Update_One_Child(node, elapsedLow, elapsedHigh);
-        PopMatrices(1);
+        Pop_Matrices(1);
         if (node->m_Model)
             offset += acrossX ? node->m_Model->Get_Draw_Rect_W() : node->m_Model->Get_Draw_Rect_H();
         // The update may have changed this node's units.

@@ -40,12 +40,7 @@ TEST_F(UIFrame, RenderTargetViewportAndWTNodesMatchTheirReferencePicture)
 {
     StartGL();
     ks::test::TempFolder folder;
-    m_UI->m_Event = Get_Main_UIEvent();
-    m_UI->m_ClearColour[0] = 0.1f;
-    m_UI->m_ClearColour[1] = 0.1f;
-    m_UI->m_ClearColour[2] = 0.12f;
-    KS_UIModelDraw* root = Node("page", 128, 96, 256, 192, nullptr);
-    root->m_Model->SetShow(0);
+    KS_UIModelDraw* root = Page();
 
     // A render target of 64 x 64 (texture 64 x 64) cleared to dark blue, turned by 15 degrees:
     // a red square at its centre, a green one in its top-left corner, an orange bar reaching

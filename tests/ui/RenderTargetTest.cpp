@@ -37,9 +37,9 @@ protected:
         m_Unit = UnitOf<KS_UI_Unit_RenderTarget>(m_Node);
         ASSERT_TRUE(m_Unit->Init(kTex, kTex));
         ASSERT_TRUE(m_Node->Is_RT());
-        Tint(m_Node, 0, 0, 1);
+        Colour(m_Node, 0, 0, 1);
         m_Centre = Child("centre", 0, 0, 8, 8, m_Node);
-        Tint(m_Centre, 1, 0, 0);
+        Colour(m_Centre, 1, 0, 0);
     }
     std::string TargetSeen(int x, int y) const { return TextureSeen(m_Unit->m_Target, kTex, x, y); }
 
@@ -163,7 +163,7 @@ TEST_F(RenderTarget, ChildrenDrawAboutTheTextureCentreAndTheTextureShowsUpright)
 {
     MakeTarget();
     KS_UIModelDraw* corner = Child("corner", -24, -24, 8, 8, m_Node);
-    Tint(corner, 0, 1, 0);
+    Colour(corner, 0, 1, 0);
     m_Node->Render_RT(0, 0);
     ASSERT_TRUE(m_Unit->m_Drawn);
     EXPECT_EQ(TargetSeen(32, 32), "r--") << "a child at (0, 0) lies at the texture centre";
@@ -174,11 +174,11 @@ TEST_F(RenderTarget, ChildrenDrawAboutTheTextureCentreAndTheTextureShowsUpright)
     BeginFrame();
     m_Node->Render();
     EXPECT_FALSE(m_Unit->m_Drawn) << "drawing the node takes the mark";
-    EXPECT_EQ(SeenAt(64, 64), "r--");
-    EXPECT_EQ(SeenAt(40, 40), "-g-") << "the top-left corner of the texture shows top left";
-    EXPECT_EQ(SeenAt(88, 40), "--b");
-    EXPECT_EQ(SeenAt(40, 88), "--b");
-    EXPECT_EQ(SeenAt(10, 10), "---") << "nothing outside the node";
+    EXPECT_EQ(Seen(64, 64), "r--");
+    EXPECT_EQ(Seen(40, 40), "-g-") << "the top-left corner of the texture shows top left";
+    EXPECT_EQ(Seen(88, 40), "--b");
+    EXPECT_EQ(Seen(40, 88), "--b");
+    EXPECT_EQ(Seen(10, 10), "---") << "nothing outside the node";
 }
 
 TEST_F(RenderTarget, TheViewAndTheScreenFramebufferAreBackAfterThePass)
@@ -237,7 +237,7 @@ TEST_F(RenderTarget, ShowZeroLogsAndLeavesTheTextureAsItWas)
     MakeTarget();
     m_Node->Render_RT(0, 0);
     ASSERT_EQ(TargetSeen(32, 32), "r--");
-    Tint(m_Centre, 0, 1, 0);
+    Colour(m_Centre, 0, 1, 0);
     m_Node->m_Model->SetShow(0);
     m_Unit->m_Drawn = false;
     kstest::LogCapture log;

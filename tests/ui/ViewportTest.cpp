@@ -80,15 +80,15 @@ TEST_F(Viewport, ChildrenDrawInTheNodesFrameClippedToItsBox)
 {
     // A 40 x 40 viewport node centred at (64, 64): its box is (44, 44)-(84, 84).
     KS_UIModelDraw* port = Node("port", 64, 64, 40, 40, nullptr, {UNIT_VIEWPORT, UNIT_COLOR});
-    Tint(port, 0, 0, 1);
+    Colour(port, 0, 0, 1);
     KS_UIModelDraw* centre = Child("centre", 0, 0, 10, 10, port);
-    Tint(centre, 1, 0, 0);
+    Colour(centre, 1, 0, 0);
     // Reaches past the node's right side, which clips it.
     KS_UIModelDraw* wide = Child("wide", 15, -12, 20, 6, port);
-    Tint(wide, 0, 1, 0);
+    Colour(wide, 0, 1, 0);
     // Wholly right of the box: culled by the clip rectangle though on the screen.
     KS_UIModelDraw* off = Child("off", 40, 0, 10, 10, port);
-    Tint(off, 1, 1, 1);
+    Colour(off, 1, 1, 1);
     const std::array<GLint, 4> screen = GLViewport();
 
     GLCallCounter counter;
@@ -99,18 +99,18 @@ TEST_F(Viewport, ChildrenDrawInTheNodesFrameClippedToItsBox)
     EXPECT_EQ(Get_UIModelDrawManager()->Top_Clip(), nullptr);
     EXPECT_FLOAT_EQ(m_View->m_OrthoSize[0], static_cast<float>(kSize));
 
-    EXPECT_EQ(SeenAt(64, 64), "r--") << "a child at (0, 0) draws at the node's centre";
-    EXPECT_EQ(SeenAt(60, 60), "r--");
-    EXPECT_EQ(SeenAt(80, 52), "-g-");
-    EXPECT_EQ(SeenAt(86, 52), "---") << "clipped at the node's right side";
-    EXPECT_EQ(SeenAt(50, 75), "---") << "the viewport node's own mesh is not drawn";
-    EXPECT_EQ(SeenAt(104, 64), "---");
+    EXPECT_EQ(Seen(64, 64), "r--") << "a child at (0, 0) draws at the node's centre";
+    EXPECT_EQ(Seen(60, 60), "r--");
+    EXPECT_EQ(Seen(80, 52), "-g-");
+    EXPECT_EQ(Seen(86, 52), "---") << "clipped at the node's right side";
+    EXPECT_EQ(Seen(50, 75), "---") << "the viewport node's own mesh is not drawn";
+    EXPECT_EQ(Seen(104, 64), "---");
 }
 
 TEST_F(Viewport, AViewportIsAnOrdinaryNodeWithoutAScreenBox)
 {
     KS_UIModelDraw* port = Node("port", 64, 64, 40, 40, nullptr, {UNIT_VIEWPORT, UNIT_COLOR});
-    Tint(port, 0, 0, 1);
+    Colour(port, 0, 0, 1);
     // A mesh without vertices has no screen box.
     port->m_MeshDraw->m_Mesh = nullptr;
     const std::array<GLint, 4> screen = GLViewport();

@@ -56,6 +56,18 @@ public:
     }
     // A source picture of 2 x 2: red, green / blue, white, all opaque.
     static std::vector<uint8_t> Picture() { return {255, 0, 0, 255, 0, 255, 0, 255, 0, 0, 255, 255, 255, 255, 255, 255}; }
+    // A 4 x 4 child over the buffer with a WT unit of its own holding the picture.
+    KS_UIModelDraw* PictureChild()
+    {
+        KS_UIModelDraw* child = Child("picture", 0, 0, 4, 4, m_Node, {UNIT_WT});
+        KS_UI_Unit_WT* source = UnitOf<KS_UI_Unit_WT>(child);
+        source->Set_Size_X(2);
+        source->Set_Size_Y(2);
+        source->Init();
+        const std::vector<uint8_t> picture = Picture();
+        std::copy(picture.begin(), picture.end(), source->m_Texture->m_Pixels);
+        return child;
+    }
     bool Composite()
     {
         ks::math::KSS_Matrix4 identity;
@@ -86,51 +98,51 @@ TEST_F(WTComposite, RowsOnAFourByFourBuffer)
     };
     const Row rows[] = {
         {"tint only, half alpha",
-         [](WTComposite& t) { Tint(t.Child("a", 0, 0, 2, 2, t.m_Node), 1, 0, 0, 0.5f); },
+         [](WTComposite& t) { Colour(t.Child("a", 0, 0, 2, 2, t.m_Node), 1, 0, 0, 0.5f); },
          "..../.hh./.hh./...."},
         {"a tint over 1 is clamped",
-         [](WTComposite& t) { Tint(t.Child("a", 0, 0, 2, 2, t.m_Node), 2, 0.5f, 0, 1); },
+         [](WTComposite& t) { Colour(t.Child("a", 0, 0, 2, 2, t.m_Node), 2, 0.5f, 0, 1); },
          "..../.oo./.oo./...."},
         {"a second node blends over the first",
          [](WTComposite& t) {
-             Tint(t.Child("a", 0, 0, 2, 2, t.m_Node), 1, 0, 0, 0.5f);
-             Tint(t.Child("b", 0, 0, 2, 2, t.m_Node), 0, 1, 0, 1);
+             Colour(t.Child("a", 0, 0, 2, 2, t.m_Node), 1, 0, 0, 0.5f);
+             Colour(t.Child("b", 0, 0, 2, 2, t.m_Node), 0, 1, 0, 1);
          },
          "..../.GG./.GG./...."},
         {"clipped to the buffer",
-         [](WTComposite& t) { Tint(t.Child("a", 2, 2, 4, 4, t.m_Node), 0, 0, 1); },
+         [](WTComposite& t) { Colour(t.Child("a", 2, 2, 4, 4, t.m_Node), 0, 0, 1); },
          "..../..../..BB/..BB"},
         {"wholly outside",
-         [](WTComposite& t) { Tint(t.Child("a", 9, 0, 4, 4, t.m_Node), 0, 0, 1); },
+         [](WTComposite& t) { Colour(t.Child("a", 9, 0, 4, 4, t.m_Node), 0, 0, 1); },
          "..../..../..../...."},
         {"a child of a child under both offsets",
          [](WTComposite& t) {
              KS_UIModelDraw* a = t.Child("a", -1, -1, 2, 2, t.m_Node);
              a->m_Model->SetShow(0);
-             Tint(t.Child("b", 1, 0, 1, 1, a), 0, 0, 1);
+             Colour(t.Child("b", 1, 0, 1, 1, a), 0, 0, 1);
          },
          ".B../..../..../...."},
         {"Show 0 composites only the children",
          [](WTComposite& t) {
              KS_UIModelDraw* a = t.Child("a", 0, 0, 4, 4, t.m_Node);
-             Tint(a, 1, 0, 0);
+             Colour(a, 1, 0, 0);
              a->m_Model->SetShow(0);
-             Tint(t.Child("b", 0, 0, 2, 2, a), 0, 0, 1);
+             Colour(t.Child("b", 0, 0, 2, 2, a), 0, 0, 1);
          },
          "..../.BB./.BB./...."},
         {"Show 2 composites nothing of the subtree",
          [](WTComposite& t) {
              KS_UIModelDraw* a = t.Child("a", 0, 0, 4, 4, t.m_Node);
              a->m_Model->SetShow(2);
-             Tint(t.Child("b", 0, 0, 2, 2, a), 0, 0, 1);
+             Colour(t.Child("b", 0, 0, 2, 2, a), 0, 0, 1);
          },
          "..../..../..../...."},
         {"drawKind 2 keeps the children out",
          [](WTComposite& t) {
              KS_UIModelDraw* a = t.Child("a", 0, -1, 4, 2, t.m_Node);
-             Tint(a, 1, 0, 0);
+             Colour(a, 1, 0, 0);
              a->m_DrawKind = 2;
-             Tint(t.Child("b", 0, 2, 4, 2, a), 0, 0, 1);
+             Colour(t.Child("b", 0, 2, 4, 2, a), 0, 0, 1);
          },
          "RRRR/RRRR/..../...."},
         {"Choice picks the second child and shows it",
@@ -138,33 +150,17 @@ TEST_F(WTComposite, RowsOnAFourByFourBuffer)
              auto* choice = static_cast<KS_UI_Unit_Choice*>(t.m_Node->m_Model->Add_Unit(UNIT_CHOICE));
              choice->Set_Choice(2);
              choice->Set_EndChoice(2);
-             Tint(t.Child("a", -1, 0, 2, 4, t.m_Node), 1, 0, 0);
+             Colour(t.Child("a", -1, 0, 2, 4, t.m_Node), 1, 0, 0);
              KS_UIModelDraw* b = t.Child("b", 1, 0, 2, 4, t.m_Node);
-             Tint(b, 0, 1, 0);
+             Colour(b, 0, 1, 0);
              b->m_Model->SetShow(2);
          },
          "..GG/..GG/..GG/..GG"},
-        {"a WT child's pixels, one source pixel on 2 x 2",
-         [](WTComposite& t) {
-             KS_UIModelDraw* a = t.Child("a", 0, 0, 4, 4, t.m_Node, {UNIT_WT});
-             KS_UI_Unit_WT* source = UnitOf<KS_UI_Unit_WT>(a);
-             source->Set_Size_X(2);
-             source->Set_Size_Y(2);
-             source->Init();
-             const std::vector<uint8_t> picture = Picture();
-             std::copy(picture.begin(), picture.end(), source->m_Texture->m_Pixels);
-         },
+        {"a WT child's pixels, one source pixel on 2 x 2", [](WTComposite& t) { t.PictureChild(); },
          "RRGG/RRGG/BBWW/BBWW"},
         {"UVs past the edge take the last pixel",
          [](WTComposite& t) {
-             KS_UIModelDraw* a = t.Child("a", 0, 0, 4, 4, t.m_Node, {UNIT_WT});
-             KS_UI_Unit_WT* source = UnitOf<KS_UI_Unit_WT>(a);
-             source->Set_Size_X(2);
-             source->Set_Size_Y(2);
-             source->Init();
-             const std::vector<uint8_t> picture = Picture();
-             std::copy(picture.begin(), picture.end(), source->m_Texture->m_Pixels);
-             KS_UIMesh* mesh = a->m_Model->GetMesh();
+             KS_UIMesh* mesh = t.PictureChild()->m_Model->GetMesh();
              float* last = mesh->m_UV + (mesh->m_VCount - 1u) * 2u;
              last[0] = last[1] = 2.0f;
          },
@@ -173,7 +169,7 @@ TEST_F(WTComposite, RowsOnAFourByFourBuffer)
          [&png](WTComposite& t) {
              KS_UIModelDraw* a = t.Child("a", 0, 0, 4, 4, t.m_Node, {UNIT_TEX, UNIT_COLOR});
              UnitOf<KS_UI_Unit_Tex>(a)->Add(png.c_str());
-             Tint(a, 0.5f, 0.5f, 1, 1);
+             Colour(a, 0.5f, 0.5f, 1, 1);
          },
          "rrgg/rrgg/BBww/BBww"},
     };
@@ -190,7 +186,7 @@ TEST_F(WTComposite, RowsOnAFourByFourBuffer)
 
 TEST_F(WTComposite, ABufferShorterThanThePictureTakesNothing)
 {
-    Tint(Child("a", 0, 0, 4, 4, m_Node), 1, 0, 0);
+    Colour(Child("a", 0, 0, 4, 4, m_Node), 1, 0, 0);
     ks::renderer::KS_WritableTexture* texture = m_WT->m_Texture;
     const uint32_t whole = texture->m_PixelsSize;
     texture->m_PixelsSize = whole - 1;
@@ -206,7 +202,7 @@ TEST_F(WTComposite, ABufferShorterThanThePictureTakesNothing)
 TEST_F(WTComposite, TheUpdateCompositesStateOneOnceAndUploadsTheBuffer)
 {
     KS_UIModelDraw* a = Child("a", 0, 0, 2, 2, m_Node);
-    Tint(a, 1, 0, 0, 0.5f);
+    Colour(a, 1, 0, 0, 0.5f);
     m_WT->Update();
     ASSERT_EQ(m_WT->m_State, 1);
     m_Node->Update(0, 0);
@@ -217,7 +213,7 @@ TEST_F(WTComposite, TheUpdateCompositesStateOneOnceAndUploadsTheBuffer)
     EXPECT_TRUE(std::equal(uploaded.begin(), uploaded.end(), m_WT->m_Texture->m_Pixels)) << "the texture is the buffer";
 
     // State 2 composites no more: the child's new colour stays out.
-    Tint(a, 0, 0, 1);
+    Colour(a, 0, 0, 1);
     m_Node->Update(0, 0);
     EXPECT_EQ(Buffer(kPalette), "..../.hh./.hh./....");
 
@@ -238,7 +234,7 @@ TEST_F(WTComposite, HalfATintWithoutSourceRaisesTheAlphaToAtLeast127)
         pixels[p * 4] = 200;
         pixels[p * 4 + 3] = static_cast<uint8_t>(p * 16);
     }
-    Tint(Child("a", 0, 0, 4, 4, m_Node), 0, 0, 1, 0.5f);
+    Colour(Child("a", 0, 0, 4, 4, m_Node), 0, 0, 1, 0.5f);
     ASSERT_TRUE(Composite());
     for (int p = 0; p < 16; ++p) {
         EXPECT_EQ(pixels[p * 4], 100) << p;

@@ -13,6 +13,23 @@ local function tests(unit, n)
     return table.concat(seen)
 end
 
+-- The unit's block saved into a document and loaded onto a new unit of its kind (the counter
+-- of a render target first set, to see Load start it again).
+local function through_block(unit, kind, block)
+    local json = Make_Json()
+    check(json:Create())
+    unit:Save(json)
+    json:GotoTop()
+    check(json:GotoBranch(block), block .. ' block written')
+    local loaded = as_kind(models:New('loaded ' .. block):Add_Unit(kind))
+    if kind == 3 then
+        loaded:Set_Interval_Count(1)
+    end
+    loaded:Load(json)
+    Del_Json(json)
+    return loaded
+end
+
 do
     local rt = ui.unit(ui.node('target'), 3)
     check_eq(getmetatable(rt).__typeof, 'KS_UI_Unit_RenderTarget')
@@ -41,15 +58,7 @@ do
     rt:EndTarget()
 
     -- The block through a document, onto another model's unit, and Copy.
-    local json = Make_Json()
-    check(json:Create())
-    rt:Save(json)
-    json:GotoTop()
-    check(json:GotoBranch('RenderTarget'), 'the block is written')
-    local loaded = as_kind(models:New('loaded'):Add_Unit(3))
-    loaded:Set_Interval_Count(1)
-    loaded:Load(json)
-    Del_Json(json)
+    local loaded = through_block(rt, 3, 'RenderTarget')
     check_eq(loaded:Get_Interval(), 1)
     check_eq(loaded:Get_Interval_Count(), 0, 'Load starts the counter again')
     check_eq(loaded:IsUpdate(), false, 'a target of its own, tested')
@@ -77,15 +86,7 @@ do
     end
     viewport:Restore()
     viewport:SetCount(4)
-    local json = Make_Json()
-    check(json:Create())
-    viewport:Save(json)
-    json:GotoTop()
-    check(json:GotoBranch('Viewport Unit'), 'the block is written')
-    local loaded = as_kind(models:New('loaded port'):Add_Unit(17))
-    loaded:Load(json)
-    Del_Json(json)
-    check_eq(loaded:GetCount(), 4)
+    check_eq(through_block(viewport, 17, 'Viewport Unit'):GetCount(), 4)
     local copy = as_kind(models:New('copied port'):Add_Unit(17))
     viewport:Copy(copy)
     check_eq(copy:GetCount(), 4)
