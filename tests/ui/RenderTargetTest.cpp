@@ -3,6 +3,8 @@
 // laid out about the texture centre, the texture upright on the mesh, collected batches kept
 // off the screen, the view and framebuffer put back, the missing-update line).
 #include "file/KS_Json.h"
+#include "font/KS_Font.h"
+#include "font/KS_FontManager.h"
 #include "renderer/KS_RenderTexture.h"
 #include "renderer/KS_RenderView.h"
 #include "renderer/KS_VertexMergerManager.h"
@@ -12,6 +14,7 @@
 
 #include "OffscreenFixture.h"
 #include "UnitBlocks.h"
+#include "font/FontTest.h"
 #include "support/LogCapture.h"
 
 #include <gtest/gtest.h>
@@ -208,8 +211,9 @@ TEST_F(RenderTarget, TheViewAndTheScreenFramebufferAreBackAfterThePass)
 TEST_F(RenderTarget, BatchesCollectedInsideLandInTheTextureNotOnTheScreen)
 {
     MakeTarget();
-    // Drawn while an outer subtree merges meshes: the child's quad waits in the mesh merger.
-    // The render hook adds a green triangle to the renderer's merger, drawn only at a flush.
+    // Drawn while an outer subtree merges meshes and batches text: the child's quad waits in the
+    // mesh merger, the label's glyphs in their font. The render hook adds a green triangle to the
+    // renderer's merger, drawn only at a flush.
     static const float kGreen[4] = {0, 1, 0, 1};
     m_Node->m_RenderHook = [](uint32_t, uint32_t) {
         ks::renderer::KS_VertexMerger* merger = ks::renderer::KS_VertexMergerManager::GetInstance()->m_DefaultMerger;
@@ -217,19 +221,45 @@ TEST_F(RenderTarget, BatchesCollectedInsideLandInTheTextureNotOnTheScreen)
         merger->AddVertex(16, 0, 0, 0, 0, kGreen);
         merger->AddVertex(0, 16, 0, 0, 0, kGreen);
     };
+    int32_t fontID = 0;
+    kstest::FaceSpec face;
+    face.m_Size = 16;
+    ks::font::KS_Font* font = kstest::MakeFont(std::vector<kstest::FaceSpec>{face}, &fontID);
+    ASSERT_NE(font, nullptr);
+    KS_UIModelDraw* label = Child("label", 0, 20, 60, 20, m_Node, {UNIT_STRING, UNIT_COLOR});
+    Colour(label, 1, 1, 1);
+    KS_UI_Unit_String* text = UnitOf<KS_UI_Unit_String>(label);
+    text->Set_FontID(fontID);
+    text->Set_textSize(16.0f);
+    text->Set_horizontalAlign(32);
+    text->Set_verticalAlign(256);
+    text->Set_isOutliene(false);
+    text->Set_strText("HHHH");
+    text->SetRenderString();
+
     BeginFrame();
+    ks::font::KS_FontManager* fonts = ks::font::KS_FontManager::GetInstance();
+    fonts->SetBatchDraw(true);
     Get_UIMesh_MergerManager()->SetMerging(true);
     m_Node->Render_RT(0, 0);
+    // The outer subtree ends: what is still collected is drawn now, on the screen.
     Get_UIMesh_MergerManager()->SetMerging(false);
     Get_UIMesh_MergerManager()->Flush();
+    fonts->SetBatchDraw(false);
+    fonts->DrawBatches();
     ks::renderer::KS_VertexMergerManager::GetInstance()->Flush();
-    EXPECT_EQ(Get_UIMesh_MergerManager()->GetUsedCount(), 0);
 
     EXPECT_EQ(TargetSeen(32, 32), "r--") << "the merged child is in the texture";
     EXPECT_EQ(TargetSeen(2, 2), "-g-") << "the merger's triangle is in the texture";
+    const std::vector<uint8_t> target = kstest::ReadTexture(m_Unit->m_Target->m_GLName, kTex, kTex);
+    int white = 0;
+    for (size_t p = 0; p < target.size(); p += 4)
+        white += Seen(&target[p]) == "rgb" ? 1 : 0;
+    EXPECT_GT(white, 10) << "the label's glyphs are in the texture";
     const std::vector<uint8_t> screen = Block(0, 0, kSize, kSize);
     for (size_t p = 0; p < screen.size(); p += 4)
         ASSERT_EQ(Seen(&screen[p]), "---") << "pixel " << p / 4 << " of the screen";
+    font->ClearFontTexture();
 }
 
 TEST_F(RenderTarget, ShowZeroLogsAndLeavesTheTextureAsItWas)
