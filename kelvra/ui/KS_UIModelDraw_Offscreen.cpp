@@ -78,6 +78,13 @@ struct SavedView {
     float m_Logical[2] = {}, m_Size[2] = {}, m_Ortho[2] = {}, m_Viewport[4] = {}, m_Clear[4] = {};
 };
 
+// A coordinate as a whole number, kept where the conversion is defined (NaN counts as low).
+int32_t Whole(float value)
+{
+    const float limit = 1.0e7f;
+    return value > -limit ? static_cast<int32_t>(std::min(value, limit)) : static_cast<int32_t>(-limit);
+}
+
 // Pixels a node composites from: RGBA rows of `stride` pixels, the picture `width` x `height`
 // in their top-left corner, addressed by texture coordinates over `uWidth` x `vHeight` pixels.
 struct SourcePixels {
@@ -91,8 +98,8 @@ struct SourcePixels {
     const uint8_t* At(float u, float v) const
     {
         // Coordinates on or past the picture's edge take its last pixel.
-        const int32_t x = std::clamp(static_cast<int32_t>(u * m_UScale), 0, m_Width - 1);
-        const int32_t y = std::clamp(static_cast<int32_t>(v * m_VScale), 0, m_Height - 1);
+        const int32_t x = std::clamp(Whole(u * m_UScale), 0, m_Width - 1);
+        const int32_t y = std::clamp(Whole(v * m_VScale), 0, m_Height - 1);
         return m_Pixels + (static_cast<size_t>(y) * static_cast<size_t>(m_Stride) + static_cast<size_t>(x)) * 4u;
     }
 };
@@ -152,8 +159,8 @@ void Composite(const KS_UIMesh& mesh, const KSS_Matrix4& matrix, const float tin
     float first[2], end[2];
     place(0, first);
     place(last, end);
-    const int32_t x0 = static_cast<int32_t>(first[0]), y0 = static_cast<int32_t>(first[1]);
-    const int32_t x1 = static_cast<int32_t>(end[0]), y1 = static_cast<int32_t>(end[1]);
+    const int32_t x0 = Whole(first[0]), y0 = Whole(first[1]);
+    const int32_t x1 = Whole(end[0]), y1 = Whole(end[1]);
     if (x0 == x1 || y0 == y1)
         return;
     const float* uv0 = mesh.m_UV;

@@ -115,6 +115,9 @@ TEST_F(WTComposite, RowsOnAFourByFourBuffer)
         {"wholly outside",
          [](WTComposite& t) { Colour(t.Child("a", 9, 0, 4, 4, t.m_Node), 0, 0, 1); },
          "..../..../..../...."},
+        {"far beyond any whole pixel number",
+         [](WTComposite& t) { Colour(t.Child("a", 0, 0, 4e20f, 4e20f, t.m_Node), 0, 0, 1); },
+         "BBBB/BBBB/BBBB/BBBB"},
         {"a child of a child under both offsets",
          [](WTComposite& t) {
              KS_UIModelDraw* a = t.Child("a", -1, -1, 2, 2, t.m_Node);
