@@ -269,10 +269,14 @@ bool KS_UIModelDraw::Begin_Viewport()
         return false;
     KSS_Matrix4 current;
     current.Identity();
-    KSystem* system = KSystem::GetInstance();
-    if (system)
+    if (KSystem* system = KSystem::GetInstance())
         system->GetModelviewMatrix(&current);
-    const float* m = current.m;
+    // Inside another viewport the modelview holds that viewport's frame: the screen box is
+    // placed by the matrix the outermost one placed itself by.
+    KS_UIModelDrawManager* nodes = Get_UIModelDrawManager();
+    const KS_UIModelDrawManager::KSS_Clip* outer = nodes ? nodes->Top_Clip() : nullptr;
+    const KSS_Matrix4 screen = outer ? outer->m_Screen : current;
+    const float* m = screen.m;
     const float* size = mesh->m_Size;
     const float x = (m[0] * box[0] + m[4] * box[1] + m[12]) * viewport->m_ScaleX;
     const float y = (m[1] * box[0] + m[5] * box[1] + m[13]) * viewport->m_ScaleY;
@@ -281,8 +285,8 @@ bool KS_UIModelDraw::Begin_Viewport()
     const KS_RenderView* view = ks::renderer::RenderGlobals().m_CurrentView;
     const float screenH = view ? view->m_PixelSize[1] : 0.0f;
 
-    if (KS_UIModelDrawManager* nodes = Get_UIModelDrawManager())
-        nodes->Push_Clip(box);
+    if (nodes)
+        nodes->Push_Clip(box, screen);
     viewport->Set(x, screenH - y - h, w, h, size[0], size[1]);
     KSS_Matrix4 inverse = current;
     inverse.Invert();

@@ -150,8 +150,10 @@ bool KS_UIModelDraw::Is_On_Screen() const
     // Inside a viewport the orthographic size is the viewport node's own: its screen box, the
     // clip rectangle, stands for the screen there.
     KS_UIModelDrawManager* nodes = Get_UIModelDrawManager();
-    if (const float* clip = nodes ? nodes->Top_Clip() : nullptr)
+    if (const KS_UIModelDrawManager::KSS_Clip* top = nodes ? nodes->Top_Clip() : nullptr) {
+        const float* clip = top->m_Box;
         return box[2] >= clip[0] && box[0] <= clip[2] && box[3] >= clip[1] && box[1] <= clip[3];
+    }
     return !view || (box[2] >= 0.0f && box[0] <= view->m_OrthoSize[0] && box[3] >= 0.0f &&
                      box[1] <= view->m_OrthoSize[1]);
 }

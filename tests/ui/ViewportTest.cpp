@@ -107,6 +107,24 @@ TEST_F(Viewport, ChildrenDrawInTheNodesFrameClippedToItsBox)
     EXPECT_EQ(Seen(104, 64), "---");
 }
 
+TEST_F(Viewport, ANestedViewportDrawsAtItsOwnScreenBox)
+{
+    // The outer box is (34, 34)-(94, 94); the inner one (64, 64)-(84, 84).
+    KS_UIModelDraw* outer = Node("outer", 64, 64, 60, 60, nullptr, {UNIT_VIEWPORT});
+    KS_UIModelDraw* inner = Child("inner", 10, 10, 20, 20, outer, {UNIT_VIEWPORT});
+    Colour(Child("centre", 0, 0, 8, 8, inner), 1, 0, 0);
+    Colour(Child("edge", 8, 0, 8, 8, inner), 0, 1, 0);
+    Colour(Child("beside", -16, -16, 8, 8, outer), 0, 0, 1);
+    const std::array<GLint, 4> screen = GLViewport();
+    outer->Render();
+    EXPECT_EQ(Seen(74, 74), "r--");
+    EXPECT_EQ(Seen(82, 74), "-g-");
+    EXPECT_EQ(Seen(86, 74), "---") << "cut at the inner box";
+    EXPECT_EQ(Seen(48, 48), "--b") << "the outer viewport's own child, after the inner one";
+    EXPECT_EQ(GLViewport(), screen);
+    EXPECT_EQ(Get_UIModelDrawManager()->Top_Clip(), nullptr);
+}
+
 TEST_F(Viewport, AViewportIsAnOrdinaryNodeWithoutAScreenBox)
 {
     KS_UIModelDraw* port = Node("port", 64, 64, 40, 40, nullptr, {UNIT_VIEWPORT, UNIT_COLOR});
