@@ -85,8 +85,8 @@ int32_t Whole(float value)
     return value > -limit ? static_cast<int32_t>(std::min(value, limit)) : static_cast<int32_t>(-limit);
 }
 
-// Pixels a node composites from: RGBA rows of `stride` pixels, the picture `width` x `height`
-// in their top-left corner, addressed by texture coordinates over `uWidth` x `vHeight` pixels.
+// Pixels a node composites from: RGBA rows of m_Stride pixels with the picture (m_Width x
+// m_Height) in their top-left corner; texture coordinate 1 lies m_UScale, m_VScale pixels in.
 struct SourcePixels {
     const uint8_t* m_Pixels = nullptr;
     int32_t m_Stride = 0;
