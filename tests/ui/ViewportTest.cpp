@@ -107,6 +107,19 @@ TEST_F(Viewport, ChildrenDrawInTheNodesFrameClippedToItsBox)
     EXPECT_EQ(Seen(104, 64), "---");
 }
 
+TEST_F(Viewport, TheScreensScaleTakesTheBoxIntoWindowPixels)
+{
+    // A window of half the logical size: the box (44, 44)-(84, 84) lies at (22, 22)-(42, 42).
+    KS_UIModelDraw* port = Node("port", 64, 64, 40, 40, nullptr, {UNIT_VIEWPORT});
+    port->Set_Viewport_Scale(0.5f, 0.5f);
+    Colour(Child("centre", 0, 0, 8, 8, port), 1, 0, 0);
+    Colour(Child("corner", -16, -16, 8, 8, port), 0, 1, 0);
+    port->Render();
+    EXPECT_EQ(Seen(32, 32), "r--");
+    EXPECT_EQ(Seen(25, 25), "-g-");
+    EXPECT_EQ(Seen(64, 64), "---");
+}
+
 TEST_F(Viewport, ANestedViewportDrawsAtItsOwnScreenBox)
 {
     // The outer box is (34, 34)-(94, 94); the inner one (64, 64)-(84, 84).
