@@ -529,16 +529,12 @@ void KS_UIModelDraw::Update_String()
 bool KS_UIModelDraw::Save_Png(const char* path)
 {
     const KS_UI_Unit_WT* wt = UnitOf<KS_UI_Unit_WT>(this);
-    const ks::renderer::KS_WritableTexture* texture = wt ? wt->m_Texture : nullptr;
-    if (!path || !texture || !texture->m_KeepCopy || !texture->m_Pixels || texture->m_Width <= 0 ||
-        texture->m_Height <= 0)
+    // A buffer shorter than the whole image (another pixel format, or none kept) is not read.
+    const uint8_t* pixels = wt ? wt->Get_Pixels() : nullptr;
+    if (!path || !pixels)
         return false;
-    // A buffer of another size (another pixel format, or none kept) is not read past its end.
-    const uint64_t need = static_cast<uint64_t>(texture->m_Width) * static_cast<uint64_t>(texture->m_Height) * 4u;
-    if (texture->m_PixelsSize != need)
-        return false;
-    return ks::img::KSLoadIMG::SavePng(path, static_cast<uint32_t>(texture->m_Width),
-                                       static_cast<uint32_t>(texture->m_Height), texture->m_Pixels);
+    return ks::img::KSLoadIMG::SavePng(path, static_cast<uint32_t>(wt->m_Texture->m_Width),
+                                       static_cast<uint32_t>(wt->m_Texture->m_Height), pixels);
 }
 
 void KS_UIModelDraw::Set_Viewport_Scale(float sx, float sy)

@@ -130,8 +130,8 @@ public:
     // Over the subtree: every String unit resolves its text again (KS_UI_Unit_String::
     // SetRenderString); called by KS_UIMain::Update_UIString.
     void Update_String();
-    // The WT unit's pixels as a PNG file, when its buffer holds width x height x 4 bytes and is
-    // marked valid; false otherwise or when the file cannot be written.
+    // The WT unit's pixels as a PNG file, when its kept buffer holds the whole width x height x 4
+    // bytes (as the compositing asks); false otherwise or when the file cannot be written.
     bool Save_Png(const char* path);
     // Over the subtree: the scale pair of every Viewport unit.
     void Set_Viewport_Scale(float sx, float sy);
