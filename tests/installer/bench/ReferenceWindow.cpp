@@ -6,6 +6,7 @@
 
 #include <GL/gl.h>
 
+#include "renderer/KS_WinGL.h"
 #include "ui/KS_GUI_Window.h"
 
 namespace {
@@ -42,16 +43,7 @@ LRESULT CALLBACK WindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lPa
 bool MakeContext(HWND window)
 {
     g_DC = GetDC(window);
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof(pfd);
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 24;
-    pfd.cAlphaBits = 8;
-    pfd.cDepthBits = 24;
-    pfd.cStencilBits = 8;
-    pfd.iLayerType = PFD_MAIN_PLANE;
+    const PIXELFORMATDESCRIPTOR pfd = ks::renderer::KS_WinGL::PixelFormatWanted();
     const int format = ChoosePixelFormat(g_DC, &pfd);
     if (!format || !SetPixelFormat(g_DC, format, &pfd))
         return false;
