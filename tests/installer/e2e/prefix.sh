@@ -1,0 +1,41 @@
+#!/usr/bin/env bash
+# A Wine prefix of the whole-program runs' own, made new for each run and removed after it.
+#   prefix.sh start <prefix> <desktop keeper exe>
+#   prefix.sh stop <prefix>
+# start: a fresh prefix with shell folders of its own, Windows 10's "CurrentMajorVersionNumber"
+# and the start-up (Run) key of the 32-bit view; then a persistent wineserver, Wine's services
+# and a desktop keeper, started here with their output on /dev/null so that no test's output
+# pipe is held by them.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/env.sh"
+wine_run="$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-run"
+command=$1
+export WINEPREFIX=$2 WINEDEBUG=-all
+
+case $command in
+start)
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wineserver64 -w
+    own_shell_folders "$WINEPREFIX"
+    DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' \
+        /v CurrentMajorVersionNumber /t REG_DWORD /d 10 /f </dev/null >/dev/null 2>&1
+    DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /reg:32 /f \
+        </dev/null >/dev/null 2>&1
+    /usr/lib/wine/wineserver64 -w
+    setsid /usr/lib/wine/wineserver64 -p </dev/null >/dev/null 2>&1 &
+    "$wine_run" cmd /c exit </dev/null >/dev/null 2>&1 || true
+    setsid "$wine_run" "$3" </dev/null >/dev/null 2>&1 &
+    echo "prefix: $WINEPREFIX ready"
+    ;;
+stop)
+    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    /usr/lib/wine/wineserver64 -w 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+    ;;
+*)
+    echo "prefix.sh start|stop <prefix> [desktop keeper]" >&2
+    exit 2
+    ;;
+esac
