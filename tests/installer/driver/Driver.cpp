@@ -5,8 +5,8 @@
 //   driver click <buttons.tsv> <path>  posts a press and release at the centre of the button whose
 //                                      scene path ends in <path> (the scene generator's table)
 //   driver shot <file.png>             the window's pixels as they are on the screen, as a PNG
-//   driver reg <root\key>              the key's values, "name<TAB>type<TAB>value" lines (root HKLM
-//                                      in the 32-bit view, HKCU or HKCR; "@" names the default value)
+//   driver reg <root\key>              the key's values in the 32-bit view, "name<TAB>type<TAB>value"
+//                                      lines (root HKLM, HKCU or HKCR; "@" names the default value)
 //   driver link <file.lnk>             the shortcut's target, arguments, folder and description
 //   driver close-launcher <ms>         closes every launcher window and waits until they are gone
 #include <windows.h>
@@ -180,9 +180,7 @@ int RegCommand(const std::string& path)
     if (!hive || slash == std::string::npos)
         return 2;
     HKEY key;
-    // The machine's keys as a 32-bit program sees them; classes as they are shared.
-    const REGSAM view = hive == HKEY_LOCAL_MACHINE ? KEY_WOW64_32KEY : 0;
-    if (RegOpenKeyExW(hive, Wide(path.substr(slash + 1)).c_str(), 0, KEY_READ | view, &key) != ERROR_SUCCESS)
+    if (RegOpenKeyExW(hive, Wide(path.substr(slash + 1)).c_str(), 0, KEY_READ | KEY_WOW64_32KEY, &key) != ERROR_SUCCESS)
         return 1;
     for (DWORD i = 0;; ++i) {
         wchar_t name[512];

@@ -27,6 +27,7 @@ C = {}
 UNINSTALL = r'Software\Microsoft\Windows\CurrentVersion\Uninstall'
 RUN = r'Software\Microsoft\Windows\CurrentVersion\Run'
 FAILURES = []
+CHECKS = [0]
 
 
 class Fail(Exception):
@@ -34,6 +35,7 @@ class Fail(Exception):
 
 
 def check(ok, what):
+    CHECKS[0] += 1
     if not ok:
         FAILURES.append(what)
         print(f'FAILED: {what}', flush=True)
@@ -96,8 +98,7 @@ def reg(path):
 
 
 def reg_delete(path, value=None):
-    view = ['/reg:32'] if path.startswith('HKLM') else []
-    args = ['reg', 'delete', path] + (['/v', value] if value else []) + view + ['/f']
+    args = ['reg', 'delete', path] + (['/v', value] if value else []) + ['/reg:32', '/f']
     wine(args, 'reg-delete')
 
 
@@ -467,7 +468,7 @@ def row_file_failures():
             data = read(served('patch', 'data', 'a.dat'))
             write(served('patch', 'data', 'a.dat'), data[:-1] + b'X')
         if fault:
-            control(f'/_fault?path=/patch/data%2Fa.dat&kind={fault}')
+            control(f'/_fault?path=/patch/data/a.dat&kind={fault}')
         run_to_failure(label, existing, page)
         check_eq(read(drive_c('beside.txt')), b'beside', f'{label}: the file beside kept')
         if existing:
@@ -658,7 +659,8 @@ def main():
         pass
     finally:
         clean()
-    print(f'{row}: {"passed" if not FAILURES else "failed"} in {time.monotonic() - start:.1f} s')
+    print(f'{row}: {"passed" if not FAILURES else "failed"}: {CHECKS[0]} checks, {len(FAILURES)} failed, '
+          f'{time.monotonic() - start:.1f} s')
     return 0 if not FAILURES else 1
 
 

@@ -14,7 +14,7 @@ Served (every listener)
     /api/<path>, /patch/<path>   the file <served folder>/api/<path> or /patch/<path>, unless a
                                  fault is set for that path; any method
     and every endpoint of the network fixture (status, cut, gate, ...)
-Faults, per request path (as sent, percent-encoding included)
+Faults, per request path (percent-decoded: "/patch/data/a.dat" also for data%2Fa.dat)
     status:<code>                that status, body "status <code>"
     cut                          Content-Length of the whole file, half of it, then the end
     gate                         waits until /_release?group=e2e&name=<path> (or 60 s), then serves
@@ -61,15 +61,14 @@ class Handler(nf.Handler):
         return entry
 
     def served(self):
-        path = urllib.parse.urlsplit(self.path).path
+        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
         fault = FAULTS.get(path, '')
         if fault.startswith('status:'):
             code = int(fault[7:])
             return self.answer(code, f'status {code}'.encode())
         if fault == 'gate':
             nf.GATES.wait('e2e', path)
-        name = urllib.parse.unquote(path.lstrip('/'))
-        file = os.path.realpath(os.path.join(nf.FILES, name))
+        file = os.path.realpath(os.path.join(nf.FILES, path.lstrip('/')))
         if not file.startswith(os.path.realpath(nf.FILES) + os.sep) or not os.path.isfile(file):
             return self.answer(404, b'no such file')
         with open(file, 'rb') as f:

@@ -10,7 +10,7 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/env.sh"
 wine_run="$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-run"
 command=$1
-export WINEPREFIX=$2 WINEDEBUG=-all
+export WINEPREFIX=$(realpath -m "$2") WINEDEBUG=-all
 
 case $command in
 start)
