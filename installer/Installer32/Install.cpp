@@ -7,6 +7,8 @@
 
 #include "InstalledUserData.h"
 #include "file/KS_UserData.h"
+#include "script/KS_Script.h"
+#include "ui/KS_UIIMEScene.h"
 #include "ui/KS_UIMain.h"
 #include "win32/KW32_IME.h"
 #include "win32/WinUtil.h"
@@ -66,6 +68,8 @@ bool Install::Start(int32_t mode, bool otherInstance)
     // Without the editor the first frame, and so the window, would never come.
     if (!KW32_IME::GetInstance())
         return false;
+    // The editor reaches the scene's String units through the UI.
+    ks::ui::Install_IMEScene();
     MakeOpaque();
     // Hidden still, so timer frames do nothing yet: this frame's script picks the page and shows
     // the window.
@@ -139,8 +143,14 @@ bool Install::DefaultMessage(UINT message, WPARAM wParam, LPARAM lParam)
 
 // ---- The UI context's side ----------------------------------------------------------------
 
-// Up: a scene root and a script.
-bool Install::IsUIUp() const { return m_UI && m_UI->Get_RootUI() && m_UI->Get_Script(); }
+bool Install::IsUIUp() const
+{
+    if (!m_UI || !m_UI->Get_RootUI() || !m_UI->Get_Script())
+        return false;
+    // A main script that stopped early left the functions the frames call undefined.
+    const auto* script = static_cast<const ks::script::KS_Script*>(m_UI->Get_Script());
+    return script->GetRunResult() == ks::script::KS_ScriptRun::Completed;
+}
 
 void Install::CallScript(const char* name, int32_t a, int32_t b)
 {

@@ -4,9 +4,13 @@
 
 #include <windowsx.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
 
+#include "math/KSS_Matrix4.h"
+#include "renderer/KSS_GLTable.h"
+#include "renderer/KS_Screen.h"
 #include "ui/KS_Project.h"
 #include "ui/KS_ProjectManager.h"
 #include "ui/KS_UIEvent.h"
@@ -442,17 +446,41 @@ bool KS_GUI_Window::GUI_Window_WorkMax()
 }
 
 // ---- The UI context's side ----------------------------------------------------------------
-// Every call from the window into its KS_UIMain is below. The window does not start its UI yet
-// (GL context, script, events, scene) nor run its frame, so the installer's start finds no root
-// and reports the UI as not up.
+// Every call from the window into its KS_UIMain is below.
 
-void KS_GUI_Window::StartUIContext(const std::string& /*eventFile*/, const std::string& /*sceneFile*/)
+void KS_GUI_Window::StartUIContext(const std::string& eventFile, const std::string& sceneFile)
 {
-    // Init_GL (handle, client size, client-size flag), Load_Script (m_RegisterFunc),
-    // Init_Event_RootUI (eventFile, sceneFile, title) and the clear colour (0, 0, 0, 1).
+    // m_ClientRect holds the window's size when the window is not sized by its client area.
+    m_UI->Init_GL(m_hWnd, m_ClientRect.right - m_ClientRect.left, m_ClientRect.bottom - m_ClientRect.top,
+                  m_ClientSize);
+    m_UI->Load_Script(reinterpret_cast<void*>(m_RegisterFunc));
+    // The UI keeps the name's pointer: the title lives as long as the window, which outlives its UI.
+    m_UI->Init_Event_RootUI(eventFile.c_str(), sceneFile.c_str(), m_Title.c_str());
+    const float black[4] = {0.0f, 0.0f, 0.0f, 1.0f};
+    std::copy(black, black + 4, m_UI->m_ClearColour);
 }
 
-void KS_GUI_Window::RunUIFrame(int32_t, int32_t) {}
+void KS_GUI_Window::RunUIFrame(int32_t width, int32_t height)
+{
+    if (!m_UI->m_Context)
+        return;
+    m_UI->Make_GL_Current();
+    if (!m_UI->Resize_Screen(width, height))
+        return;
+    if (m_InputActive)
+        m_UI->Process_Event();
+    if (!m_UI->Update(m_ElapsedTime))
+        return;
+    ks::math::KSS_Vector2 screen = m_UI->m_Screen->m_LogicalSize;
+    m_UI->Begin_Draw_States();
+    OnPreDraw(m_ElapsedTime, &screen);
+    m_UI->FrameStateHook(m_ElapsedTime);
+    m_UI->Begin_Screen_2D(screen.x, screen.y);
+    ks::renderer::GL().Enable(GL_CULL_FACE);
+    OnDraw(m_ElapsedTime, width, height);
+    m_UI->Draw(screen.x, screen.y);
+    m_UI->Swap();
+}
 
 void KS_GUI_Window::MakeUICurrent() { m_UI->Make_Current(); }
 

@@ -177,6 +177,11 @@ public:
     // One host-driven frame of the given size; false without event table or root, or inside
     // another frame of this context.
     bool Render(uint64_t elapsed, int32_t width, int32_t height);
+    // The frame's states between update and draw: render state 2; with a view the mergers
+    // flushed, blend codes 5 and 6, clockwise front faces, back faces culled.
+    void Begin_Draw_States();
+    // Render state 0, the view's projection over (0, 0)-(width, height) with y downwards, 2D.
+    void Begin_Screen_2D(float width, float height);
     // Called between update and draw of every Idle frame; nothing in the shader pipeline.
     virtual void FrameStateHook(uint64_t elapsed);
     // Makes this context's GL context current (a failure is logged).

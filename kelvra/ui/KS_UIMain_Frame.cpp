@@ -295,6 +295,25 @@ void KS_UIMain::Resume()
     m_Paused = false;
 }
 
+void KS_UIMain::Begin_Draw_States()
+{
+    ApplyRenderState(2);
+    if (View()) {
+        FlushVertexMergers();
+        if (KSystem* system = KSystem::GetInstance())
+            system->EnableBlend(5, 6);
+        GL().FrontFace(GL_CW);
+        GL().CullFace(GL_BACK);
+    }
+}
+
+void KS_UIMain::Begin_Screen_2D(float width, float height)
+{
+    ApplyRenderState(0);
+    SetScreenOrtho(width, height);
+    KS_WinGL::GL_Begin2D();
+}
+
 bool KS_UIMain::Idle()
 {
     if (!m_Screen)
@@ -311,21 +330,10 @@ bool KS_UIMain::Idle()
                                                    ks::base::FrameTimer::GetTimeScale());
     Process_Event();
     Update(elapsed);
-
-    ApplyRenderState(2);
-    KS_RenderView* view = View();
-    if (view) {
-        FlushVertexMergers();
-        if (KSystem* system = KSystem::GetInstance())
-            system->EnableBlend(5, 6);
-        GL().FrontFace(GL_CW);
-        GL().CullFace(GL_BACK);
-    }
+    Begin_Draw_States();
     FrameStateHook(elapsed);
-    ApplyRenderState(0);
     const float w = m_Screen->m_LogicalSize.x, h = m_Screen->m_LogicalSize.y;
-    SetScreenOrtho(w, h);
-    KS_WinGL::GL_Begin2D();
+    Begin_Screen_2D(w, h);
     Draw(w, h);
     Swap();
     return true;

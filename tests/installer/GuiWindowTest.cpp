@@ -234,6 +234,9 @@ TEST_F(GuiWindow, FocusPushesAGuiTriggerWithTheGainedFlag)
     EXPECT_TRUE(table->Copy_Queue().empty());
 
     ASSERT_TRUE(window->InitUI());
+    // The UI's own table is the current one while it is current.
+    table = window->Get_UIMain()->Get_Event();
+    ASSERT_NE(table, nullptr);
     EXPECT_FALSE(window->OnMessage(WM_KILLFOCUS, 0, 0));
     window->OnFocus(true);
     const std::deque<ks::ui::KSS_UI_Event_Stack> queue = table->Copy_Queue();
@@ -293,8 +296,8 @@ TEST_F(GuiWindow, WmUserClosesTheLauncherOnlyWithLParamOne)
     CloseHandle(process.hProcess);
 }
 
-// The installer window from the program's own project, embedded in this test as in the program;
-// its UI has no scene yet, so the start reports it as not up and the window stays hidden.
+// The installer window from the program's own project, embedded in this test as in the program:
+// made hidden, without a UI.
 TEST_F(GuiWindow, InstallerWindowFromTheEmbeddedProject)
 {
     ASSERT_EQ(w::Install::PeekInstance(), nullptr);
@@ -318,18 +321,6 @@ TEST_F(GuiWindow, InstallerWindowFromTheEmbeddedProject)
     EXPECT_EQ(client.bottom, 620);
     EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
     EXPECT_EQ(w::KS_GUI_Window::FindByName(w::Install::kTitle), window);
-
-    ks::ui::KS_UserData* data = ks::ui::KS_UserData::GetInstance();
-    ASSERT_NE(data, nullptr);
-    data->SetTemp_Int("IsUninstall", -1);
-    ks::file::SetEmbeddedFilesEnabled(true);
-    const bool started = window->Start(w::START_INSTALL, true);
-    ks::file::SetEmbeddedFilesEnabled(false);
-    EXPECT_FALSE(started) << "a UI without a scene is not up";
-    EXPECT_NE(window->Get_UIMain(), nullptr);
-    EXPECT_EQ(data->GetTemp_Int("IsUninstall"), 0) << "the start values come first";
-    EXPECT_EQ(data->GetTemp_Int("Overlap EXE"), 1);
-    EXPECT_FALSE(IsWindowVisible(window->GetHwnd()));
 
     w::K_Windows::Delete(window);
     EXPECT_EQ(w::Install::PeekInstance(), nullptr);

@@ -64,6 +64,32 @@ ProcessRun RunProcess(const std::wstring& exe, const std::wstring& arguments, DW
     return run;
 }
 
+// The poll of a run that ends the program once its window shows: WM_CLOSE to the shown installer
+// window, as its close button's script path ends in the same message loop exit. What the window
+// looked like when it first showed is kept.
+struct CloseWhenShown {
+    bool shown = false;
+    ULONGLONG shownAfter = 0;  // milliseconds from the first poll
+    RECT window = {}, client = {};
+    char title[64] = {};
+    ULONGLONG start = GetTickCount64();
+
+    void operator()()
+    {
+        const HWND handle = FindWindowW(L"DORVA_LAUNCHER_INSTALL", nullptr);
+        if (!handle || !IsWindowVisible(handle))
+            return;
+        if (!shown) {
+            shown = true;
+            shownAfter = GetTickCount64() - start;
+            GetWindowRect(handle, &window);
+            GetClientRect(handle, &client);
+            GetWindowTextA(handle, title, sizeof(title));
+        }
+        PostMessageW(handle, WM_CLOSE, 0, 0);
+    }
+};
+
 // A running stand-in launcher, ended at the end.
 class StandIn {
 public:
@@ -188,54 +214,49 @@ TEST_F(Program, RunningLauncherGetsWmDestroyBeforeAnyInstallerWindow)
     const std::wstring log = Log(L"launcher.log");
     StandIn launcher(log);
     ASSERT_TRUE(launcher.Ready());
-    const ProcessRun run = RunProcess(ProgramFile(), L"");
+    CloseWhenShown closer;
+    const ProcessRun run = RunProcess(ProgramFile(), L"", 30000, std::ref(closer));
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(closer.shown);
     EXPECT_TRUE(HasLine(log, "message 2 0 0")) << kelvra_test::ReadShared(log);
     EXPECT_TRUE(HasLine(log, "installer-window 0")) << kelvra_test::ReadShared(log);
 }
 
-// The installer window as the program makes it from its embedded project, seen from outside while
-// it exists. Its UI has no scene yet, so the start ends the program before the window is shown.
+// The installer window as the program makes it from its embedded project: shown by its first
+// frame, centred, and closed by WM_CLOSE with exit code 0.
 TEST_F(Program, InstallerWindowTakesClassTitleAndSizeFromTheEmbeddedProject)
 {
-    bool seen = false, everVisible = false;
-    char title[64] = {};
-    RECT client = {};
-    const ProcessRun run = RunProcess(ProgramFile(), L"", 30000, [&] {
-        const HWND window = FindWindowW(L"DORVA_LAUNCHER_INSTALL", nullptr);
-        if (!window)
-            return;
-        everVisible = everVisible || IsWindowVisible(window);
-        // The last look counts: the window is made at the view size, then its client area sized.
-        RECT now = {};
-        if (GetClientRect(window, &now)) {
-            client = now;
-            GetWindowTextA(window, title, sizeof(title));
-            seen = true;
-        }
-    });
+    CloseWhenShown closer;
+    const ProcessRun run = RunProcess(ProgramFile(), L"", 30000, std::ref(closer));
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
-    ASSERT_TRUE(seen) << "no installer window in " << run.milliseconds << " ms";
-    EXPECT_STREQ(title, "DORVA Launcher Install");
-    EXPECT_EQ(client.right - client.left, 660);
-    EXPECT_EQ(client.bottom - client.top, 620);
-    EXPECT_FALSE(everVisible) << "shown without a UI";
+    ASSERT_TRUE(closer.shown) << "no installer window shown in " << run.milliseconds << " ms";
+    EXPECT_STREQ(closer.title, "DORVA Launcher Install");
+    EXPECT_EQ(closer.client.right - closer.client.left, 660);
+    EXPECT_EQ(closer.client.bottom - closer.client.top, 620);
+    const int width = closer.window.right - closer.window.left;
+    const int height = closer.window.bottom - closer.window.top;
+    EXPECT_EQ(closer.window.left, (GetSystemMetrics(SM_CXSCREEN) - width) / 2);
+    EXPECT_EQ(closer.window.top, (GetSystemMetrics(SM_CYSCREEN) - height) / 2);
 }
 
 TEST_F(Program, HungLauncherCostsAtMostTheTimeOut)
 {
-    const ProcessRun alone = RunProcess(ProgramFile(), L"");
+    CloseWhenShown aloneCloser;
+    const ProcessRun alone = RunProcess(ProgramFile(), L"", 30000, std::ref(aloneCloser));
     ASSERT_TRUE(alone.ended);
+    ASSERT_TRUE(aloneCloser.shown);
     const std::wstring log = Log(L"hung.log");
     StandIn launcher(log, L"--hung=60000");
     ASSERT_TRUE(launcher.Ready());
-    const ProcessRun run = RunProcess(ProgramFile(), L"");
+    CloseWhenShown closer;
+    const ProcessRun run = RunProcess(ProgramFile(), L"", 30000, std::ref(closer));
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
-    EXPECT_LE(run.milliseconds, alone.milliseconds + w::kLauncherCloseTimeoutMs + 2000)
-        << "alone " << alone.milliseconds << " ms";
+    ASSERT_TRUE(closer.shown);
+    EXPECT_LE(closer.shownAfter, aloneCloser.shownAfter + w::kLauncherCloseTimeoutMs + 2000)
+        << "alone " << aloneCloser.shownAfter << " ms";
 }
 
 TEST_F(Program, UninstallWithAWorkingEntryRelaunchesTheCopyAndEndsAtOnce)
@@ -257,6 +278,7 @@ TEST_F(Program, UninstallWithAWorkingEntryRelaunchesTheCopyAndEndsAtOnce)
     EXPECT_FALSE(HasLine(launcherLog, "message 2 0 0")) << kelvra_test::ReadShared(launcherLog);
 }
 
+// A second instance shows its window (the page saying another one runs) and relaunches nothing.
 TEST_F(Program, UninstallWhileAnotherInstanceRunsRelaunchesNothing)
 {
     const std::wstring copyLog = Log(L"copy.log");
@@ -267,9 +289,11 @@ TEST_F(Program, UninstallWhileAnotherInstanceRunsRelaunchesNothing)
     ASSERT_NE(GetLastError(), static_cast<DWORD>(ERROR_ALREADY_EXISTS)) << "an installer is running already";
 
     for (const wchar_t* arguments : {L"/u", L""}) {
-        const ProcessRun run = RunProcess(ProgramFile(), arguments);
+        CloseWhenShown closer;
+        const ProcessRun run = RunProcess(ProgramFile(), arguments, 30000, std::ref(closer));
         EXPECT_TRUE(run.ended);
         EXPECT_EQ(run.exitCode, 0u);
+        EXPECT_TRUE(closer.shown);
     }
     CloseHandle(other);
     EXPECT_FALSE(kelvra_test::Exists(m_Target.Path()));
@@ -283,9 +307,11 @@ TEST_F(Program, StaleEntryIsRemovedAndTheStartGoesOn)
     StandIn launcher(log);
     ASSERT_TRUE(launcher.Ready());
     ASSERT_TRUE(m_Entry.Write(kelvra_test::Narrow(m_Folder / L"no_such_folder")));
-    const ProcessRun run = RunProcess(ProgramFile(), L"");
+    CloseWhenShown closer;
+    const ProcessRun run = RunProcess(ProgramFile(), L"", 30000, std::ref(closer));
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
+    EXPECT_TRUE(closer.shown);
     EXPECT_FALSE(w::IsInstalled());
     EXPECT_TRUE(HasLine(log, "message 2 0 0")) << "the start went on to close the launcher";
 }
