@@ -374,8 +374,11 @@ def fresh_install(label, untick=False, old_links=True, screens=True, version=7):
         check(not os.path.exists(os.path.join(folder, 'DORVA Launcher.lnk')), f'{label}: the old link removed')
     check(not os.path.exists(os.path.join(programs(), 'DORVA', 'DORVA Launcher Home.url')),
           f'{label}: the old web link removed')
-    # The web link goes through the InternetShortcut object, which Wine's shell does not save
-    # to a file: its absence is no failure here.
+    web = os.path.join(programs(), 'DORVA', 'DORVA Home.url')
+    if os.path.exists(web):
+        check(f'URL=https://127.0.0.1:{C["port"]}/' in read(web).decode('latin-1'), f'{label}: the web link')
+    else:
+        print(f'{label}: "DORVA Home.url" not checked: Wine\'s InternetShortcut object does not save the link')
     check(wait(lambda: any(line.startswith('start') for line in launcher_log()), 10), f'{label}: the launcher started')
     driver('close-launcher', '5000')
 
@@ -410,7 +413,7 @@ def run_to_failure(label, expect_folder, page=None):
 
 def row_version_failures():
     rows = [('error status', 'status:500', None), ('no patchAddr', None, '{"clientVersion": 7}'),
-            ('cut body', 'cut', version_answer(7))]
+            ('empty patchAddr', None, '{"patchAddr": "", "clientVersion": 7}'), ('cut body', 'cut', version_answer(7))]
     for i, (label, fault, body) in enumerate(rows):
         clean()
         serve_payload(standard_payload())
