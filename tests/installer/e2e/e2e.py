@@ -378,7 +378,8 @@ def fresh_install(label, untick=False, old_links=True, screens=True, version=7):
     if os.path.exists(web):
         check(f'URL=https://127.0.0.1:{C["port"]}/' in read(web).decode('latin-1'), f'{label}: the web link')
     else:
-        print(f'{label}: "DORVA Home.url" not checked: Wine\'s InternetShortcut object does not save the link')
+        print(f'{label}: "DORVA Home.url" not checked: Wine\'s InternetShortcut object has no IShellLinkA '
+              'interface, through which the link is made')
     check(wait(lambda: any(line.startswith('start') for line in launcher_log()), 10), f'{label}: the launcher started')
     driver('close-launcher', '5000')
 
