@@ -97,11 +97,6 @@ def reg(path):
     return values
 
 
-def reg_delete(path, value=None):
-    args = ['reg', 'delete', path] + (['/v', value] if value else []) + ['/reg:32', '/f']
-    wine(args, 'reg-delete')
-
-
 def drive_c(*parts):
     return os.path.join(C['prefix'], 'drive_c', *parts)
 
@@ -269,22 +264,26 @@ def user_data(path):
 
 def clean():
     """No running installer or launcher, no install, entry, start-up value, scheme or links."""
-    for image in ('Installer32.exe', 'VAVADAdozarodUninstaller.exe', 'DorvaPatcher.exe'):
-        wine(['taskkill', '/f', '/im', image], 'taskkill')
+    lines = ['@echo off'] + [f'taskkill /f /im {image}' for image in
+                             ('Installer32.exe', 'VAVADAdozarodUninstaller.exe', 'DorvaPatcher.exe')]
+    for key in (f'HKLM\\{UNINSTALL}\\DORVA Launcher', f'HKLM\\{UNINSTALL}\\DORVA One',
+                f'HKLM\\{UNINSTALL}\\DORVA Two', 'HKCR\\vavadadozarod'):
+        lines.append(f'reg delete "{key}" /reg:32 /f')
+    lines.append(f'reg delete "HKLM\\{RUN}" /v DORVA /reg:32 /f')
+    batch = os.path.join(C['row_out'], 'clean.cmd')
+    write(batch, '\r\n'.join(lines) + '\r\n')
+    wine(['cmd', '/c', 'Z:' + batch.replace('/', '\\')], 'clean')  # one Wine start for all
     driver('gone', '5000')
     for path in (INSTALL, drive_c('Games'), os.path.join(programs(), 'DORVA'),
                  os.path.join(programs(), 'DORVA Launcher')):
         shutil.rmtree(path, ignore_errors=True)
     for link in glob.glob(os.path.join(desktop(), '*')) + glob.glob(os.path.join(templates(), '*.exe')):
         os.remove(link)
-    for key in (f'HKLM\\{UNINSTALL}\\DORVA Launcher', f'HKLM\\{UNINSTALL}\\DORVA One',
-                f'HKLM\\{UNINSTALL}\\DORVA Two', 'HKCR\\vavadadozarod'):
-        reg_delete(key)
-    reg_delete(f'HKLM\\{RUN}', 'DORVA')
     if os.path.exists(C['launcher_log']):
         os.remove(C['launcher_log'])
     shutil.rmtree(C['files'], ignore_errors=True)
     control('/_reset')
+    require(reg(f'HKLM\\{UNINSTALL}\\DORVA Launcher') is None, 'clean: no uninstall entry left')
 
 
 def nothing_registered(label, launched=False):
@@ -656,13 +655,11 @@ def main():
     C['launcher_log'] = os.path.join(C['row_out'], 'launcher.log')
     INSTALL = drive_c('Quor Games')
     start = time.monotonic()
-    try:
-        clean()
-        ROWS[row]()
-    except Fail:
-        pass
-    finally:
-        clean()
+    for step in (lambda: (clean(), ROWS[row]()), clean):
+        try:
+            step()
+        except Fail:
+            pass
     print(f'{row}: {"passed" if not FAILURES else "failed"}: {CHECKS[0]} checks, {len(FAILURES)} failed, '
           f'{time.monotonic() - start:.1f} s')
     return 0 if not FAILURES else 1
