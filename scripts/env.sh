@@ -8,12 +8,3 @@ wineprefix=${KELVRA_WINEPREFIX:-$cache/wineprefix}
 runs_32bit() {
     [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
-# Wine links the user's Desktop, Documents, Templates and the like to the host's home folder.
-# Tests write there (shortcuts, the uninstaller's copy), so each prefix gets folders of its
-# own: runs with separate prefixes then never meet, and nothing lands in the home folder.
-own_shell_folders() {
-    local link
-    while IFS= read -r -d '' link; do
-        rm -f "$link" && mkdir -p "$link"
-    done < <(find "$1/drive_c/users" -maxdepth 6 -type l -lname '/*' -print0 2>/dev/null)
-}

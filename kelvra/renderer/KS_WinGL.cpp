@@ -16,21 +16,6 @@ namespace {
 
 const char kCreate[] = "ks::renderer::KS_WinGL::Create";
 
-PIXELFORMATDESCRIPTOR PixelFormatWanted()
-{
-    PIXELFORMATDESCRIPTOR pfd = {};
-    pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
-    pfd.nVersion = 1;
-    pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
-    pfd.iPixelType = PFD_TYPE_RGBA;
-    pfd.cColorBits = 24;
-    pfd.cAlphaBits = 8;
-    pfd.cDepthBits = 24;
-    pfd.cStencilBits = 8;
-    pfd.iLayerType = PFD_MAIN_PLANE;
-    return pfd;
-}
-
 }  // namespace
 
 KS_WinGL::KS_WinGL()

@@ -23,6 +23,22 @@ public:
     // With shareWith, the new context shares shareWith's objects from before it is first made
     // current (Wine shares only with a context that has never been current).
     bool Create(HWND window, bool useClientDC, KS_WinGL* shareWith = nullptr);
+    // The pixel format Create asks for: double-buffered RGBA (24 colour and 8 alpha bits),
+    // 24 depth and 8 stencil bits.
+    static PIXELFORMATDESCRIPTOR PixelFormatWanted()
+    {
+        PIXELFORMATDESCRIPTOR pfd = {};
+        pfd.nSize = sizeof(PIXELFORMATDESCRIPTOR);
+        pfd.nVersion = 1;
+        pfd.dwFlags = PFD_DRAW_TO_WINDOW | PFD_SUPPORT_OPENGL | PFD_DOUBLEBUFFER;
+        pfd.iPixelType = PFD_TYPE_RGBA;
+        pfd.cColorBits = 24;
+        pfd.cAlphaBits = 8;
+        pfd.cDepthBits = 24;
+        pfd.cStencilBits = 8;
+        pfd.iLayerType = PFD_MAIN_PLANE;
+        return pfd;
+    }
     // Releases the context and device context (a borrowed record only forgets them), then
     // frees the record.
     void Release();

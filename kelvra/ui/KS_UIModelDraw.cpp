@@ -560,9 +560,4 @@ void KS_UIModelDraw::Render_RT_All(uint32_t elapsedLow, uint32_t elapsedHigh)
             node->Render_RT(elapsedLow, elapsedHigh);
 }
 
-void KS_UIModelDraw::Render_RT(uint32_t, uint32_t)
-{
-    // Drawing into the render texture comes with the render-target passes.
-}
-
 }  // namespace ks::ui

@@ -1,6 +1,7 @@
 // A node of the scene tree: its data (model), the drawing state of its mesh and its children.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -142,8 +143,21 @@ public:
     // Render_RT on every node of the current render-target list (the default list when no
     // context is current), in list order.
     static void Render_RT_All(uint32_t elapsedLow, uint32_t elapsedHigh);
-    // Renders the node's children into its render texture (drawn with the render passes).
+    // Updates the node's children and draws them into its render texture, every Interval + 1
+    // calls; logs and renders nothing without mesh draw, model, "Show" 1, unit or texture.
+    // The view's viewport, sizes, projection and clear colour, and the screen's framebuffer,
+    // are back afterwards; the unit is marked drawn.
     void Render_RT(uint32_t elapsedLow, uint32_t elapsedHigh);
+
+    // ---- WT compositing: the subtree drawn in software into the RGBA pixel copy of a writable
+    // texture whose centre is the local origin. The matrix takes the node into that frame.
+    // One node: its mesh box blended in (its WT pixels, else its Tex frame's file pixels, else
+    // its tint), then its children; false without a whole pixel buffer, mesh or with "Show" 2+.
+    bool Render_WT(ks::renderer::KS_Texture* texture, const ks::math::KSS_Matrix4& matrix);
+    // The children by the Choice unit's rules (Render_WT_Choice), else all of them.
+    bool Render_WT_Child(ks::renderer::KS_Texture* texture, const ks::math::KSS_Matrix4& matrix);
+    // The chosen children, each given "Show" 1.
+    bool Render_WT_Choice(ks::renderer::KS_Texture* texture, const ks::math::KSS_Matrix4& matrix);
 
     // ---- Scene files.
     // Writes the subtree as a scene file (".kss" appended unless the path holds it); 1 when the
@@ -294,12 +308,19 @@ private:
     void Fit_Text_Height(KS_UI_Unit_String& text);
     void Render_Edit_Marks(const KS_UI_Unit_String& text, float left, float top, float right, float bottom,
                            const float tint[4], bool caretShown);
-    // The Viewport unit's bracket of the children: it comes with the viewport pass (no
-    // viewport yet: an ordinary node).
+    // With a Viewport unit and a screen box: the box pushed as clip rectangle, the unit's Set
+    // over it and the matrices that draw the children in the node's frame (origin at the
+    // viewport centre); false otherwise (an ordinary node). End_Viewport undoes a true one.
     bool Begin_Viewport();
     void End_Viewport();
     // A new modelview entry holding the matrix (popped after the node).
     static void Push_Matrix(const ks::math::KSS_Matrix4& matrix);
+    static void Pop_Matrices(int count);
+    // Alignment, transform and Move offset pushed and the world matrix captured, as an update
+    // does; true when a Move offset was pushed. Pop_Layout takes them off again and puts a
+    // "FullScreen" mesh back.
+    bool Push_Layout();
+    void Pop_Layout(bool moved);
     // One side of Get_Draw_Rect (0 left, 1 top, 2 right, 3 bottom), truncated; 0 without it.
     int32_t Draw_Rect_Side(int side) const;
     // The units that record nodes (KSS, List Board, Model Node) forget a child that leaves.
@@ -310,6 +331,10 @@ private:
     void Leave_RTList();
     // The pass over the children by Choice, Node unit or list, widening the draw rectangle.
     void Update_One_Child(KS_UIModelDraw* child, uint32_t elapsedLow, uint32_t elapsedHigh);
+    // With "Is Draw Rect" here and on a shown child, this draw rectangle grows over the child's.
+    void Widen_Draw_Rect(const KS_UIModelDraw* child);
+    // The Choice unit's children, each given "Show" 1 before the visit.
+    void Visit_Chosen(const std::function<void(KS_UIModelDraw*)>& visit);
     // One pass over the node between its pushes and pops; false when the node asks for none.
     void Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, float dt);
     // ---- Pointer input (see KS_UIModelDraw_Touch.cpp).

@@ -2,9 +2,11 @@
 #pragma once
 #include <map>
 #include <string>
+#include <vector>
 
 #include "base/K_ObjPool.h"
 #include "base/Singleton.h"
+#include "math/KSS_Matrix4.h"
 #include "ui/KS_UIModelDraw.h"
 
 namespace ks::ui {
@@ -26,7 +28,26 @@ public:
     // Drops the entries of a node going back to the pool, so that no name leads to a reused node.
     void Forget(const KS_UIModelDraw* node);
 
+    // The clip stack of the viewport nodes being drawn: each one's screen box (left, top,
+    // right, bottom; culling tests the top one) and the matrix that took the screen into window
+    // pixels there (a nested viewport is placed by it, not by its parent's viewport frame).
+    struct KSS_Clip {
+        float m_Box[4];
+        ks::math::KSS_Matrix4 m_Screen;
+    };
+    void Push_Clip(const float box[4], const ks::math::KSS_Matrix4& screen)
+    {
+        m_ClipStack.push_back({{box[0], box[1], box[2], box[3]}, screen});
+    }
+    void Pop_Clip()
+    {
+        if (!m_ClipStack.empty())
+            m_ClipStack.pop_back();
+    }
+    const KSS_Clip* Top_Clip() const { return m_ClipStack.empty() ? nullptr : &m_ClipStack.back(); }
+
     std::map<std::string, KS_UIModelDraw*> m_Registry;
+    std::vector<KSS_Clip> m_ClipStack;
 };
 
 // The pool, made on first use.

@@ -105,6 +105,28 @@ void KS_UIModelDraw::Push_Matrix(const KSS_Matrix4& matrix)
         system->LoadMatrix(matrix);
 }
 
+void KS_UIModelDraw::Pop_Matrices(int count)
+{
+    for (int i = 0; i < count; ++i)
+        KS_WinGL::GL_PopMatrix();
+}
+
+bool KS_UIModelDraw::Push_Layout()
+{
+    Update_Align();
+    Push_Transform();
+    const bool moved = Push_Move_Offset();
+    Capture_World();
+    return moved;
+}
+
+void KS_UIModelDraw::Pop_Layout(bool moved)
+{
+    Pop_Matrices(moved ? 3 : 2);
+    if (m_Model)
+        Restore_FullScreen();
+}
+
 void KS_UIModelDraw::Update_Align()
 {
     KS_UIModel* model = m_Model;

@@ -15,11 +15,13 @@
 #include "renderer/KS_RenderView.h"
 #include "renderer/KS_WinGL.h"
 #include "renderer/KS_WritableTexture.h"
+#include "ui/ChosenChildren.h"
 #include "ui/KS_UIColor.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIMesh_MergerManager.h"
 #include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
 #include "win32/KW32_IME.h"
@@ -36,28 +38,6 @@ namespace {
 const float kWhite[4] = {1.0f, 1.0f, 1.0f, 1.0f};
 // Below this alpha a node's own mesh is not drawn (its children are).
 const float kMinAlpha = 0.0001f;
-
-// The children a Choice unit picks, as 0-based indexes into a list of `count`: c and then e when
-// e < c, else c to e; none when e is past the list.
-template <class Visit>
-void ForChosen(int32_t c, int32_t e, const std::vector<KS_UIModelDraw*>& children, Visit visit)
-{
-    auto at = [&](int32_t n) {
-        // The list is read again before every child: a hook may have changed it.
-        if (n >= 1 && n <= static_cast<int32_t>(children.size()))
-            visit(children[static_cast<size_t>(n - 1)]);
-    };
-    if (e < c) {
-        at(c);
-        if (e != 0)
-            at(e);
-        return;
-    }
-    if (e > static_cast<int32_t>(children.size()))
-        return;
-    for (int32_t n = c; n <= e && n <= static_cast<int32_t>(children.size()); ++n)
-        at(n);
-}
 
 // The colour-table entry of a non-zero id.
 bool TableColour(int32_t id, float out[4])
@@ -167,10 +147,15 @@ bool KS_UIModelDraw::Is_On_Screen() const
     if (!m_MeshDraw->GetBounds(box))
         return false;
     const ks::renderer::KS_RenderView* view = ks::renderer::RenderGlobals().m_CurrentView;
-    if (view && (box[2] < 0.0f || box[0] > view->m_OrthoSize[0] || box[3] < 0.0f || box[1] > view->m_OrthoSize[1]))
-        return false;
-    // The viewport clip rectangle joins here with the viewport pass.
-    return true;
+    // Inside a viewport the orthographic size is the viewport node's own: its screen box, the
+    // clip rectangle, stands for the screen there.
+    KS_UIModelDrawManager* nodes = Get_UIModelDrawManager();
+    if (const KS_UIModelDrawManager::KSS_Clip* top = nodes ? nodes->Top_Clip() : nullptr) {
+        const float* clip = top->m_Box;
+        return box[2] >= clip[0] && box[0] <= clip[2] && box[3] >= clip[1] && box[1] <= clip[3];
+    }
+    return !view || (box[2] >= 0.0f && box[0] <= view->m_OrthoSize[0] && box[3] >= 0.0f &&
+                     box[1] <= view->m_OrthoSize[1]);
 }
 
 int32_t KS_UIModelDraw::Render()
@@ -268,8 +253,12 @@ void KS_UIModelDraw::Render_Child()
 {
     const KS_UI_Unit_Choice* choice = m_Model ? m_Model->Get<KS_UI_Unit_Choice>() : nullptr;
     if (choice && choice->Get_Choice() != 0) {
-        ForChosen(choice->Get_Choice(), choice->Get_EndChoice(), m_Children,
-                  [](KS_UIModelDraw* child) { child->Render(); });
+        // The list is read again before every child: a hook may have changed it.
+        ForChosen(choice->Get_Choice(), choice->Get_EndChoice(), static_cast<int32_t>(m_Children.size()),
+                  [this](int32_t n) {
+                      if (n >= 1 && n <= static_cast<int32_t>(m_Children.size()))
+                          m_Children[static_cast<size_t>(n - 1)]->Render();
+                  });
         return;
     }
     for (size_t i = 0; i < m_Children.size(); ++i)
@@ -361,9 +350,5 @@ void KS_UIModelDraw::Render_Edit_Marks(const KS_UI_Unit_String& text, float left
         m_MeshDraw->DrawRect(x, boxTop, x + 2.0f, boxBottom, tint);
     }
 }
-
-bool KS_UIModelDraw::Begin_Viewport() { return false; }
-
-void KS_UIModelDraw::End_Viewport() {}
 
 }  // namespace ks::ui

@@ -10,6 +10,7 @@
 #include "renderer/KS_WinGL.h"
 #include "timeline/KS_Timeline.h"
 #include "timeline/KS_TrackVector3.h"
+#include "ui/ChosenChildren.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
@@ -30,12 +31,6 @@ namespace {
 
 // The most times one frame repeats a node's pass for its reUpdate flag.
 constexpr int kMaxReUpdates = 8;
-
-void PopMatrices(int count)
-{
-    for (int i = 0; i < count; ++i)
-        KS_WinGL::GL_PopMatrix();
-}
 
 // The Move unit's range is kept centred on the parent's mesh; the position follows a moved range.
 void Reanchor_Move(KS_UIModelDraw* node)
@@ -97,15 +92,11 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
             spine->Update(dt);
 
     if (m_Model->Get<KS_UI_Unit_RenderTarget>()) {
-        Update_Align();
-        Push_Transform();
-        const bool moved = Push_Move_Offset();
-        Capture_World();
+        const bool moved = Push_Layout();
         // A shown render-target node's children are updated by its render pass.
         if (m_Model->GetShow() == 0)
             Update_Child(elapsedLow, elapsedHigh);
-        PopMatrices(moved ? 3 : 2);
-        Restore_FullScreen();
+        Pop_Layout(moved);
     } else {
         Update_Pass(elapsedLow, elapsedHigh, dt);
         for (int repeat = 0; m_ReUpdate && m_Model && repeat < kMaxReUpdates; ++repeat) {
@@ -121,14 +112,20 @@ int32_t KS_UIModelDraw::Update(uint32_t elapsedLow, uint32_t elapsedHigh)
 void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, float)
 {
     m_ReUpdate = false;
-    Update_Align();
-    Push_Transform();
-    const bool moved = Push_Move_Offset();
-    Capture_World();
-    const KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
+    const bool moved = Push_Layout();
+    KS_UI_Unit_WT* wt = m_Model->Get<KS_UI_Unit_WT>();
     if (wt && wt->m_State == 1) {
-        // The composite into the writable texture comes with the WT passes; the children are
-        // drawn into it there, not updated here.
+        // The subtree is composited into the writable texture instead of being updated.
+        float tint[4];
+        Get_Tint(tint);
+        ks::renderer::KS_Texture* texture = Select_Texture(tint);
+        KSS_Matrix4 pad;
+        Get_TouchPad_Offset(&pad);
+        Push_Matrix(pad);
+        Render_WT_Child(texture, pad);
+        Pop_Matrices(1);
+        wt->End();
+        m_DrawKind = 2;
     } else if (m_DrawKind == 0 || m_DrawKind == 3) {
         Fit_Text();
         // A Touch Pad scrolls its children only.
@@ -140,16 +137,19 @@ void KS_UIModelDraw::Update_Pass(uint32_t elapsedLow, uint32_t elapsedHigh, floa
         }
         Update_Child(elapsedLow, elapsedHigh);
         if (pad)
-            PopMatrices(1);
+            Pop_Matrices(1);
     }
-    PopMatrices(moved ? 3 : 2);
-    if (m_Model)
-        Restore_FullScreen();
+    Pop_Layout(moved);
 }
 
 void KS_UIModelDraw::Update_One_Child(KS_UIModelDraw* child, uint32_t elapsedLow, uint32_t elapsedHigh)
 {
     child->Update(elapsedLow, elapsedHigh);
+    Widen_Draw_Rect(child);
+}
+
+void KS_UIModelDraw::Widen_Draw_Rect(const KS_UIModelDraw* child)
+{
     // A shown child with a draw rectangle widens this node's.
     if (!m_Model || !child->m_Model || !m_Model->Is_Draw_Rect() || !child->m_Model->Is_Draw_Rect() ||
         child->m_Model->GetShow() != 1)
@@ -183,31 +183,26 @@ void KS_UIModelDraw::Update_Child(uint32_t elapsedLow, uint32_t elapsedHigh)
 
 void KS_UIModelDraw::Update_Choice(uint32_t elapsedLow, uint32_t elapsedHigh)
 {
+    Visit_Chosen([&](KS_UIModelDraw* child) { Update_One_Child(child, elapsedLow, elapsedHigh); });
+}
+
+void KS_UIModelDraw::Visit_Chosen(const std::function<void(KS_UIModelDraw*)>& visit)
+{
     const KS_UI_Unit_Choice* choice = m_Model ? m_Model->Get<KS_UI_Unit_Choice>() : nullptr;
     if (!choice)
         return;
-    const int32_t c = choice->Get_Choice();
-    const int32_t e = choice->Get_EndChoice();
     // Child n counted from 1; positions the list no longer holds are passed over.
-    auto update = [&](int32_t n) {
-        if (n < 1 || !m_Model || static_cast<size_t>(n) > m_Children.size())
-            return;
-        KS_UIModelDraw* child = m_Children[static_cast<size_t>(n - 1)];
-        if (!child)
-            return;
-        if (child->m_Model)
-            child->m_Model->SetShow(1);
-        Update_One_Child(child, elapsedLow, elapsedHigh);
-    };
-    const int32_t count = static_cast<int32_t>(m_Children.size());
-    if (e < c) {
-        update(c);
-        if (e != 0)
-            update(e);
-    } else if (e <= count) {
-        for (int32_t n = c; n <= e; ++n)
-            update(n);
-    }
+    ForChosen(choice->Get_Choice(), choice->Get_EndChoice(), static_cast<int32_t>(m_Children.size()),
+              [&](int32_t n) {
+                  if (n < 1 || !m_Model || static_cast<size_t>(n) > m_Children.size())
+                      return;
+                  KS_UIModelDraw* child = m_Children[static_cast<size_t>(n - 1)];
+                  if (!child)
+                      return;
+                  if (child->m_Model)
+                      child->m_Model->SetShow(1);
+                  visit(child);
+              });
 }
 
 void KS_UIModelDraw::Update_Node(uint32_t elapsedLow, uint32_t elapsedHigh)
@@ -228,7 +223,7 @@ void KS_UIModelDraw::Update_Node(uint32_t elapsedLow, uint32_t elapsedHigh)
         step.m[acrossX ? 12 : 13] = offset;
         Push_Matrix(step);
         Update_One_Child(node, elapsedLow, elapsedHigh);
-        PopMatrices(1);
+        Pop_Matrices(1);
         if (node->m_Model)
             offset += acrossX ? node->m_Model->Get_Draw_Rect_W() : node->m_Model->Get_Draw_Rect_H();
         // The update may have changed this node's units.

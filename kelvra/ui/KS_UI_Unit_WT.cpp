@@ -5,6 +5,7 @@
 
 #include "file/KS_Json.h"
 #include "renderer/KS_WritableTexManager.h"
+#include "renderer/KS_WritableTexture.h"
 #include "renderer/TextureAccess.h"
 #include "ui/KSS_JsonBlock.h"
 
@@ -46,6 +47,19 @@ void KS_UI_Unit_WT::ClearTexture()
         std::memset(m_Texture->m_Pixels, 0, m_Texture->m_PixelsSize);
     m_State = 0;
 }
+
+uint8_t* KS_UI_Unit_WT::Whole_Pixels(const ks::renderer::KS_Texture* texture)
+{
+    if (!texture || texture->m_Kind != ks::renderer::KS_Texture::KIND_WRITABLE)
+        return nullptr;
+    const auto* writable = static_cast<const ks::renderer::KS_WritableTexture*>(texture);
+    if (!writable->m_Pixels || writable->m_Width <= 0 || writable->m_Height <= 0)
+        return nullptr;
+    const uint64_t need = static_cast<uint64_t>(writable->m_Width) * static_cast<uint64_t>(writable->m_Height) * 4u;
+    return writable->m_PixelsSize >= need ? writable->m_Pixels : nullptr;
+}
+
+uint8_t* KS_UI_Unit_WT::Get_Pixels() const { return Whole_Pixels(m_Texture); }
 
 void KS_UI_Unit_WT::Update()
 {

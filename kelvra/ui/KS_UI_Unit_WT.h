@@ -5,6 +5,7 @@
 #include "ui/KS_UI_Unit.h"
 
 namespace ks::renderer {
+class KS_Texture;
 class KS_WritableTexture;
 }
 
@@ -37,6 +38,10 @@ public:
     // The size the next Init makes.
     void Set_Size_X(int32_t x) { m_WTx = x; }
     void Set_Size_Y(int32_t y) { m_WTy = y; }
+    // The texture's pixel copy when it holds width x height x 4 bytes, else null: a shorter
+    // buffer is neither composited into nor written out.
+    uint8_t* Get_Pixels() const;
+    static uint8_t* Whole_Pixels(const ks::renderer::KS_Texture* texture);
 
     int32_t m_WTx = 1024;
     int32_t m_WTy = 1024;

@@ -35,12 +35,7 @@ protected:
     {
         UIFrame::SetUp();
         StartGL();
-        m_UI->m_Event = Get_Main_UIEvent();
-        m_UI->m_ClearColour[0] = 0.1f;
-        m_UI->m_ClearColour[1] = 0.1f;
-        m_UI->m_ClearColour[2] = 0.12f;
-        m_Root = Node("page", 128, 96, 256, 192, nullptr);
-        m_Root->m_Model->SetShow(0);
+        m_Root = Page();
     }
     void TearDown() override
     {

@@ -14,7 +14,7 @@
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
 
-#include "PlacedNode.h"
+#include "SceneTest.h"
 #include "support/GLCallCounter.h"
 #include "support/ImageEncoders.h"
 #include "support/LogCapture.h"
@@ -30,63 +30,6 @@
 using namespace ks::ui;
 using kstest::GLCall;
 using kstest::GLCallCounter;
-
-namespace kstest {
-
-// A scene built by the test: nodes of w x h meshes placed by their world matrices (the update
-// pass's result), drawn as the UI frame draws: identity modelview, "DefaultUI", no culling.
-class SceneTest : public PipelineTest {
-protected:
-    void SetUp() override
-    {
-        PipelineTest::SetUp();
-        ks::renderer::GL().Disable(GL_CULL_FACE);
-        Get_UIMesh_MergerManager()->SetMerging(false);
-    }
-    void TearDown() override
-    {
-        for (KS_UIModelDraw* node : m_Roots)
-            Get_UIModelDrawManager()->Del(node);
-        Set_Current_Script(nullptr);
-    }
-
-    // A node centred at (x, y); with a parent it becomes its last child.
-    KS_UIModelDraw* Node(const char* name, float x, float y, float w, float h, KS_UIModelDraw* parent = nullptr)
-    {
-        KS_UIModelDraw* node = PlacedNode(name, x, y, w, h, parent);
-        if (!parent)
-            m_Roots.push_back(node);
-        return node;
-    }
-    static KS_UI_Unit_Color* Colour(KS_UIModelDraw* node, float r, float g, float b, float a = 1.0f)
-    {
-        KS_UI_Unit_Color* color = static_cast<KS_UI_Unit_Color*>(node->m_Model->Add_Unit(UNIT_COLOR));
-        color->Set_Color(r, g, b, a);
-        return color;
-    }
-    // Draws the tree from the root; the number of draw calls made.
-    int Draw(KS_UIModelDraw* root)
-    {
-        GLCallCounter counter;
-        ks::renderer::KS_WinGL::GL_SetShader("DefaultUI");
-        root->Render();
-        return counter[GLCall::DrawElements] + counter[GLCall::DrawArrays];
-    }
-    // Whether the pixel at (x, y) has this colour's channels above half.
-    static std::string Seen(int x, int y)
-    {
-        const std::vector<uint8_t> p = PixelAt(x, y);
-        std::string s;
-        s += p[0] > 128 ? 'r' : '-';
-        s += p[1] > 128 ? 'g' : '-';
-        s += p[2] > 128 ? 'b' : '-';
-        return s;
-    }
-
-    std::vector<KS_UIModelDraw*> m_Roots;
-};
-
-}  // namespace kstest
 
 namespace {
 

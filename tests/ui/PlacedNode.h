@@ -10,17 +10,17 @@
 
 namespace kstest {
 
-// A new node centred at (x, y); with a parent it becomes its last child. A root's position is
-// taken from the centre of a screen of screenW x screenH.
-inline ks::ui::KS_UIModelDraw* PlacedNode(const char* name, float x, float y, float w, float h,
+// A new node on the model (which may carry units already), centred at (x, y); with a parent it
+// becomes its last child. A root's position is taken from the centre of a screen of screenW x
+// screenH.
+inline ks::ui::KS_UIModelDraw* PlacedNode(ks::ui::KS_UIModel* model, float x, float y, float w, float h,
                                           ks::ui::KS_UIModelDraw* parent = nullptr, float screenW = 0.0f,
                                           float screenH = 0.0f)
 {
     ks::ui::KS_UIModelDraw* node = ks::ui::Get_UIModelDrawManager()->New();
-    if (!node->Create(ks::ui::Get_UIModelManager()->New(name)))
+    if (!node->Create(model))
         return node;
     node->m_MeshDraw->GetMesh()->SetSize(w, h, 1.0f);
-    ks::ui::KS_UIModel* model = node->m_Model;
     model->Set_Align_H(1);
     model->Set_Align_V(1);
     model->Set_Align_Parent_H(1);
@@ -32,6 +32,13 @@ inline ks::ui::KS_UIModelDraw* PlacedNode(const char* name, float x, float y, fl
     if (parent)
         parent->Add_Child(node);
     return node;
+}
+
+inline ks::ui::KS_UIModelDraw* PlacedNode(const char* name, float x, float y, float w, float h,
+                                          ks::ui::KS_UIModelDraw* parent = nullptr, float screenW = 0.0f,
+                                          float screenH = 0.0f)
+{
+    return PlacedNode(ks::ui::Get_UIModelManager()->New(name), x, y, w, h, parent, screenW, screenH);
 }
 
 }  // namespace kstest

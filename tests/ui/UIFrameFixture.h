@@ -108,6 +108,18 @@ protected:
         ASSERT_TRUE(m_UI->Init_GL(m_Window.Handle(), kWidth, kHeight, true));
         ASSERT_TRUE(m_UI->Resize_Screen(kWidth, kHeight));
     }
+    // The pictures' page: the context's event table (Render needs one), a dark clear colour and
+    // a root over the whole screen that shows only its children.
+    KS_UIModelDraw* Page()
+    {
+        m_UI->m_Event = Get_Main_UIEvent();
+        m_UI->m_ClearColour[0] = 0.1f;
+        m_UI->m_ClearColour[1] = 0.1f;
+        m_UI->m_ClearColour[2] = 0.12f;
+        KS_UIModelDraw* root = Node("page", 128, 96, 256, 192, nullptr);
+        root->m_Model->SetShow(0);
+        return root;
+    }
     // A node centred at (x, y), last child of parent (or the root when there is none).
     KS_UIModelDraw* Node(const char* name, float x, float y, float w, float h, KS_UIModelDraw* parent)
     {

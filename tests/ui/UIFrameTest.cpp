@@ -190,12 +190,7 @@ TEST_F(UIFrame, APageMatchesItsReferencePicture)
     Get_UIColor()->Load(folder.Write("color.json", "{\"UI Color\":{\"1\":{\"ID\":31,\"R\":255,\"G\":180,"
                                                    "\"B\":180,\"A\":255}}}").c_str());
 
-    m_UI->m_Event = Get_Main_UIEvent();
-    m_UI->m_ClearColour[0] = 0.1f;
-    m_UI->m_ClearColour[1] = 0.1f;
-    m_UI->m_ClearColour[2] = 0.12f;
-    KS_UIModelDraw* root = Node("page", 128, 96, 256, 192, nullptr);
-    root->m_Model->SetShow(0);
+    KS_UIModelDraw* root = Page();
 
     // A nine-slice panel over most of the page.
     KS_UIModelDraw* panel = Node("panel", 128, 96, 240, 176, root);

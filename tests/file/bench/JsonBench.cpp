@@ -4,6 +4,7 @@
 // the same heap (BenchHeap.h). Prints the figures; not a test.
 // Pin it and say how busy the machine was: taskset -c 0,1 scripts/wine-run bench_file_json.exe
 #include "BenchHeap.h"
+#include "support/MachineState.h"
 #include "file/KS_Json.h"
 
 #include <rapidjson/document.h>

@@ -2,6 +2,7 @@
 // 32, with the most the parse held at once. Prints the figures; not a test.
 #include "../JsonShapes.h"
 #include "BenchHeap.h"
+#include "support/MachineState.h"
 #include "file/KS_Json.h"
 
 #include <chrono>

@@ -5,6 +5,7 @@
 //   driver click <buttons.tsv> <path>  posts a press and release at the centre of the button whose
 //                                      scene path ends in <path> (the scene generator's table)
 //   driver shot <file.png>             the window's pixels as they are on the screen, as a PNG
+//                                      (the whole-program tests' window screenshots)
 //   driver reg <root\key>              the key's values in the 32-bit view, "name<TAB>type<TAB>value"
 //                                      lines (root HKLM, HKCU or HKCR; "@" names the default value)
 //   driver link <file.lnk>             the shortcut's target, arguments, folder and description
@@ -18,9 +19,8 @@
 #include <fstream>
 #include <sstream>
 #include <string>
-#include <vector>
 
-#include "support/ImageEncoders.h"
+#include "WindowShot.h"
 
 namespace {
 
@@ -129,46 +129,9 @@ int ClickCommand(const char* table, const char* path)
 
 int ShotCommand(const char* file)
 {
+    kelvra_test::Shot shot;
     HWND window = ShownInstaller();
-    if (!window)
-        return 1;
-    RECT r;
-    GetWindowRect(window, &r);
-    const int width = r.right - r.left, height = r.bottom - r.top;
-    HDC screen = GetDC(nullptr);
-    HDC memory = CreateCompatibleDC(screen);
-    BITMAPINFO info = {};
-    info.bmiHeader.biSize = sizeof(info.bmiHeader);
-    info.bmiHeader.biWidth = width;
-    info.bmiHeader.biHeight = -height;
-    info.bmiHeader.biPlanes = 1;
-    info.bmiHeader.biBitCount = 32;
-    info.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP bitmap = CreateDIBSection(screen, &info, DIB_RGB_COLORS, &bits, nullptr, 0);
-    HGDIOBJ old = SelectObject(memory, bitmap);
-    const bool copied = BitBlt(memory, 0, 0, width, height, screen, r.left, r.top, SRCCOPY) != FALSE;
-    GdiFlush();
-    std::vector<uint8_t> rgba(static_cast<size_t>(width) * height * 4);
-    const uint8_t* bgra = static_cast<const uint8_t*>(bits);
-    for (size_t i = 0; copied && i < rgba.size(); i += 4) {
-        rgba[i] = bgra[i + 2];
-        rgba[i + 1] = bgra[i + 1];
-        rgba[i + 2] = bgra[i];
-        rgba[i + 3] = 255;
-    }
-    SelectObject(memory, old);
-    DeleteObject(bitmap);
-    DeleteDC(memory);
-    ReleaseDC(nullptr, screen);
-    if (!copied)
-        return 1;
-    const std::vector<uint8_t> png = kstest::EncodeRgbaPng(width, height, rgba);
-    FILE* out = _wfopen(Wide(file).c_str(), L"wb");
-    if (!out)
-        return 1;
-    const bool written = fwrite(png.data(), 1, png.size(), out) == png.size();
-    return fclose(out) == 0 && written ? 0 : 1;
+    return window && kelvra_test::CaptureWindow(window, true, shot) && kelvra_test::SavePng(Wide(file), shot) ? 0 : 1;
 }
 
 int RegCommand(const std::string& path)

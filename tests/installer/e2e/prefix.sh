@@ -2,23 +2,19 @@
 # A Wine prefix of the whole-program runs' own, made new for each run and removed after it.
 #   prefix.sh start <prefix> <desktop keeper exe>
 #   prefix.sh stop <prefix>
-# start: a fresh prefix with shell folders of its own, Windows 10's "CurrentMajorVersionNumber"
-# and the start-up (Run) key of the 32-bit view; then a persistent wineserver, Wine's services
-# and a desktop keeper, started here with their output on /dev/null so that no test's output
+# start: a fresh prefix (scripts/wine-prefix: shell folders of its own), Windows 10's
+# "CurrentMajorVersionNumber" and the start-up (Run) key of the 32-bit view; then a persistent
+# wineserver, Wine's services and a desktop keeper, started here with their output on /dev/null so that no test's output
 # pipe is held by them.
 set -euo pipefail
-source "$(dirname "${BASH_SOURCE[0]}")/../../../scripts/env.sh"
-wine_run="$(dirname "${BASH_SOURCE[0]}")/../../../scripts/wine-run"
+scripts="$(dirname "${BASH_SOURCE[0]}")/../../../scripts"
+wine_run=$scripts/wine-run
 command=$1
 export WINEPREFIX=$(realpath -m "$2") WINEDEBUG=-all
 
 case $command in
 start)
-    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
-    rm -rf "$WINEPREFIX"
-    DISPLAY= WINEDLLOVERRIDES="mscoree,mshtml=" /usr/lib/wine/wine64 wineboot --init </dev/null >/dev/null 2>&1
-    /usr/lib/wine/wineserver64 -w
-    own_shell_folders "$WINEPREFIX"
+    "$scripts/wine-prefix" --fresh "$WINEPREFIX"
     DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' \
         /v CurrentMajorVersionNumber /t REG_DWORD /d 10 /f </dev/null >/dev/null 2>&1
     DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /reg:32 /f \
@@ -30,7 +26,7 @@ start)
     echo "prefix: $WINEPREFIX ready"
     ;;
 stop)
-    /usr/lib/wine/wineserver64 -k 2>/dev/null || true
+    "$scripts/wine-prefix" --stop "$WINEPREFIX"
     /usr/lib/wine/wineserver64 -w 2>/dev/null || true
     rm -rf "$WINEPREFIX"
     ;;

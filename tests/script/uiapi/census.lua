@@ -65,8 +65,8 @@ local classes = {
         'Clear', 'Get_NodeType', 'Set_NodeType', 'Get_Param', 'Set_Param', 'Remove_All',
         'Get_ItemString', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_RenderTarget', {
-        '~Init', '~Get_Interval', '~Get_Interval_Count', '~Set_Interval', '~Set_Interval_Count',
-        '~IsUpdate', '~Del_Texture', '~BeginTarget', '~EndTarget', '~Save', '~Load', '~Copy'}},
+        'Init', 'Get_Interval', 'Get_Interval_Count', 'Set_Interval', 'Set_Interval_Count',
+        'IsUpdate', 'Del_Texture', 'BeginTarget', 'EndTarget', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_Select', {
         'Get_Control', 'Move_Control', 'Top_Control', 'Scale_Control', 'Is_Move_Control',
         'Is_Top_Control', 'Is_Scale_Control', 'Save', 'Load', 'Copy'}},
@@ -83,7 +83,7 @@ local classes = {
         'Del', 'Select', 'Get_Select', 'Set_Select', 'Get_Option', 'Set_Option', 'Get_Atlas',
         'Set_Atlas', 'Update_Atlas', 'Del_Texture', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_TouchPad', {'Get_Condition', 'Set_Condition', 'Save', 'Load', 'Copy'}},
-    {'KS_UI_Unit_Viewport', {'~Set', '~Restore', '~Save', '~Load', '~Copy'}},
+    {'KS_UI_Unit_Viewport', {'Set', 'Restore', 'Save', 'Load', 'Copy'}},
     {'KS_UI_Unit_WT', {
         'Init', 'Del_Texture', 'ClearTexture', 'IsUpdate', 'Update', 'End', 'Get_Size_X',
         'Set_Size_X', 'Set_Size_Y', 'Save', 'Load', 'Copy'}},
@@ -182,8 +182,8 @@ for _, name in ipairs(globals) do
 end
 check_eq(#globals, 33 + 9 + 2)
 print(string.format('census: %d methods bound, %d waiting; %d globals', bound, waiting, #globals))
-check_eq(bound, 512, "bound names")
-check_eq(waiting, 17, "the RenderTarget and Viewport rows wait")
+check_eq(bound, 529, "bound names")
+check_eq(waiting, 0, "no name waits for its engine member")
 
 -- A unit typed as the base answers the base methods only; the kind answers both.
 local model = Get_UIModelManager():New('census')

@@ -127,9 +127,11 @@ int main(int argc, char** argv)
         std::printf("scene %s: not loaded\n", scene ? scene->c_str() : "");
         return 2;
     }
-    // One update pass gives the nodes their world matrices.
+    // One update pass gives the nodes their world matrices; the render-target pass, as in a
+    // frame, lays out the children of render-target nodes.
     ui->Make_Current();
     ui->Get_RootUI()->Update(0, 0);
+    KS_UIModelDraw::Render_RT_All(0, 0);
     ui->Clear_Current();
     std::ifstream lines(argv[2]);
     if (!lines) {
