@@ -170,7 +170,9 @@ int32_t RunMessageLoop(K_Windows* window)
         if (!quit && K_Windows::FindWindowByHandle(handle) != window)
             quit = true;
     }
-    return static_cast<int32_t>(message.wParam);
+    // A frame timer's message carries the timer's id, no exit code: a quit flag set in a timer
+    // frame (the registry step, say) ends the program with 0, as a quit in a WM_USER wake-up does.
+    return message.message == WM_TIMER ? 0 : static_cast<int32_t>(message.wParam);
 }
 
 void Shutdown(int32_t exitCode)

@@ -27,6 +27,8 @@ public:
     bool BeginFrame() override
     {
         ++m_Frames;
+        if (m_ExitInFrame)
+            SetExit();
         if (m_Reenter)
             m_InnerFrame = Frame() ? 1 : 0;
         // As a modal loop run inside a frame (a message box, Windows' sizing) would dispatch them.
@@ -64,6 +66,7 @@ public:
     int m_InnerFrame = -1;
     std::vector<UINT> m_SentInside;
     bool m_ExitOnUser = false;
+    bool m_ExitInFrame = false;
     std::vector<int> m_Keys;
     std::vector<int> m_SizingHits;
 };
@@ -338,8 +341,8 @@ TEST_F(InstallWindow, EndsOpaqueWithoutTheLayeredStyle)
     }
 }
 
-// The loop's exit code is the wParam of the message during which the quit flag was set; the
-// window is gone afterwards.
+// The loop's exit code is the wParam of the message during which the quit flag was set (0 for a
+// timer's); the window is gone afterwards.
 TEST_F(InstallWindow, LoopEndsAfterTheQuittingMessage)
 {
     {
@@ -360,6 +363,13 @@ TEST_F(InstallWindow, LoopEndsAfterTheQuittingMessage)
         PostMessageA(window->GetHwnd(), WM_APP, 5, 0);
         PostMessageA(window->GetHwnd(), WM_USER, 1, 1);
         EXPECT_EQ(w::RunMessageLoop(window.release()), 1) << "SetExit inside WM_USER (1, 1)";
+    }
+    {
+        auto window = MakeProbe();
+        window->SetVisibleFlag(true);
+        window->m_ExitInFrame = true;
+        PostMessageA(window->GetHwnd(), WM_TIMER, 7, 0);
+        EXPECT_EQ(w::RunMessageLoop(window.release()), 0) << "SetExit inside a timer frame: the timer id is no exit code";
     }
     {
         auto window = MakeProbe();

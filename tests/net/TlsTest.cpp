@@ -41,7 +41,7 @@ TEST_F(Tls, TheDefaultListTrustsOnlyItsAuthorities)
     int count = 0;
     for (KSS_PemList p = DefaultCaPemList; *p; ++p, ++count)
         EXPECT_EQ(std::string(*p).rfind("-----BEGIN CERTIFICATE-----\n", 0), 0u);
-    EXPECT_EQ(count, 7);
+    EXPECT_EQ(count, KELVRA_CA_PEM_COUNT);
 }
 
 TEST_F(Tls, ABadPemIsSkippedAndTheRestStillCount)

@@ -180,9 +180,7 @@ class Handler(http.server.BaseHTTPRequestHandler):
         self.query = dict(urllib.parse.parse_qsl(url.query, keep_blank_values=True))
         if not url.path.startswith('/_'):  # control calls stay out of the log
             with LOG_LOCK:
-                LOG.append({'listener': self.server.name,
-                            'connection': f'{self.server.name}:{self.client_address[1]}',
-                            'method': self.command, 'path': self.path})
+                LOG.append(self.log_entry())
         parts = url.path.split('/')
         route = parts[1] if len(parts) > 1 else ''
         handler = getattr(self, 'route_' + route.replace('-', '_'), None)
@@ -194,6 +192,10 @@ class Handler(http.server.BaseHTTPRequestHandler):
             self.close_connection = True
 
     do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = do_GET
+
+    def log_entry(self):
+        return {'listener': self.server.name, 'connection': f'{self.server.name}:{self.client_address[1]}',
+                'method': self.command, 'path': self.path}
 
     def answer(self, status, body, content_type='text/plain', headers=()):
         self.send_response(status)
@@ -455,8 +457,13 @@ def start(folder):
     os.makedirs(folder, exist_ok=True)
     stop(folder)  # a server left behind by an interrupted run
     make_certificates(folder)
+    return launch(folder, [os.path.abspath(__file__), 'serve', folder])
+
+
+def launch(folder, command, what='net fixture'):
+    """Starts the server script `command` in the background and waits for its ports.json."""
     log = open(os.path.join(folder, 'server.log'), 'w')
-    process = subprocess.Popen([sys.executable, os.path.abspath(__file__), 'serve', folder],
+    process = subprocess.Popen([sys.executable, *command],
                                stdin=subprocess.DEVNULL, stdout=log, stderr=log,
                                start_new_session=True, close_fds=True)
     ports = os.path.join(folder, 'ports.json')
@@ -472,7 +479,7 @@ def start(folder):
     process.kill()
     with open(os.path.join(folder, 'server.log')) as f:
         sys.stderr.write(f.read())
-    sys.stderr.write('net fixture: the server did not start\n')
+    sys.stderr.write(f'{what}: the server did not start\n')
     return 1
 
 

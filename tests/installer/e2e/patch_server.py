@@ -1,0 +1,161 @@
+#!/usr/bin/env python3
+"""The platform's version API and patch server for whole-program runs, on 127.0.0.1 only.
+
+    patch_server.py start <state dir> --port P --ca <CA folder>   certificate, server, wait for it
+    patch_server.py stop <state dir>                              stop it by its pid
+    patch_server.py serve <state dir> --port P                    the server itself
+
+The network tests' fixture server with two listeners: HTTPS on port P, with a certificate for
+127.0.0.1 issued by the CA of <CA folder> (ca.pem, ca.key: the one the x86_64 build trusts), and
+plain HTTP on a port the system picks, for control calls. <state dir>/ports.json:
+    {"pid": ..., "https": P, "plain": p, "files": "<served folder>"}
+
+Served (every listener)
+    /api/<path>, /patch/<path>   the file <served folder>/api/<path> or /patch/<path>, unless a
+                                 fault is set for that path; any method
+    and every endpoint of the network fixture (status, cut, gate, ...)
+Faults, per request path (percent-decoded: "/patch/data/a.dat" also for data%2Fa.dat)
+    status:<code>                that status, body "status <code>"
+    cut                          Content-Length of the whole file, half of it, then the end
+    gate                         waits until /_release?group=e2e&name=<path> (or 60 s), then serves
+Control
+    /_fault?path=<path>&kind=<kind>   sets a fault (kind empty: clears it)
+    /_reset                           no faults, an empty log, peak 0, gates released
+    /_peak                            {"peak": n, "now": n}: most patch requests served at once
+    /_log, /_gates, /_release         as the network fixture; entries also hold the body
+"""
+import json
+import os
+import socket
+import sys
+import threading
+import urllib.parse
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), '..', '..', 'net', 'server'))
+import net_fixture as nf  # noqa: E402
+
+FAULTS = {}
+COUNT_LOCK = threading.Lock()
+BUSY = {'now': 0, 'peak': 0}
+
+
+class Handler(nf.Handler):
+    def do_GET(self):
+        counted = not self.path.startswith('/_')
+        if counted:
+            with COUNT_LOCK:
+                BUSY['now'] += 1
+                BUSY['peak'] = max(BUSY['peak'], BUSY['now'])
+        try:
+            super().do_GET()
+        finally:
+            if counted:
+                with COUNT_LOCK:
+                    BUSY['now'] -= 1
+
+    do_POST = do_PUT = do_DELETE = do_HEAD = do_PATCH = do_GET
+
+    def log_entry(self):
+        entry = super().log_entry()
+        entry['body'] = self.body.decode('utf-8', 'replace')
+        return entry
+
+    def served(self):
+        path = urllib.parse.unquote(urllib.parse.urlsplit(self.path).path)
+        fault = FAULTS.get(path, '')
+        if fault.startswith('status:'):
+            code = int(fault[7:])
+            return self.answer(code, f'status {code}'.encode())
+        if fault == 'gate':
+            nf.GATES.wait('e2e', path)
+        file = os.path.realpath(os.path.join(nf.FILES, path.lstrip('/')))
+        if not file.startswith(os.path.realpath(nf.FILES) + os.sep) or not os.path.isfile(file):
+            return self.answer(404, b'no such file')
+        with open(file, 'rb') as f:
+            data = f.read()
+        if fault != 'cut':
+            return self.answer(200, data, 'application/octet-stream')
+        self.head_only(len(data))
+        self.wfile.write(data[:len(data) // 2])
+        self.wfile.flush()
+        self.close_connection = True
+        self.connection.shutdown(socket.SHUT_RDWR)
+
+    def route_api(self, rest):
+        self.served()
+
+    def route_patch(self, rest):
+        self.served()
+
+    def route__fault(self, rest):
+        path, kind = self.query.get('path', ''), self.query.get('kind', '')
+        if kind:
+            FAULTS[path] = kind
+        else:
+            FAULTS.pop(path, None)
+        self.answer(200, b'set')
+
+    def route__reset(self, rest):
+        FAULTS.clear()
+        with nf.LOG_LOCK:
+            nf.LOG.clear()
+        with COUNT_LOCK:
+            BUSY['peak'] = BUSY['now']
+        nf.GATES.release('e2e', '')
+        self.answer(200, b'reset')
+
+    def route__peak(self, rest):
+        with COUNT_LOCK:
+            self.answer(200, json.dumps(BUSY).encode(), 'application/json')
+
+
+class Server(nf.Server):
+    allow_reuse_address = True  # the fixed port again right after a stop
+
+    def __init__(self, name, port, context=None):
+        self.name = name
+        self.context = context
+        nf.socketserver.TCPServer.__init__(self, (nf.HOST, port), Handler)
+
+
+def serve(folder, port):
+    nf.FILES = os.path.join(folder, 'files')
+    os.makedirs(nf.FILES, exist_ok=True)
+    servers = [Server('https', port, nf.tls_context(folder, 'server')), Server('plain', 0)]
+    ports = {'pid': os.getpid(), 'https': port, 'plain': servers[1].server_address[1], 'files': nf.FILES}
+    for s in servers:
+        threading.Thread(target=s.serve_forever, daemon=True).start()
+    nf.signal.signal(nf.signal.SIGTERM, lambda *_: os._exit(0))
+    temporary = os.path.join(folder, 'ports.json.tmp')
+    with open(temporary, 'w') as f:
+        json.dump(ports, f)
+    os.replace(temporary, os.path.join(folder, 'ports.json'))
+    while True:
+        nf.time.sleep(3600)
+
+
+def start(folder, port, ca):
+    os.makedirs(folder, exist_ok=True)
+    nf.stop(folder)
+    nf.make_leaf(folder, 'server', os.path.join(os.path.abspath(ca), 'ca'), 'IP:127.0.0.1,DNS:localhost')
+    return nf.launch(folder, [os.path.abspath(__file__), 'serve', folder, '--port', str(port)],
+                     f'patch server (port {port})')
+
+
+def main():
+    args = sys.argv[1:]
+    options = dict(zip(args[2::2], args[3::2]))
+    if len(args) < 2 or args[0] not in ('start', 'stop', 'serve'):
+        sys.stderr.write(__doc__)
+        return 2
+    command, folder = args[0], os.path.abspath(args[1])
+    if command == 'stop':
+        return nf.stop(folder)
+    if command == 'serve':
+        serve(folder, int(options['--port']))
+        return 0
+    return start(folder, int(options['--port']), options['--ca'])
+
+
+if __name__ == '__main__':
+    sys.exit(main())
