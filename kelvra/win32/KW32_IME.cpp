@@ -346,10 +346,21 @@ void KW32_IME::DeleteChar(bool forward)
     UpdateTarget();
 }
 
+bool OpenClipboardSoon(HWND window)
+{
+    constexpr int kTries = 50;
+    for (int i = 0; i < kTries; ++i) {
+        if (OpenClipboard(window))
+            return true;
+        Sleep(10);
+    }
+    return false;
+}
+
 void KW32_IME::CopyToClipboard(HWND window, const std::string& text)
 {
     // Owned by the window: a clipboard emptied with no owner refuses SetClipboardData.
-    if (!OpenClipboard(window))
+    if (!OpenClipboardSoon(window))
         return;
     EmptyClipboard();
     if (!text.empty()) {
@@ -375,7 +386,7 @@ void KW32_IME::CopyToClipboard(HWND window, const std::string& text)
 std::string KW32_IME::PasteFromClipboard(HWND window)
 {
     std::string text;
-    if (!OpenClipboard(window))
+    if (!OpenClipboardSoon(window))
         return text;
     HANDLE block = GetClipboardData(CF_UNICODETEXT);
     if (const wchar_t* wide = block ? static_cast<const wchar_t*>(GlobalLock(block)) : nullptr) {

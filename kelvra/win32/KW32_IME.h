@@ -138,4 +138,8 @@ private:
 void Window_IME_Edit(ks::ui::KS_UIModelDraw* node, bool on);
 void Window_IME_Stop();
 
+// OpenClipboard, tried again for up to half a second: other programs (a clipboard viewer,
+// Wine's clipboard manager) hold the clipboard for moments at a time.
+bool OpenClipboardSoon(HWND window);
+
 }  // namespace ks::win32

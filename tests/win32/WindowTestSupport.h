@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "win32/KW32_IME.h"
 #include "win32/K_Windows.h"
 
 namespace kelvra_test {
@@ -89,7 +90,7 @@ WindowPtr<T> MakeWindow(const char* title = "Test Window", RECT rect = {10, 10, 
 
 inline bool SetClipboardText(HWND owner, const std::wstring& text)
 {
-    if (!OpenClipboard(owner))
+    if (!ks::win32::OpenClipboardSoon(owner))
         return false;
     EmptyClipboard();
     HGLOBAL block = GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
@@ -104,7 +105,7 @@ inline bool SetClipboardText(HWND owner, const std::wstring& text)
 inline std::wstring GetClipboardText(HWND owner)
 {
     std::wstring text;
-    if (!OpenClipboard(owner))
+    if (!ks::win32::OpenClipboardSoon(owner))
         return text;
     if (HANDLE block = GetClipboardData(CF_UNICODETEXT)) {
         if (const wchar_t* data = static_cast<const wchar_t*>(GlobalLock(block))) {

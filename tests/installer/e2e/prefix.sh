@@ -14,7 +14,7 @@ export WINEPREFIX=$(realpath -m "$2") WINEDEBUG=-all
 
 case $command in
 start)
-    "$scripts/wine-prefix" --fresh "$WINEPREFIX"
+    "$scripts/wine-prefix" --fresh "$WINEPREFIX" "$WINEPREFIX.log"
     DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' \
         /v CurrentMajorVersionNumber /t REG_DWORD /d 10 /f </dev/null >/dev/null 2>&1
     DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /reg:32 /f \
