@@ -1,6 +1,7 @@
 // One frame of the UI context with the three kinds of node that do not draw straight onto the
-// screen: a render target, a viewport over a grid of items reaching past it, and a WT node
-// composited in its update. It is compared with its reference picture.
+// screen: a render target, a viewport over a list filled by its event with items reaching past
+// it, and a WT node composited in its update. It is compared with its reference picture.
+#include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIModel.h"
@@ -8,6 +9,8 @@
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
 
+#include "EventFixture.h"
+#include "SceneText.h"
 #include "UIFrameFixture.h"
 #include "support/ImageEncoders.h"
 #include "support/ReferenceImage.h"
@@ -27,6 +30,10 @@ using uiframe::UIFrame;
 namespace {
 
 const int kOffscreenReference = 405;
+const int32_t kListId = 31;
+const int32_t kFillEvent = 900;
+// A scene node centred on its place in its parent.
+const char kCentred[] = "\"Horizontal\": 1, \"Vertical\": 1, \"Horizontal Parent\": 1, \"Vertical Parent\": 1, ";
 
 void Colour(KS_UIModelDraw* node, float r, float g, float b, float a = 1.0f)
 {
@@ -58,15 +65,37 @@ TEST_F(UIFrame, RenderTargetViewportAndWTNodesMatchTheirReferencePicture)
     Colour(Node("corner", 32, 40, 12, 12, target), 0.1f, 0.9f, 0.2f);
     Colour(Node("bar", 86, 76, 40, 6, target), 1.0f, 0.6f, 0.1f);
 
-    // A viewport of 80 x 64 over a 4 x 3 grid of 30 x 26 items (the grid is 128 x 84), each
+    // A viewport of 80 x 64 over a list of 4 x 3 items of 30 x 26 (the grid is 128 x 84), each
     // shaded by its place; the items past the node's box are cut at it or not drawn.
     KS_UIModelDraw* port = Node("port", 168, 64, 80, 64, root);
     port->m_Model->Add_Unit(UNIT_VIEWPORT);
     Colour(port, 0.3f, 0.3f, 0.3f);
-    for (int row = 0; row < 3; ++row)
-        for (int column = 0; column < 4; ++column) {
-            KS_UIModelDraw* item = Node("item", 128 + 32.0f * column + 15, 36 + 28.0f * row + 13, 30, 26, port);
-            Colour(item, 0.25f + 0.25f * column, 0.3f + 0.3f * row, 0.9f - 0.2f * column);
+    // A list node that shows only its items: four to a line, 32 x 28 apart, the first line
+    // centred on the node.
+    KS_UIModelDraw* list = Node("list", 191, 49, 128, 28, port);
+    list->m_Model->SetShow(0);
+    static_cast<KS_UI_Unit_Event*>(list->m_Model->Add_Unit(UNIT_EVENT))->Set_ID(kListId);
+    auto* board = static_cast<KS_UI_Unit_ListBoard*>(list->m_Model->Add_Unit(UNIT_LISTBOARD));
+    board->Set_Item_W(32);
+    board->Set_Item_H(28);
+    board->Set_LineCount(4);
+    // The items come from twelve data files by a list fill that the context's queue runs.
+    const std::string item = folder.Write(
+        "item.kss", scenetest::Scene(scenetest::NodeSpec{"item", 30, 26, 1, kCentred}));
+    for (int i = 0; i < 12; ++i)
+        folder.Write("list_" + std::to_string(i) + ".json", "{}");
+    KS_UIEvent* events = m_UI->m_Event;
+    events->m_EventMap[kFillEvent] = evtest::Event(kFillEvent, KS_UIEvent::FILL_LIST, kListId, 0, 0, 0,
+                                                   (folder.File("list") + ",json," + item).c_str());
+    events->Push_Event(kFillEvent, root, nullptr, KSS_UI_Event_Stack::kNoValue);
+    m_UI->Process_Event();
+    events->m_EventMap.erase(kFillEvent);
+    ASSERT_EQ(board->m_Count, 12);
+    for (uint32_t row = 0; row < 3; ++row)
+        for (uint32_t column = 0; column < 4; ++column) {
+            KS_UIModelDraw* placed = board->Get_Draw(row * 65536u + column);
+            ASSERT_NE(placed, nullptr) << row << "," << column;
+            Colour(placed, 0.25f + 0.25f * column, 0.3f + 0.3f * row, 0.9f - 0.2f * column);
         }
 
     // A WT node of 128 x 32 whose subtree is composited once into its pixels: a translucent
