@@ -8,3 +8,11 @@ wineprefix=${KELVRA_WINEPREFIX:-$cache/wineprefix}
 runs_32bit() {
     [ -x /usr/lib/wine/wine ] && /usr/lib/wine/wine --version >/dev/null 2>&1
 }
+# The local patch server's port, compiled into the x86_64 build: one per checkout (from its path,
+# below the ephemeral ports) unless KELVRA_LOCAL_PORT sets it, so that the test runs of two
+# checkouts on one machine do not meet.
+local_port() {
+    local sum
+    sum=$(printf %s "$1" | cksum | cut -d' ' -f1)
+    echo "${KELVRA_LOCAL_PORT:-$((24000 + sum % 1000))}"
+}
