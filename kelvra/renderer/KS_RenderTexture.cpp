@@ -64,7 +64,8 @@ bool KS_RenderTexture::Create(int32_t width, int32_t height, int32_t pixelFormat
     KSS_GLTable& gl = GL();
     // The framebuffer entry points come with a context; without one they are not there.
     if (!gl.wglGetCurrentContext()) {
-        Logger::Report(nullptr, "ks::renderer::KS_RenderTexture::Create", "### KS_RenderTexture::Create : no GL context");
+        Logger::Report(nullptr, "ks::renderer::KS_RenderTexture::Create",
+                       "### KS_RenderTexture::Create : no GL context");
         return false;
     }
     Reset();
