@@ -348,9 +348,7 @@ TEST_F(SceneTest, AMergedButtonOpensTheOtherStatesBatchFirst)
 TEST_F(SceneTest, TextMergedFramesMatchTheFirst)
 {
     int32_t fontID = 0;
-    kstest::FaceSpec face;
-    face.m_Size = 16;
-    ks::font::KS_Font* font = kstest::MakeFont(std::vector<kstest::FaceSpec>{face}, &fontID);
+    ks::font::KS_Font* font = kstest::MakeFont(16, &fontID);
     ASSERT_NE(font, nullptr);
     auto label = [&](const char* text, float y, KS_UIModelDraw* parent) {
         KS_UIModelDraw* node = Node(text, 64, y, 120, 24, parent, {UNIT_STRING, UNIT_COLOR});
