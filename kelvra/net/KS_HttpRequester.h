@@ -50,8 +50,8 @@ public:
     // Makes the response JSON, an empty header list and the download file holder. False
     // (logged) unless idle, or when memory runs out.
     bool Create();
-    // Appends name + ": " + value, or the line as given. False for a null text, and (logged)
-    // for a name, value or line holding CR, LF or NUL, which nothing of is sent.
+    // Appends name + ": " + value, or the line as given. False, with nothing appended, for a
+    // null text, and (logged) for a name, value or line holding CR, LF or NUL.
     bool AddRequestHeader(const char* name, const char* value);
     bool AddRequestHeader(std::string_view name, std::string_view value);
     bool AddRequestHeaderString(const char* line);
