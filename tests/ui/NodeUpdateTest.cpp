@@ -283,6 +283,9 @@ TEST_F(NodeUpdate, NodeUnitStacksItems)
         };
         EXPECT_FLOAT_EQ(edge("i2") - edge("i1"), type ? 40.0f : 20.0f);
         EXPECT_FLOAT_EQ(edge("i3") - edge("i1"), type ? 90.0f : 50.0f);
+        // Brought to the front, an item is still the unit's and still updated.
+        EXPECT_TRUE(root->Last_Child(Named(root, "i1")));
+        EXPECT_EQ(Updated(root, {"i1", "i2", "unlisted"}), "i1,i2");
     }
 }
 
