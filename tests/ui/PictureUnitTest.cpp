@@ -213,7 +213,7 @@ TEST_F(PictureUnits, TextureBlockRoundTripsAndSkipsMissingFrames)
 TEST_F(PictureUnits, DotSlashNamesAndTheLoadDirectory)
 {
     // Names read from a block lose a leading "./"; a name of just "./" becomes empty (and fails
-    // to load). With a load directory, the frame loads from it but keeps its name as given.
+    // to load). With a load directory, a plain name is stored with the directory in front.
     Set_Load_Dir(m_Folder.Path().c_str());
     const std::string block = "{\"Texture\":{\"Type\":1,\"Count\":3,\"Option\":0,\"Select\":0,\"MAD File\":\"\","
                               "\"0 Name\":\"./" + Name(a) + "\",\"0 left\":0,\"0 top\":0,\"0 right\":1,\"0 bottom\":1,"
@@ -222,22 +222,39 @@ TEST_F(PictureUnits, DotSlashNamesAndTheLoadDirectory)
     KS_UI_Unit_Tex tex;
     LoadBlock(tex, block);
     ASSERT_EQ(tex.GetCount(), 2);
-    EXPECT_EQ(tex.m_Frames[0]->m_Name, Name(a));
+    EXPECT_EQ(tex.m_Frames[0]->m_Name, a);
     EXPECT_NE(tex.m_Frames[0]->m_Texture, nullptr);
-    EXPECT_EQ(tex.m_Frames[1]->m_Name, Name(b));
+    EXPECT_EQ(tex.m_Frames[1]->m_Name, b);
     // Saved and copied under the same directory, the directory is never named twice.
     const std::string saved = BlockText(tex);
     EXPECT_EQ(saved.find(m_Folder.Path()), std::string::npos);
     KS_UI_Unit_Tex copy;
     tex.Copy(&copy);
     ASSERT_EQ(copy.GetCount(), 2);
-    EXPECT_EQ(copy.m_Frames[1]->m_Name, Name(b));
+    EXPECT_EQ(copy.m_Frames[1]->m_Name, b);
     EXPECT_EQ(UV(copy.m_Frames[1]), (std::vector<float>{0, 0, 0.5f, 1}));
     // With a MAD File, names are sprite names: the directory is not put in front.
     KS_UI_Unit_Mask mask;
     EXPECT_TRUE(mask.Set_Atlas(Name(mad).c_str()));
     EXPECT_TRUE(mask.Add_Rect("spr1", kQuarter));
+    EXPECT_EQ(mask.m_Frames[0]->m_Name, "spr1");
+    // Frames that load only when shown, added under the directory.
+    KS_UI_Unit_Tex lazy;
+    lazy.Set_Option(1);
+    lazy.Add(Name(a).c_str());
+    lazy.Add(Name(b).c_str());
+
+    // Once the directory is cleared (as the UI start does after the build) the frames still name
+    // their files: they load, copy and save with the directory.
     Set_Load_Dir(nullptr);
+    lazy.Select(1);
+    EXPECT_NE(lazy.Get_Texture(), nullptr);
+    KS_UI_Unit_Tex later;
+    tex.Copy(&later);
+    ASSERT_EQ(later.GetCount(), 2);
+    EXPECT_EQ(later.m_Frames[0]->m_Name, a);
+    EXPECT_NE(later.m_Frames[0]->m_Texture, nullptr);
+    EXPECT_NE(BlockText(tex).find(m_Folder.Path()), std::string::npos);
 }
 
 TEST_F(PictureUnits, CopyTakesOptionFramesAndSelection)
