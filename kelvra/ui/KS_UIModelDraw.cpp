@@ -522,7 +522,12 @@ void KS_UIModelDraw::Set_Mesh_Size_Y(float height)
 
 void KS_UIModelDraw::Update_Atlas()
 {
-    // Nothing to refresh yet: the Texture and Mask units' atlas operations come with those units.
+    Walk(this, [](KS_UIModelDraw* node) {
+        if (KS_UI_Unit_Tex* tex = UnitOf<KS_UI_Unit_Tex>(node))
+            tex->Update_Atlas();
+        if (KS_UI_Unit_Mask* mask = UnitOf<KS_UI_Unit_Mask>(node))
+            mask->Update_Atlas();
+    });
 }
 
 void KS_UIModelDraw::Update_String()

@@ -7,6 +7,10 @@
 #include "renderer/KS_Texture.h"
 #include "renderer/KS_WritableTexManager.h"
 #include "ui/KS_UIColor.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDraw.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/LoadDir.h"
 
@@ -180,6 +184,60 @@ TEST_F(PictureUnits, SetAtlasKeepsFramesOnlyForAnEmptyName)
     tex.Del_Texture();
     EXPECT_EQ(tex.GetCount(), 1);
     EXPECT_EQ(tex.m_Frames[0]->m_Texture, nullptr);
+}
+
+// A node's Update_Atlas, after the atlas is read again with every sprite moved: the Texture and
+// Mask frames of the node and of all its descendants take the new rectangles.
+TEST_F(PictureUnits, NodeUpdateAtlasReadsTheSubtreesMovedSprites)
+{
+    KS_UIModelDrawManager* nodes = Get_UIModelDrawManager();
+    auto node = [&](const char* name, KS_UIModelDraw* parent) {
+        KS_UIModelDraw* made = nodes->New();
+        EXPECT_TRUE(made->Create(Get_UIModelManager()->New(name)));
+        if (parent)
+            parent->Add_Child(made);
+        return made;
+    };
+    KS_UIModelDraw* top = node("top", nullptr);
+    KS_UIModelDraw* child = node("child", top);
+    KS_UIModelDraw* grandchild = node("grandchild", child);
+    auto* topTex = static_cast<KS_UI_Unit_Tex*>(top->m_Model->Add_Unit(UNIT_TEX));
+    auto* childMask = static_cast<KS_UI_Unit_Mask*>(child->m_Model->Add_Unit(UNIT_MASK));
+    auto* deepTex = static_cast<KS_UI_Unit_Tex*>(grandchild->m_Model->Add_Unit(UNIT_TEX));
+    topTex->Set_Atlas(mad.c_str());
+    topTex->Add("spr3");
+    childMask->Set_Atlas(mad.c_str());
+    ASSERT_TRUE(childMask->Add_Rect("spr5", kQuarter));
+    deepTex->Set_Atlas(mad.c_str());
+    deepTex->Add("spr60");
+    ASSERT_EQ(topTex->GetCount(), 1);
+    ASSERT_EQ(deepTex->GetCount(), 1);
+    const std::vector<float> before = UV(topTex->m_Frames[0]);
+
+    // The same page described again, sprite i where sprite 63 - i was.
+    ks::renderer::KS_AtlasManager* atlases = ks::renderer::KS_AtlasManager::Get_AtlasManager();
+    ASSERT_TRUE(atlases->UnloadAtlas(atlases->GetAtlas(mad.c_str())));
+    std::vector<kstest::MadSprite> moved;
+    for (int i = 0; i < 64; ++i) {
+        const int x = (63 - i) % 8 * 8, y = (63 - i) / 8 * 8;
+        moved.push_back({"spr" + std::to_string(i), x, y, x + 8, y + 8});
+    }
+    const std::string text = kstest::MadText(64, 64, {m_Folder.File("spr.png")}, {moved});
+    ASSERT_TRUE(kstest::WriteBytes(mad, std::vector<uint8_t>(text.begin(), text.end())));
+    ASSERT_NE(atlases->GetAtlas(mad.c_str()), nullptr);
+
+    top->Update_Atlas();
+    auto spriteUV = [&](const char* name) {
+        const ks::renderer::KSS_AtlasSprite* sprite = atlases->FindSprite(name);
+        EXPECT_NE(sprite, nullptr) << name;
+        return sprite ? std::vector<float>{sprite->m_TexLeft, sprite->m_TexTop, sprite->m_TexRight, sprite->m_TexBottom}
+                      : std::vector<float>();
+    };
+    EXPECT_EQ(UV(topTex->m_Frames[0]), spriteUV("spr3"));
+    EXPECT_NE(UV(topTex->m_Frames[0]), before);
+    EXPECT_EQ(UV(childMask->m_Frames[0]), spriteUV("spr5"));
+    EXPECT_EQ(UV(deepTex->m_Frames[0]), spriteUV("spr60"));
+    nodes->Del(top);
 }
 
 TEST_F(PictureUnits, TextureBlockRoundTripsAndSkipsMissingFrames)
