@@ -251,10 +251,13 @@ TEST_F(GuiWindow, FramesOfAProjectInASubFolderStillLoadAfterTheStart)
     ASSERT_NE(loaded, nullptr);
     ks::ui::KS_UIModelDraw* copy = loaded->Copy(true);
     ASSERT_NE(copy, nullptr);
-    auto* copied = copy->m_Model->Get<ks::ui::KS_UI_Unit_Tex>();
-    ASSERT_EQ(copied->FrameCount(), 1);
-    EXPECT_NE(copied->m_Frames[0]->m_Texture, nullptr);
+    const ks::ui::KS_UI_Unit_Tex* copied = copy->m_Model->Get<ks::ui::KS_UI_Unit_Tex>();
+    const int32_t copiedFrames = copied->FrameCount();
+    const bool textured = copiedFrames == 1 && copied->m_Frames[0]->m_Texture;
+    // Given back before anything is asserted: a node left in the pool outlives the window.
     ks::ui::Get_UIModelDrawManager()->Del(copy);
+    EXPECT_EQ(copiedFrames, 1);
+    EXPECT_TRUE(textured);
 }
 
 TEST_F(GuiWindow, InitUiFailsWhenTheProjectIsGone)
