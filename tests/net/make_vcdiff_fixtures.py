@@ -47,6 +47,11 @@ def case(name, old, new, options=(), source=True):
     with open(base + '.new', 'wb') as f:
         f.write(new)
     command = ['xdelta3', '-e', '-f', *options]
+    # By default the encoder sets up tables for a 64 MiB source window; every source here but
+    # one fits the smallest window, so -B only saves time. The default cases keep the plain
+    # command line.
+    if '-B' not in options and not name.endswith('-default'):
+        command += ['-B', '524288']
     if source:
         command += ['-s', base + '.old']
     subprocess.run(command + [base + '.new', base + '.vcdiff'], check=True)
