@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -238,6 +239,25 @@ TEST_F(SceneFile, SubScenes)
     EXPECT_FALSE(bare->Remove_SubScene(0));
 }
 
+// A sub-scene brought to the front stays the KSS unit's: it is not written as a child, and the
+// scene read back holds it once.
+TEST_F(SceneFile, SubSceneBroughtToTheFrontStaysOne)
+{
+    folder.Write("s1.kss", Scene(NodeSpec{"s1"}));
+    folder.Write("s2.kss", Scene(NodeSpec{"s2"}));
+    const std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 2, \"0 Child\": \"" + folder.File("s1") +
+                            "\", \"1 Child\": \"" + folder.File("s2") + "\"}, ";
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, kss, {NodeSpec{"own"}}})));
+    ASSERT_EQ(Order(host), "own,s1,s2");
+    KS_UIModelDraw* s1 = host->m_Children[1];
+    EXPECT_TRUE(host->Last_Child(s1));
+    EXPECT_EQ(Order(host), "own,s2,s1");
+    EXPECT_TRUE(host->Is_SubScene(s1));
+    ASSERT_EQ(host->Save_File(folder.File("front.kss").c_str()), 1);
+    EXPECT_EQ(ReadAll(folder.File("front.kss")).find("\"s1\""), std::string::npos);
+    EXPECT_EQ(Order(Load(folder.File("front.kss"))), "own,s1,s2");
+}
+
 TEST_F(SceneFile, AddSceneNamesTheNewChild)
 {
     KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, "", {NodeSpec{"a"}}})));
@@ -308,6 +328,66 @@ TEST_F(SceneFile, ListBoardItems)
     KS_UIModelDraw* node = Load(folder.Write("bad_board.kss", Scene(NodeSpec{"bad", 10, 10, 1,
         "\"List Board\": {\"Type\": 13, \"Count\": 2, \"Item Name\": \"nothing\"}, "})));
     EXPECT_TRUE(node->m_Children.empty());
+}
+
+// Scenes that name a file already being built on the path to them (a KSS unit naming its own
+// file, two scenes naming each other, a List Board whose item is its own scene) get the nested
+// load refused with one line naming the file; the rest is built. A file reached twice on
+// separate paths loads both times.
+TEST_F(SceneFile, IncludeCyclesAreRefused)
+{
+    auto kss = [this](std::initializer_list<const char*> files) {
+        std::string unit = "\"KSS\": {\"Type\": 10, \"Count\": " + std::to_string(files.size());
+        int i = 0;
+        for (const char* file : files)
+            unit += ", \"" + std::to_string(i++) + " Child\": \"" + folder.File(file) + "\"";
+        return unit + "}, ";
+    };
+    const std::string board = "\"List Board\": {\"Type\": 13, \"Count\": 3, \"Item Name\": \"" +
+                              folder.File("board") + "\", \"Line Count\": 1}, ";
+    folder.Write("self.kss", Scene(NodeSpec{"self", 10, 10, 1, kss({"self"}), {NodeSpec{"own"}}}));
+    folder.Write("a.kss", Scene(NodeSpec{"a", 10, 10, 1, kss({"b"}), {NodeSpec{"a_own"}}}));
+    folder.Write("b.kss", Scene(NodeSpec{"b", 10, 10, 1, kss({"a"}), {NodeSpec{"b_own"}}}));
+    folder.Write("board.kss", Scene(NodeSpec{"board", 10, 10, 1, board, {NodeSpec{"own"}}}));
+    folder.Write("top.kss", Scene(NodeSpec{"top", 10, 10, 1, kss({"left", "right"})}));
+    folder.Write("left.kss", Scene(NodeSpec{"left", 10, 10, 1, kss({"leaf"})}));
+    folder.Write("right.kss", Scene(NodeSpec{"right", 10, 10, 1, kss({"leaf"})}));
+    folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    struct Row {
+        const char* file;
+        const char* tree;     // names by depth, "()" around children, "-" for an empty node
+        const char* refused;  // the file named by the refusal, or ""
+    } rows[] = {
+        {"self", "self(own,-)", "self"},
+        {"a", "a(a_own,b(b_own,-))", "a"},
+        {"board", "board(own)", "board"},
+        {"top", "top(left(leaf),right(leaf))", ""},
+    };
+    std::function<std::string(const KS_UIModelDraw*)> tree = [&tree](const KS_UIModelDraw* node) {
+        std::string text = node->m_Model ? NameOf(node) : "-";
+        if (!node->m_Children.empty()) {
+            text += "(";
+            for (size_t i = 0; i < node->m_Children.size(); ++i)
+                text += (i ? "," : "") + tree(node->m_Children[i]);
+            text += ")";
+        }
+        return text;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        kstest::LogCapture log;
+        KS_UIModelDraw* node = Load(folder.File(row.file) + ".kss");
+        const std::string lines = log.Take();
+        EXPECT_EQ(tree(node), row.tree);
+        const std::string refusal = "already being built: " + folder.File(row.file) + ".kss";
+        const size_t at = lines.find(refusal);
+        if (*row.refused) {
+            EXPECT_NE(at, std::string::npos) << lines;
+            EXPECT_EQ(lines.find("already being built", at + 1), std::string::npos) << "one line";
+        } else {
+            EXPECT_EQ(lines.find("already being built"), std::string::npos) << lines;
+        }
+    }
 }
 
 // A Model Node's template scene is registered under its name and loaded once; it is no child.
