@@ -79,7 +79,9 @@ K_Thread::K_Thread(StepFunc step, void* context)
       m_Exit(false),
       m_StepFunc(step),
       m_StepContext(context),
-      m_MarkedIdle(false)
+      m_MarkedIdle(false),
+      m_CountedLooking(false),
+      m_InLongJob(false)
 {
 }
 
@@ -122,17 +124,28 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
             continue;
         // A step that marked itself idle may have been claimed by a signal since; raising the
         // flag again would let a second signal land on the same, already set, event.
-        if (!thread->m_MarkedIdle)
+        if (!thread->m_MarkedIdle) {
+            thread->m_InLongJob = false;
+            thread->StopLooking();
             record->m_Waiting.store(true);
+        }
         int32_t count = record->m_SignalCount.load();
         while (count > 0 && !record->m_SignalCount.compare_exchange_weak(count, count - 1)) {
         }
         const int32_t wait = record->m_WaitTime.load();
         WaitForSingleObject(record->m_Event, wait ? static_cast<DWORD>(wait) : INFINITE);
-        record->m_Waiting.store(false);
+        // Still flagged: no signal claimed this wake-up (a time-out, Signal or Exit), so the
+        // thread counts itself; a claiming signal has counted it already.
+        const bool unclaimed = record->m_Waiting.exchange(false);
+        if (unclaimed)
+            thread->StartLooking();
+        thread->m_CountedLooking = true;
+        thread->m_MarkedIdle = false;
     }
 
+    // Unlisted first: no signal can claim it after that.
     RemoveFromList(thread);
+    thread->LeavePool();
     delete thread;
     return 0;
 }
@@ -184,8 +197,59 @@ void K_Thread::Exit()
 void K_Thread::MarkIdle()
 {
     m_MarkedIdle = true;
+    m_InLongJob = false;
+    StopLooking();
     if (KSS_ThreadEvent* record = GetWaitRecord())
         record->m_Waiting.store(true);
+}
+
+void K_Thread::TakeLongJob()
+{
+    m_InLongJob = true;
+    StopLooking();
+}
+
+void K_Thread::EndLongJob()
+{
+    if (!m_InLongJob)
+        return;
+    m_InLongJob = false;
+    if (!m_CountedLooking) {
+        StartLooking();
+        m_CountedLooking = true;
+    }
+}
+
+void K_Thread::JoinPool(const std::shared_ptr<KSS_PoolCounts>& counts)
+{
+    m_PoolCounts = counts;
+    StartLooking();
+    m_CountedLooking = true;
+}
+
+void K_Thread::StopLooking()
+{
+    if (m_CountedLooking && m_PoolCounts)
+        m_PoolCounts->m_Looking.fetch_sub(1);
+    m_CountedLooking = false;
+}
+
+void K_Thread::StartLooking()
+{
+    if (m_PoolCounts)
+        m_PoolCounts->m_Looking.fetch_add(1);
+}
+
+void K_Thread::LeavePool()
+{
+    if (!m_PoolCounts)
+        return;
+    // Marked idle and then claimed by a signal that counted it: take that share back.
+    KSS_ThreadEvent* record = GetWaitRecord();
+    if (m_MarkedIdle && record && !record->m_Waiting.exchange(false))
+        m_CountedLooking = true;
+    StopLooking();
+    m_PoolCounts.reset();
 }
 
 bool K_Thread::ExitRunning(K_Thread* thread)
@@ -211,6 +275,7 @@ bool K_Thread::WakeFirstWaiting(K_Thread* const* threads, size_t count)
         // Claiming the flag sends two signals that meet here to two workers, not one.
         bool waiting = true;
         if (thread->m_OwnEvent->m_Waiting.compare_exchange_strong(waiting, false)) {
+            thread->StartLooking();
             thread->m_OwnEvent->Wake();
             return true;
         }

@@ -7,7 +7,8 @@
 
 namespace ks::base {
 
-K_ThreadPool::K_ThreadPool() : m_WorkerCount(0), m_SharedEvent(nullptr)
+K_ThreadPool::K_ThreadPool()
+    : m_WorkerCount(0), m_SharedEvent(nullptr), m_Counts(new (std::nothrow) KSS_PoolCounts)
 {
     K_MemoryManager* memory = K_MemoryManager::GetInstance();
     void* block = memory ? memory->Alloc(sizeof(KSS_ThreadEvent)) : nullptr;
@@ -41,7 +42,9 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
     K_Thread* worker = new (std::nothrow) K_Thread(step, context);
     if (!worker)
         return nullptr;
+    worker->JoinPool(m_Counts);
     if (!worker->CreateOwnEvent(0)) {
+        worker->LeavePool();
         delete worker;
         return nullptr;
     }
@@ -50,6 +53,7 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
     m_Workers.push_back(worker);
     if (!worker->Start()) {
         m_Workers.pop_back();
+        worker->LeavePool();
         delete worker;
         return nullptr;
     }
@@ -59,6 +63,10 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
 
 bool K_ThreadPool::Signal()
 {
+    // One awake worker drains the queue faster than a wake-up (tens of microseconds under Wine)
+    // would bring another.
+    if (m_Counts && m_Counts->m_Looking.load() > 0)
+        return true;
     return K_Thread::WakeFirstWaiting(m_Workers.data(), m_Workers.size());
 }
 

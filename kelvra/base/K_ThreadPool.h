@@ -1,6 +1,8 @@
-// A fixed set of worker threads, each sleeping on its own event, woken one at a time.
+// A fixed set of worker threads, each sleeping on its own event, woken one at a time and only
+// for jobs that the workers already awake will not take.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <vector>
 
 #include "base/K_Thread.h"
@@ -21,14 +23,17 @@ public:
     // it. Null (and no worker) without a shared record or when the thread cannot be made.
     K_Thread* AddWorker(K_Thread::StepFunc step, void* context = nullptr);
 
-    // Wakes the first worker, in order, that waits; false when every worker is busy, so the
-    // signal reaches nobody. A step finding no work should take every job it can and call
-    // K_Thread::MarkIdle under the queue's lock before it returns, so no job is left behind.
+    // Called after a job is queued. While a worker is awake and will look at the queue before it
+    // sleeps, that worker takes the job: true, and nobody is woken. Otherwise wakes the first
+    // worker, in order, that waits; false when none waits, so the signal reaches nobody. A
+    // worker's step takes jobs until the queue is empty, then calls K_Thread::MarkIdle under the
+    // queue's lock before it returns, so no job is left behind (see also K_Thread::TakeLongJob).
     bool Signal();
 
     int32_t m_WorkerCount;
     std::vector<K_Thread*> m_Workers;
     KSS_ThreadEvent* m_SharedEvent;
+    std::shared_ptr<KSS_PoolCounts> m_Counts;
 };
 
 }  // namespace ks::base

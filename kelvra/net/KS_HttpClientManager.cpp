@@ -257,6 +257,7 @@ bool KS_HttpClientManager::WorkerStep(void* argument)
         if (thread->m_Exit.load())
             return false;
         KS_HttpRequester* requester = nullptr;
+        bool more = false;
         {
             K_Lock::Scope hold(manager->m_RequestLock);
             if (manager->m_RequestQueue.empty()) {
@@ -266,7 +267,12 @@ bool KS_HttpClientManager::WorkerStep(void* argument)
             requester = manager->m_RequestQueue.front();
             manager->m_RequestQueue.pop_front();
             requester->SetState(HttpRequesterState::Performing);
+            // A transfer may take long: the requesters queued behind it go to another worker.
+            thread->TakeLongJob();
+            more = !manager->m_RequestQueue.empty();
         }
+        if (more)
+            manager->Send_Signal();
         requester->Perform();
         manager = s_Live.load();
         if (!manager)
@@ -278,6 +284,7 @@ bool KS_HttpClientManager::WorkerStep(void* argument)
             if (manager->m_ResponseThread)
                 manager->m_ResponseThread->Signal();
         }
+        thread->EndLongJob();
     }
 }
 

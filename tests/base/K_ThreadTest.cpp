@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <deque>
@@ -186,14 +187,19 @@ TEST(K_Thread, ExitEndsAThreadThatNeverWaits)
 // ---- pool --------------------------------------------------------------------------------
 
 // A job queue served the way the HTTP workers serve theirs: each worker takes jobs until the
-// queue is empty, then marks itself idle under the queue's lock.
+// queue is empty, then marks itself idle under the queue's lock. A job held at the closed gate
+// stands for a transfer when `blocking` is set, and for a short job the worker is still inside
+// when it is clear.
 struct JobQueue {
     K_Lock lock;
     std::deque<int> jobs;
+    std::vector<int> taken;  // in the order the workers took them
     std::atomic<int> running{0};
     std::atomic<int> maxRunning{0};
     std::atomic<int> done{0};
     std::atomic<bool> gateOpen{true};
+    std::atomic<bool> blocking{true};
+    std::atomic<K_ThreadPool*> pool{nullptr};
     std::function<void()> afterIdle;  // runs after a worker marked itself idle
 
     void Push(int job)
@@ -222,8 +228,15 @@ bool WorkerStep(void* arg)
                 queue.afterIdle();
             return !self->m_Exit.load();
         }
+        queue.taken.push_back(queue.jobs.front());
         queue.jobs.pop_front();
+        const bool blocking = queue.blocking.load();
+        if (blocking)
+            self->TakeLongJob();
+        const bool more = blocking && !queue.jobs.empty();
         queue.lock.Leave();
+        if (K_ThreadPool* pool = more ? queue.pool.load() : nullptr)
+            pool->Signal();
 
         const int now = ++queue.running;
         int seen = queue.maxRunning.load();
@@ -232,6 +245,8 @@ bool WorkerStep(void* arg)
         WaitFor([&] { return queue.gateOpen.load(); }, 10000);
         --queue.running;
         ++queue.done;
+        if (blocking)
+            self->EndLongJob();
     }
 }
 
@@ -244,15 +259,33 @@ protected:
     }
     void TearDown() override
     {
+        DropPool();
+        g_Queue = nullptr;
+    }
+    void DropPool()
+    {
         m_Queue.gateOpen = true;
+        m_Queue.pool = nullptr;
         delete m_Pool;
+        m_Pool = nullptr;
         // The workers end on their own; the queue must outlive them.
         EXPECT_TRUE(WaitFor([&] { return K_Thread::RunningCount() == m_Before; }));
-        g_Queue = nullptr;
+    }
+    // For the next case of a table: no pool, an empty queue.
+    void NextCase()
+    {
+        DropPool();
+        K_Lock::Scope scope(m_Queue.lock);
+        m_Queue.jobs.clear();
+        m_Queue.taken.clear();
+        m_Queue.done = 0;
+        m_Queue.maxRunning = 0;
+        m_Queue.blocking = true;
     }
     void MakePool(int workers)
     {
         m_Pool = new K_ThreadPool;
+        m_Queue.pool = m_Pool;
         for (int i = 0; i < workers; ++i)
             ASSERT_NE(m_Pool->AddWorker(&WorkerStep), nullptr);
         ASSERT_EQ(m_Pool->m_WorkerCount, workers);
@@ -357,25 +390,98 @@ TEST_F(ThreadPoolTest, TwoSignalsSentTogetherWakeTwoWorkers)
     EXPECT_TRUE(WaitFor([&] { return m_Queue.running.load() == 2; }, 3000));
 }
 
-TEST_F(ThreadPoolTest, ManyShortJobsFromSeveralProducersNeverStall)
+// A worker inside a short job looks at the queue again when it is done, so signals for more
+// jobs wake nobody; a worker inside a long job is not counted on, so they wake a sleeper, and
+// that one hands what it leaves queued to the next.
+TEST_F(ThreadPoolTest, SleepersAreWokenOnlyForJobsNoAwakeWorkerWillTake)
 {
-    MakePool(6);
+    struct Case {
+        const char* name;
+        bool blocking;
+        int workers;
+        int moreJobs;
+        int running;  // jobs inside workers once the signals are sent
+        size_t pending;
+    };
+    const Case cases[] = {
+        {"short job, one more", false, 2, 1, 1, 1},
+        {"short job, three more", false, 3, 3, 1, 3},
+        {"long job, one more", true, 2, 1, 2, 0},
+        {"long jobs, three more, three workers", true, 3, 3, 3, 1},
+        {"long jobs, three more, four workers", true, 4, 3, 4, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePool(c.workers);
+        m_Queue.gateOpen = false;
+        m_Queue.blocking = c.blocking;
+        m_Queue.Push(0);
+        EXPECT_TRUE(m_Pool->Signal());
+        ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 1; }));
+        for (int job = 1; job <= c.moreJobs; ++job) {
+            m_Queue.Push(job);
+            m_Pool->Signal();
+        }
+        WaitFor([&] { return m_Queue.running.load() == c.running && m_Queue.Pending() == c.pending; }, 1000);
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        EXPECT_EQ(m_Queue.running.load(), c.running);
+        EXPECT_EQ(m_Queue.Pending(), c.pending);
+
+        // The workers that finish take what is left without a signal.
+        m_Queue.gateOpen = true;
+        EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == c.moreJobs + 1 && WaitingWorkers() == c.workers; }));
+        NextCase();
+    }
+}
+
+// Several producers, short and blocking jobs, one worker and six: every job runs once, and the
+// jobs of one producer are taken in the order it queued them.
+TEST_F(ThreadPoolTest, ManyJobsFromSeveralProducersRunOnceEachInQueueOrder)
+{
+    struct Case {
+        const char* name;
+        int workers;
+        bool blocking;
+    };
+    const Case cases[] = {
+        {"1 worker, short jobs", 1, false},
+        {"6 workers, short jobs", 6, false},
+        {"6 workers, blocking jobs", 6, true},
+    };
     const int producers = 4;
     const int perProducer = 3000;
-    std::vector<std::thread> threads;
-    for (int p = 0; p < producers; ++p) {
-        threads.emplace_back([&] {
-            for (int i = 0; i < perProducer; ++i) {
-                m_Queue.Push(i);
-                m_Pool->Signal();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePool(c.workers);
+        m_Queue.blocking = c.blocking;
+        std::vector<std::thread> threads;
+        for (int p = 0; p < producers; ++p) {
+            threads.emplace_back([&, p] {
+                for (int i = 0; i < perProducer; ++i) {
+                    m_Queue.Push(p * perProducer + i);
+                    m_Pool->Signal();
+                }
+            });
+        }
+        for (std::thread& t : threads)
+            t.join();
+        EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == producers * perProducer; }, 20000))
+            << "done " << m_Queue.done.load() << ", pending " << m_Queue.Pending();
+        EXPECT_LE(m_Queue.maxRunning.load(), c.workers);
+
+        std::vector<int> runs(producers * perProducer, 0);
+        std::vector<int> last(producers, -1);
+        {
+            K_Lock::Scope scope(m_Queue.lock);
+            for (int job : m_Queue.taken) {
+                ++runs[job];
+                EXPECT_GT(job, last[job / perProducer]) << "producer " << job / perProducer;
+                last[job / perProducer] = job;
             }
-        });
+        }
+        EXPECT_EQ(std::count(runs.begin(), runs.end(), 1), producers * perProducer);
+        NextCase();
     }
-    for (std::thread& t : threads)
-        t.join();
-    EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == producers * perProducer; }, 20000))
-        << "done " << m_Queue.done.load() << ", pending " << m_Queue.Pending();
-    EXPECT_LE(m_Queue.maxRunning.load(), 6);
 }
 
 TEST_F(ThreadPoolTest, DestroyingThePoolEndsEveryWorkerEvenMidJob)

@@ -1,5 +1,7 @@
 // Engine threads: signal-to-step round trips of one K_Thread, and short jobs per second through a
-// K_ThreadPool whose workers take jobs from a locked queue, for 1 and 6 workers.
+// K_ThreadPool whose workers take jobs from a locked queue, for 1 and 6 workers, in alternating
+// rounds. Run it pinned, e.g. on 2 and on 4 cores:
+//   taskset -c 0,1 scripts/wine-run build/x86_64/tests/base/bench/bench_thread.exe
 #include <algorithm>
 #include <atomic>
 #include <chrono>
@@ -11,6 +13,7 @@
 #include "base/K_Lock.h"
 #include "base/K_Thread.h"
 #include "base/K_ThreadPool.h"
+#include "support/MachineState.h"
 
 using ks::base::K_Lock;
 using ks::base::K_Thread;
@@ -21,7 +24,7 @@ namespace {
 
 const int kRounds = 5;  // median of rounds, against machine noise
 const int kRoundTrips = 20000;
-const int kJobs = 200000;
+const int kJobs = 1000000;
 
 double Median(std::vector<double> values)
 {
@@ -89,6 +92,15 @@ double JobsPerSecond(int workers)
     K_ThreadPool* pool = new K_ThreadPool;
     for (int i = 0; i < workers; ++i)
         pool->AddWorker(&WorkerStep);
+    // Timed from the moment every worker sleeps: starting threads is not the pool's job rate.
+    auto allWaiting = [pool] {
+        for (K_Thread* worker : pool->m_Workers)
+            if (!worker->m_OwnEvent->m_Waiting.load())
+                return false;
+        return true;
+    };
+    while (!allWaiting())
+        std::this_thread::yield();
     const int baseline = K_Thread::RunningCount();
     const auto start = Clock::now();
     for (int i = 0; i < kJobs; ++i) {
@@ -114,12 +126,20 @@ int main()
     std::vector<double> trips, one, six;
     for (int r = 0; r < kRounds; ++r) {
         trips.push_back(RoundTripsPerSecond());
-        one.push_back(JobsPerSecond(1));
-        six.push_back(JobsPerSecond(6));
+        // Which pool goes first alternates, so neither always meets a warmer machine.
+        if (r % 2) {
+            six.push_back(JobsPerSecond(6));
+            one.push_back(JobsPerSecond(1));
+        } else {
+            one.push_back(JobsPerSecond(1));
+            six.push_back(JobsPerSecond(6));
+        }
     }
+    std::printf("bench_thread: %d rounds, medians; %s\n", kRounds, kstest::MachineState().c_str());
     std::printf("signal -> step round trips, one thread: %.0f per second (%.2f us each)\n",
                 Median(trips), 1e6 / Median(trips));
     std::printf("jobs through the pool, 1 worker:  %.0f per second\n", Median(one));
     std::printf("jobs through the pool, 6 workers: %.0f per second\n", Median(six));
+    std::printf("ratio 6 workers / 1 worker: %.2fx\n", Median(six) / Median(one));
     return 0;
 }

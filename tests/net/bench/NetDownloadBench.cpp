@@ -3,8 +3,8 @@
 // files), and in the same run through the curl tool built from the same curl source (one
 // invocation for all files, so it keeps its connection alive too). Then the small files once
 // more with every download queued at once (the client's 6 workers) against the tool's
-// --parallel with as many transfers. Rounds alternate between client and tool; the figures are
-// medians.
+// --parallel with as many transfers. Client and tool take turns, the one going first alternating
+// from round to round; the figures are medians, printed with the machine's cores and load.
 //
 // Run by hand with the fixture server up, e.g. (cores pinned, server apart from the client):
 //   taskset -c 6,7 python3 tests/net/server/net_fixture.py start /tmp/kelvra-bench-server
@@ -23,10 +23,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <mutex>
 #include <string>
 #include <vector>
 
+#include "support/MachineState.h"
 #include "support/NetTestServer.h"
 #include "net/HttpCurlOption.h"
 #include "net/KI_HttpCompleteEventHandler.h"
@@ -239,40 +241,57 @@ int main(int argc, char** argv)
     Figures f;
     bool ok = true;
     for (int round = 0; round < rounds && ok; ++round) {
-        ClearFolder(clientDir);
-        auto start = std::chrono::steady_clock::now();
-        ok &= Chain(base, smallApis, clientSmallFiles).Run();
-        f.clientSmall.push_back(Seconds(start));
-
-        if (!curl.empty()) {
+        // Which side goes first alternates, so neither always meets a warmer server or disk.
+        const bool curlFirst = round % 2 == 1;
+        auto clientSmall = [&] {
+            ClearFolder(clientDir);
+            const auto start = std::chrono::steady_clock::now();
+            ok &= Chain(base, smallApis, clientSmallFiles).Run();
+            f.clientSmall.push_back(Seconds(start));
+        };
+        auto curlSmall = [&] {
             ClearFolder(curlDir);
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             ok &= RunProcess(curlCommand + Wide(smallConfig) + L"\"");
             f.curlSmall.push_back(Seconds(start));
-        }
-
-        start = std::chrono::steady_clock::now();
-        ok &= Chain(base, {large}, {clientDir + "/large"}).Run();
-        f.clientLarge.push_back(Seconds(start));
-
-        if (!curl.empty()) {
-            start = std::chrono::steady_clock::now();
+        };
+        auto clientLarge = [&] {
+            const auto start = std::chrono::steady_clock::now();
+            ok &= Chain(base, {large}, {clientDir + "/large"}).Run();
+            f.clientLarge.push_back(Seconds(start));
+        };
+        auto curlLarge = [&] {
+            auto start = std::chrono::steady_clock::now();
             ok &= RunProcess(curlCommand + Wide(largeConfig) + L"\"");
             f.curlLarge.push_back(Seconds(start));
             start = std::chrono::steady_clock::now();
             RunProcess(L"\"" + Wide(curl) + L"\" --version");
             f.curlStart.push_back(Seconds(start));
-        }
-
-        ClearFolder(clientDir);
-        start = std::chrono::steady_clock::now();
-        ok &= Chain(base, smallApis, clientSmallFiles, true).Run();
-        f.clientParallel.push_back(Seconds(start));
-        if (!curl.empty()) {
+        };
+        auto clientParallel = [&] {
+            ClearFolder(clientDir);
+            const auto start = std::chrono::steady_clock::now();
+            ok &= Chain(base, smallApis, clientSmallFiles, true).Run();
+            f.clientParallel.push_back(Seconds(start));
+        };
+        auto curlParallelRun = [&] {
             ClearFolder(curlDir);
-            start = std::chrono::steady_clock::now();
+            const auto start = std::chrono::steady_clock::now();
             ok &= RunProcess(curlParallel + Wide(smallConfig) + L"\"");
             f.curlParallel.push_back(Seconds(start));
+        };
+        const std::pair<std::function<void()>, std::function<void()>> pairs[] = {
+            {clientSmall, curlSmall}, {clientLarge, curlLarge}, {clientParallel, curlParallelRun}};
+        for (const auto& pair : pairs) {
+            if (curl.empty()) {
+                pair.first();
+            } else if (curlFirst) {
+                pair.second();
+                pair.first();
+            } else {
+                pair.first();
+                pair.second();
+            }
         }
     }
     manager->Release();
@@ -286,8 +305,9 @@ int main(int argc, char** argv)
     const double mb = double(largeMb);
     const double clientFiles = files / Median(f.clientSmall);
     const double clientMb = mb / Median(f.clientLarge);
-    std::printf("bench_net_download: %d files of %d bytes, one file of %d MiB, https, %d rounds (medians)\n", files,
-                size, largeMb, rounds);
+    std::printf("bench_net_download: %d files of %d bytes, one file of %d MiB, https, %d alternating rounds (medians)\n",
+                files, size, largeMb, rounds);
+    std::printf("  %s\n", kstest::MachineState().c_str());
     const double clientTogether = files / Median(f.clientParallel);
     std::printf("  client:   %8.1f files/s  %8.1f MiB/s   all queued at once: %8.1f files/s\n", clientFiles, clientMb,
                 clientTogether);
