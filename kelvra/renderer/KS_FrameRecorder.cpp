@@ -100,15 +100,22 @@ using Calls = FrameRecorderCalls;
 KS_GL_TABLE(KS_FRAME_LIVE)
 #undef KS_FRAME_LIVE
 
-// An entry whose arguments are all plain values: held as they are, replayed as they were.
-template <Entry E, auto Member, class Fn>
+// An entry whose arguments are all plain values: held as they are, replayed as they were. With
+// a Bound target, its pointer argument is an offset into the buffer bound there, held only
+// while this frame bound one: a pointer into the caller's memory would be read at the draw,
+// when that memory may hold something else.
+template <Entry E, auto Member, class Fn, GLenum Bound = 0>
 struct ValueCall;
 
-template <Entry E, auto Member, class... P>
-struct ValueCall<E, Member, void (*)(P...)> {
+template <Entry E, auto Member, GLenum Bound, class... P>
+struct ValueCall<E, Member, void (*)(P...), Bound> {
     static void Call(P... args)
     {
         KS_FrameRecorder* recorder = Calls::Holding();
+        if (recorder && Bound != 0 && Calls::Binding(recorder, Bound) <= 0) {
+            Calls::GoLive();
+            recorder = nullptr;
+        }
         if (!recorder) {
             (Calls::Next().*Member)(args...);
             return;
@@ -134,6 +141,10 @@ struct ValueCall<E, Member, void (*)(P...)> {
     using Value_##member = ValueCall<Entry::member, &KSS_GLTable::member, decltype(KSS_GLTable::member)>;
 KS_FRAME_VALUE_CALLS(KS_FRAME_VALUE)
 #undef KS_FRAME_VALUE
+using Value_VertexAttribPointer = ValueCall<Entry::VertexAttribPointer, &KSS_GLTable::VertexAttribPointer,
+                                            decltype(KSS_GLTable::VertexAttribPointer), GL_ARRAY_BUFFER>;
+using Value_DrawElements =
+    ValueCall<Entry::DrawElements, &KSS_GLTable::DrawElements, decltype(KSS_GLTable::DrawElements), GL_ELEMENT_ARRAY_BUFFER>;
 
 void Held_BindBuffer(GLenum target, GLuint name)
 {
@@ -176,62 +187,6 @@ void Replay_BufferData(Reader& in, const KSS_GLTable& next)
     const GLenum usage = in.Get<GLenum>();
     const uint32_t size = in.Get<uint32_t>();
     next.BufferData(target, static_cast<GLsizeiptr>(size), in.Bytes(size), usage);
-}
-
-// Held only as an offset into a buffer bound in this frame: a pointer into the caller's memory
-// would be read at the draw, when the memory may hold something else.
-void Held_VertexAttribPointer(GLuint index, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
-                              const void* pointer)
-{
-    KS_FrameRecorder* recorder = Calls::Holding();
-    if (recorder && Calls::Binding(recorder, GL_ARRAY_BUFFER) > 0) {
-        Calls::PutEntry(recorder, Entry::VertexAttribPointer);
-        Calls::Put(recorder, index);
-        Calls::Put(recorder, size);
-        Calls::Put(recorder, type);
-        Calls::Put(recorder, normalized);
-        Calls::Put(recorder, stride);
-        Calls::Put(recorder, reinterpret_cast<uintptr_t>(pointer));
-        return;
-    }
-    if (recorder)
-        Calls::GoLive();
-    Calls::Next().VertexAttribPointer(index, size, type, normalized, stride, pointer);
-}
-
-void Replay_VertexAttribPointer(Reader& in, const KSS_GLTable& next)
-{
-    const GLuint index = in.Get<GLuint>();
-    const GLint size = in.Get<GLint>();
-    const GLenum type = in.Get<GLenum>();
-    const GLboolean normalized = in.Get<GLboolean>();
-    const GLsizei stride = in.Get<GLsizei>();
-    next.VertexAttribPointer(index, size, type, normalized, stride,
-                             reinterpret_cast<const void*>(in.Get<uintptr_t>()));
-}
-
-void Held_DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
-{
-    KS_FrameRecorder* recorder = Calls::Holding();
-    if (recorder && Calls::Binding(recorder, GL_ELEMENT_ARRAY_BUFFER) > 0) {
-        Calls::PutEntry(recorder, Entry::DrawElements);
-        Calls::Put(recorder, mode);
-        Calls::Put(recorder, count);
-        Calls::Put(recorder, type);
-        Calls::Put(recorder, reinterpret_cast<uintptr_t>(indices));
-        return;
-    }
-    if (recorder)
-        Calls::GoLive();
-    Calls::Next().DrawElements(mode, count, type, indices);
-}
-
-void Replay_DrawElements(Reader& in, const KSS_GLTable& next)
-{
-    const GLenum mode = in.Get<GLenum>();
-    const GLsizei count = in.Get<GLsizei>();
-    const GLenum type = in.Get<GLenum>();
-    next.DrawElements(mode, count, type, reinterpret_cast<const void*>(in.Get<uintptr_t>()));
 }
 
 // Uniform arrays: `Width` values of T per element, copied at the call.
@@ -332,8 +287,8 @@ struct ReplayTable {
 #undef KS_FRAME_VALUE_REPLAY
         m_Replay[static_cast<size_t>(Entry::BindBuffer)] = &Replay_BindBuffer;
         m_Replay[static_cast<size_t>(Entry::BufferData)] = &Replay_BufferData;
-        m_Replay[static_cast<size_t>(Entry::VertexAttribPointer)] = &Replay_VertexAttribPointer;
-        m_Replay[static_cast<size_t>(Entry::DrawElements)] = &Replay_DrawElements;
+        m_Replay[static_cast<size_t>(Entry::VertexAttribPointer)] = &Value_VertexAttribPointer::Replay;
+        m_Replay[static_cast<size_t>(Entry::DrawElements)] = &Value_DrawElements::Replay;
         m_Replay[static_cast<size_t>(Entry::Uniform1iv)] = &Uniform1ivCall::Replay;
         m_Replay[static_cast<size_t>(Entry::Uniform1fv)] = &Uniform1fvCall::Replay;
         m_Replay[static_cast<size_t>(Entry::Uniform4fv)] = &Uniform4fvCall::Replay;
@@ -361,8 +316,8 @@ KSS_GLTable HoldingTable()
 #undef KS_FRAME_VALUE_ENTRY
     table.BindBuffer = &Held_BindBuffer;
     table.BufferData = &Held_BufferData;
-    table.VertexAttribPointer = &Held_VertexAttribPointer;
-    table.DrawElements = &Held_DrawElements;
+    table.VertexAttribPointer = &Value_VertexAttribPointer::Call;
+    table.DrawElements = &Value_DrawElements::Call;
     table.Uniform1iv = &Uniform1ivCall::Call;
     table.Uniform1fv = &Uniform1fvCall::Call;
     table.Uniform4fv = &Uniform4fvCall::Call;

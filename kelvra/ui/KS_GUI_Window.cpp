@@ -472,12 +472,28 @@ void KS_GUI_Window::RunUIFrame(int32_t width, int32_t height)
 {
     if (!m_UI->m_Context)
         return;
-    // A repaint asked for while this frame runs is for the next one.
-    const bool repaint = m_Repaint;
+    // A repaint asked for while this frame runs is for the next one. A child window shown,
+    // hidden or moved over the client area may have made the GL surface anew (Wine does).
+    const bool repaint = ChildLayoutChanged() || m_Repaint;
     m_Repaint = false;
     m_Recorder.Begin(repaint);
     DrawUIFrame(width, height);
     m_Recorder.End();
+}
+
+bool KS_GUI_Window::ChildLayoutChanged()
+{
+    std::vector<LONG_PTR> layout;
+    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect = {0, 0, 0, 0};
+        GetWindowRect(child, &rect);
+        layout.insert(layout.end(), {reinterpret_cast<LONG_PTR>(child), IsWindowVisible(child), rect.left, rect.top,
+                                     rect.right, rect.bottom});
+    }
+    if (layout == m_ChildLayout)
+        return false;
+    m_ChildLayout.swap(layout);
+    return true;
 }
 
 void KS_GUI_Window::DrawUIFrame(int32_t width, int32_t height)

@@ -142,12 +142,15 @@ protected:
     std::vector<KS_GUI_Window*> m_Children;  // nothing in this program adds to it
     ks::renderer::KS_FrameRecorder m_Recorder;  // the UI frames' GL calls
     bool m_Repaint;  // the next frame presents: the screen lost or changed the window's pixels
+    std::vector<LONG_PTR> m_ChildLayout;  // the child windows as the last frame found them
 
 private:
     // The UI context's side of the start, the frame and the pointer (see the .cpp).
     void StartUIContext(const std::string& eventFile, const std::string& sceneFile);
     void RunUIFrame(int32_t width, int32_t height);
     void DrawUIFrame(int32_t width, int32_t height);
+    // Whether child windows came, went, showed, hid or moved since the last frame.
+    bool ChildLayoutChanged();
     void MakeUICurrent();
     void ClearUICurrent();
     ks::ui::KS_UIModelDraw* GetUIRoot() const;

@@ -93,17 +93,6 @@ protected:
         m_View->m_PixelSize[0] = m_View->m_PixelSize[1] = kSize;
     }
 
-    static std::vector<uint8_t> Solid(uint8_t r, uint8_t g, uint8_t b)
-    {
-        std::vector<uint8_t> pixels(16, 255);
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = r;
-            pixels[i + 1] = g;
-            pixels[i + 2] = b;
-        }
-        return pixels;
-    }
-
     // The page's calls, ending in a swap of the view's device context.
     void Draw(const Page& page)
     {

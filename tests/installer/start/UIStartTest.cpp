@@ -2,7 +2,8 @@
 // process as the program starts it (first frame shown by its script, hook order, elapsed time,
 // input off, a frame without a GL context), a start whose main script stops early, and frames
 // that present only when the page's picture changes (hover, text, page, progress, caret, resize,
-// expose, a GL context made again), each new picture the one a whole redraw gives.
+// expose, child windows shown or hidden, a GL context made again), each new picture the one a
+// whole redraw gives.
 #include <windows.h>
 
 #include <gtest/gtest.h>
@@ -387,6 +388,15 @@ TEST_F(InstallerFrames, EveryChangePresentsTheWholeRedrawsPicture)
         {"progress step",
          [&] { Lua(window, "main_install.PROGRESS_BAR_Pos = 6 main_install.PROGRESS_BAR_Update = true"); }, 1, true},
         {"progress woken with nothing new", [&] { PostMessageA(hwnd, WM_USER, 0, 0); }, 0, false},
+        // A child control shown or hidden over the page: Wine makes the GL surface anew.
+        {"child window shown",
+         [&] {
+             CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 600, 500, 20, 20, hwnd, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+         },
+         1, false},
+        {"child window hidden", [&] { ShowWindow(FindWindowExA(hwnd, nullptr, "STATIC", nullptr), SW_HIDE); }, 1,
+         false},
         {"resize",
          [&] { SetWindowPos(hwnd, nullptr, 0, 0, 700, 640, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }, 1, true},
         // Release and make again: the new context's first present shows its start-up clear.
