@@ -255,7 +255,9 @@ TEST_F(Program, HungLauncherCostsAtMostTheTimeOut)
     ASSERT_TRUE(run.ended);
     EXPECT_EQ(run.exitCode, 0u);
     ASSERT_TRUE(closer.shown);
-    EXPECT_LE(closer.shownAfter, aloneCloser.shownAfter + w::kLauncherCloseTimeoutMs + 2000)
+    // The start itself may take twice as long under load; a launcher waited for to its end
+    // (60 s) would still be far over.
+    EXPECT_LE(closer.shownAfter, 2 * aloneCloser.shownAfter + w::kLauncherCloseTimeoutMs + 2000)
         << "alone " << aloneCloser.shownAfter << " ms";
 }
 

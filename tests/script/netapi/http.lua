@@ -166,7 +166,7 @@ local function waitingAtGate(group)
     local list = net.control('/_gates?group=' .. group):match('"waiting": %[(.-)%]') or ''
     local count = 0
     for _ in list:gmatch('"[^"]*"') do count = count + 1 end
-    return count
+    return count, list
 end
 
 function main()
@@ -370,7 +370,9 @@ function main()
     check_eq(queued:RequestGET(net.trusted, 'echo/again'), false, 'a queued requester takes no request')
     net.control('/_release?group=netapi_hold')
     -- The seventh reaches the gate only now.
-    check(wait_until(function() return waitingAtGate('netapi_hold') == 1 end, 20000), 'the queued request ran')
+    -- By name: a released waiter that has not woken yet still counts as waiting.
+    check(wait_until(function() return select(2, waitingAtGate('netapi_hold')) == '"7"' end, 20000),
+          'the queued request ran')
     net.control('/_release?group=netapi_hold')
     waitCompletions(done + 7, 'the gated requests completed')
     check_eq(#Gate.statuses, 7)
