@@ -84,13 +84,18 @@ void KS_FileWriter::Reset()
     CloseDirectFile();
 }
 
-void KS_FileWriter::ClearForUse()
+void KS_FileWriter::ClearWriteState()
 {
     m_DirectFile = nullptr;
     m_pBuffer = nullptr;
     m_Used = 0;
     m_Filled = 0;
     m_TextMode = false;
+}
+
+void KS_FileWriter::ClearForUse()
+{
+    ClearWriteState();
     m_AutoBackup = false;
 }
 
@@ -98,7 +103,7 @@ void KS_FileWriter::Init()
 {
     if (m_pBuffer || m_DirectFile)
         return;
-    ClearForUse();
+    ClearWriteState();
 }
 
 bool KS_FileWriter::Create(const char* path)

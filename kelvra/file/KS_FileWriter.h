@@ -28,6 +28,7 @@ public:
     virtual void WriteBinaryString(const char* text);
     virtual void WriteString(const char* text);
 
+    // For an idle writer: no stream, no buffer, position 0, text mode off. Auto-backup stays.
     void Init();
     bool Create(const char* path);
     void SetTextMode(bool flag) { m_TextMode = flag; }
@@ -61,7 +62,10 @@ public:
 protected:
     friend class KS_FileWriterManager;
 
-    // Back to the state the pool hands out: no stream, no buffer, position 0, flags off.
+    // What Init clears, whatever the writer holds.
+    void ClearWriteState();
+    // Back to the state the pool hands out: as ClearWriteState, and auto-backup off too, so
+    // that one user's backups do not follow the writer to the next.
     void ClearForUse();
     void FreeBuffer();
     void CloseDirectFile();

@@ -776,11 +776,6 @@ namespace {
 bool IsSpace(char c) { return c == ' ' || (c >= '\t' && c <= '\r'); }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-bool IsHexDigit(char c)
-{
-    return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
 // Past leading white space and an optional sign; every reader starts so.
 const char* SkipSpaceAndSign(const char* text, bool& negative)
 {
@@ -805,11 +800,9 @@ int32_t KS_Json::DetectType(const char* text, size_t size)
         ++p;
     if (at(p) == '+' || at(p) == '-')
         ++p;
-    if (IsDigit(at(p))) {
-        if (at(p) == '0' && (at(p + 1) == 'x' || at(p + 1) == 'X') && IsHexDigit(at(p + 2)))
-            return JSON_STRING;
+    // A decimal number from the start, whatever follows it ("0x1A" reads as 0).
+    if (IsDigit(at(p)))
         return JSON_NUMBER;
-    }
     if (at(p) == '.' && IsDigit(at(p + 1)))
         return JSON_NUMBER;
     if (std::string_view(text, size) == "true" || std::string_view(text, size) == "false")

@@ -5,6 +5,7 @@
 
 #include <zlib.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace ks::file {
@@ -86,11 +87,10 @@ bool InflateMKZ(const uint8_t* data, uint32_t size, uint8_t*& out, uint32_t& out
     }
     const uint32_t announced = ReadU32(data + 4);
     const uint32_t streamLength = size - kMkzHeaderSize;
-    if (announced > kMaxInflateRatio * streamLength) {
-        reason = "announced size larger than the stream can hold";
-        return false;
-    }
-    uint8_t* block = K_MemoryManager::GetInstance()->Alloc(announced);
+    // Room for no more than the stream can give: a larger announced size changes no outcome.
+    const uint32_t room = static_cast<uint32_t>(
+        std::min<uint64_t>(announced, kMaxInflateRatio * streamLength));
+    uint8_t* block = K_MemoryManager::GetInstance()->Alloc(room);
     if (!block) {
         reason = "no memory for the announced size";
         return false;
@@ -106,7 +106,7 @@ bool InflateMKZ(const uint8_t* data, uint32_t size, uint8_t*& out, uint32_t& out
     stream.next_in = const_cast<Bytef*>(data + kMkzHeaderSize);
     stream.avail_in = streamLength;
     stream.next_out = block;
-    stream.avail_out = announced;
+    stream.avail_out = room;
     int status;
     do {
         status = inflate(&stream, Z_NO_FLUSH);
@@ -117,18 +117,14 @@ bool InflateMKZ(const uint8_t* data, uint32_t size, uint8_t*& out, uint32_t& out
     if (status != Z_STREAM_END) {
         K_MemoryManager::GetInstance()->Free(block);
         // Z_BUF_ERROR: input ran out, or the output is full while the stream goes on.
-        reason = status == Z_BUF_ERROR && stream.avail_out == 0 && announced > 0
+        reason = status == Z_BUF_ERROR && stream.avail_out == 0 && room > 0
                      ? "stream longer than the announced size"
                      : "corrupt or truncated stream";
         return false;
     }
-    if (produced != announced) {
-        K_MemoryManager::GetInstance()->Free(block);
-        reason = "stream shorter than the announced size";
-        return false;
-    }
+    // Another writer may announce more than it wrote: a stream that ended gives the real length.
     out = block;
-    outSize = announced;
+    outSize = static_cast<uint32_t>(produced);
     return true;
 }
 

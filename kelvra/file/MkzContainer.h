@@ -22,10 +22,10 @@ int DeflateBuffer(uint8_t* dest, uint32_t& destLength, const uint8_t* source, ui
 bool CompressMKZ(const uint8_t* source, uint32_t size, uint8_t*& block, uint32_t& used,
                  uint32_t& capacity);
 
-// Inflates a whole container into a new K_MemoryManager block. False, with nothing
-// allocated and reason set, for a missing or short header, a size the stream could
-// never produce, a corrupt or truncated stream, or an inflated length other than the
-// announced one.
+// Inflates a whole container into a new K_MemoryManager block; outSize is the inflated
+// length, which may be less than the announced size. False, with nothing allocated and
+// reason set, for a missing or short header, a corrupt or truncated stream, or a stream
+// that inflates to more than the announced size.
 bool InflateMKZ(const uint8_t* data, uint32_t size, uint8_t*& out, uint32_t& outSize,
                 const char*& reason);
 

@@ -6,6 +6,7 @@
 #include "base/Logger.h"
 #include "file/KS_Json.h"
 #include "font/FontDrawing.h"
+#include "font/KS_FontVertexMerger.h"
 
 #include <cstring>
 
@@ -142,6 +143,21 @@ void KS_FontManager::SetBatchDraw(bool on)
     for (auto& entry : m_mapFontIDX)
         if (entry.second)
             entry.second->m_BatchDraw = on;
+}
+
+bool KS_FontManager::IsBatchDraw() const
+{
+    for (const auto& entry : m_mapFontIDX)
+        if (entry.second && entry.second->m_BatchDraw)
+            return true;
+    return false;
+}
+
+void KS_FontManager::ClearBatches()
+{
+    for (auto& entry : m_mapFontIDX)
+        if (entry.second && entry.second->m_VertexMerger)
+            entry.second->m_VertexMerger->ClearBatches();
 }
 
 void KS_FontManager::DrawBatches()

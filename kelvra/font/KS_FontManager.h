@@ -24,6 +24,10 @@ public:
     bool RegisterFont(int32_t fontID, const char* name, ks::file::KSS_Branch* faces);
     KS_Font* GetFont(int32_t fontID);
     void SetBatchDraw(bool on);
+    // Whether some font is batching.
+    bool IsBatchDraw() const;
+    // Frees every font's batches, as batch drawing starts.
+    void ClearBatches();
     // Draws every font's deferred batches under an identity modelview.
     void DrawBatches();
     void ClearFontTexture();

@@ -116,6 +116,13 @@ CURLcode SslContextCallback(CURL*, void* context, void* list)
     return CURLE_OK;
 }
 
+// A CR or LF would end the header line early and start one the caller did not name; a NUL
+// would cut it.
+bool HoldsLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 }  // namespace
 
 size_t HttpWriteCallback(char* data, size_t size, size_t count, void* user)
@@ -288,24 +295,47 @@ bool KS_HttpRequester::Create()
     return true;
 }
 
-void KS_HttpRequester::AddRequestHeader(const char* name, const char* value)
+bool KS_HttpRequester::AddRequestHeader(const char* name, const char* value)
 {
-    if (!name || !value)
-        return;
-    std::string line = name;
-    line += ": ";
-    line += value;
-    AddRequestHeaderString(line.c_str());
+    return name && value && AddRequestHeader(std::string_view(name), std::string_view(value));
 }
 
-void KS_HttpRequester::AddRequestHeaderString(const char* line)
+bool KS_HttpRequester::AddRequestHeader(std::string_view name, std::string_view value)
 {
-    if (!line)
-        return;
+    if (HoldsLineBreakOrNul(name) || HoldsLineBreakOrNul(value)) {
+        Logger::Report(nullptr, "KS_HttpRequester::AddRequestHeader",
+                       "# KS_HttpRequester::AddRequestHeader Refused. CR, LF or NUL in the header.");
+        return false;
+    }
+    std::string line(name);
+    line += ": ";
+    line += value;
+    return AppendHeaderLine(std::move(line));
+}
+
+bool KS_HttpRequester::AddRequestHeaderString(const char* line)
+{
+    return line && AddRequestHeaderString(std::string_view(line));
+}
+
+bool KS_HttpRequester::AddRequestHeaderString(std::string_view line)
+{
+    if (HoldsLineBreakOrNul(line)) {
+        Logger::Report(nullptr, "KS_HttpRequester::AddRequestHeaderString",
+                       "# KS_HttpRequester::AddRequestHeaderString Refused. CR, LF or NUL in the header.");
+        return false;
+    }
+    return AppendHeaderLine(std::string(line));
+}
+
+bool KS_HttpRequester::AppendHeaderLine(std::string line)
+{
     if (!m_Header)
         m_Header = KS_HttpHeader::New();
-    if (m_Header)
-        m_Header->m_Lines.push_back(line);
+    if (!m_Header)
+        return false;
+    m_Header->m_Lines.push_back(std::move(line));
+    return true;
 }
 
 void KS_HttpRequester::SetCompleteEventHandler(KI_HttpCompleteEventHandler* handler)
@@ -428,8 +458,8 @@ bool KS_HttpRequester::ConfigureCURL(const char* url, const char* api, const cha
     // No CURLOPT_TIMEOUT: the progress callback measures inactivity instead.
     curl_easy_setopt(curl, CURLOPT_CONNECTTIMEOUT, long(option.ConnectTimeOut));
     curl_easy_setopt(curl, CURLOPT_PROXY, option.Proxy.c_str());
-    // libcurl reads "" as every encoding it knows; the empty setting means none.
-    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, option.Encoding.empty() ? nullptr : option.Encoding.c_str());
+    // "" asks for every encoding libcurl decodes.
+    curl_easy_setopt(curl, CURLOPT_ACCEPT_ENCODING, option.Encoding.c_str());
     curl_easy_setopt(curl, CURLOPT_URL, target.c_str());
     if (body) {
         curl_easy_setopt(curl, CURLOPT_POSTFIELDSIZE, long(std::strlen(body)));

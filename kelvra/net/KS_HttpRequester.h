@@ -8,6 +8,7 @@
 #include <atomic>
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "base/K_Object.h"
 #include "net/HttpCurlOption.h"
@@ -49,8 +50,12 @@ public:
     // Makes the response JSON, an empty header list and the download file holder. False
     // (logged) unless idle, or when memory runs out.
     bool Create();
-    void AddRequestHeader(const char* name, const char* value);
-    void AddRequestHeaderString(const char* line);
+    // Appends name + ": " + value, or the line as given. False, with nothing appended, for a
+    // null text, and (logged) for a name, value or line holding CR, LF or NUL.
+    bool AddRequestHeader(const char* name, const char* value);
+    bool AddRequestHeader(std::string_view name, std::string_view value);
+    bool AddRequestHeaderString(const char* line);
+    bool AddRequestHeaderString(std::string_view line);
     // Releases the previous handler and keeps this one (null allowed). Refused (logged) unless
     // idle: a worker may be calling the handler.
     void SetCompleteEventHandler(KI_HttpCompleteEventHandler* handler);
@@ -117,6 +122,7 @@ private:
 
     bool Request(const char* kind, const char* url, const char* api, const char* body,
                  const char* file);
+    bool AppendHeaderLine(std::string line);
     bool IsFileKind() const;
     bool OpenTempFile();
     bool PlaceDownload();

@@ -25,6 +25,7 @@ namespace ks::renderer {
     X(BOOL, wglDeleteContext, ::wglDeleteContext, (HGLRC rc), (rc))                               \
     X(BOOL, wglMakeCurrent, ::wglMakeCurrent, (HDC dc, HGLRC rc), (dc, rc))                       \
     X(BOOL, wglShareLists, ::wglShareLists, (HGLRC main, HGLRC other), (main, other))             \
+    X(HGLRC, wglGetCurrentContext, ::wglGetCurrentContext, (), ())                                \
     X(GLenum, glewInit, ::glewInit, (), ())                                                       \
     X(GLenum, GetError, ::glGetError, (), ())                                                     \
     X(void, PixelStorei, ::glPixelStorei, (GLenum name, GLint value), (name, value))              \

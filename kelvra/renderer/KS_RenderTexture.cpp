@@ -61,13 +61,19 @@ void KS_RenderTexture::DeleteTexture()
 bool KS_RenderTexture::Create(int32_t width, int32_t height, int32_t pixelFormat)
 {
     static const char kFunction[] = "ks::renderer::KSystem::CheckFramebufferStatus";
+    KSS_GLTable& gl = GL();
+    // The framebuffer entry points come with a context; without one they are not there.
+    if (!gl.wglGetCurrentContext()) {
+        Logger::Report(nullptr, "ks::renderer::KS_RenderTexture::Create",
+                       "### KS_RenderTexture::Create : no GL context");
+        return false;
+    }
     Reset();
     SetSizes(static_cast<float>(width), static_cast<float>(height), static_cast<float>(width),
              static_cast<float>(height));
     m_Kind = KIND_RENDER;
     m_PixelFormat = pixelFormat;
 
-    KSS_GLTable& gl = GL();
     gl.GenFramebuffers(1, &m_Framebuffer);
     gl.GenRenderbuffers(1, &m_DepthBuffer);
     Unbind();

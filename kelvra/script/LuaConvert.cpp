@@ -177,6 +177,14 @@ const char* read_string(lua_State* L, int index, const char* type_name)
     return lua_tostring(L, index);
 }
 
+arg<std::string_view>::arg(lua_State* L, int index)
+{
+    read_string(L, index);
+    size_t size = 0;
+    const char* text = lua_tolstring(L, index, &size);
+    m_value = std::string_view(text, size);
+}
+
 uint64_t read_u64(lua_State* L, int index)
 {
     switch (lua_type(L, index)) {

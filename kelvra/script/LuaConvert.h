@@ -18,6 +18,9 @@
 //   bool                   "boolean"          nil (false) or a boolean; an absent argument is refused
 //   const char*            "const_string"     string, or number turned into a string in its slot
 //   char*                  "string"           as const char*, given as a copy private to the call
+//   std::string_view       "const_string"     as const char*, zero bytes included
+//   or_nil<const char*>    "const_string"     as const char*, or nil or no argument: null
+//   or_nil<char*>          "string"           as char*, or nil or no argument: null
 //   unsigned long long     "__u64"            number, a full userdata's first 8 bytes, decimal text
 //   enumerations           (own error)        number or numeric string; toward zero
 //   T*                     (object error)     a record of T, of a class based on T, any for void*
@@ -36,6 +39,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <type_traits>
 
 namespace lua_tinker {
@@ -111,6 +115,42 @@ template <>
 struct arg<char*> {
     arg(lua_State* L, int index) : m_copy(read_string(L, index, "string")) {}
     char* get() { return &m_copy[0]; }
+    std::string m_copy;
+};
+
+// The whole script string, zero bytes included; it stays on the stack for the call.
+template <>
+struct arg<std::string_view> {
+    arg(lua_State* L, int index);
+    std::string_view get() const { return m_value; }
+    std::string_view m_value;
+};
+
+// A text parameter whose entry takes nil (or no argument) as null.
+template <class Text>
+struct or_nil {
+    Text text;
+};
+
+template <>
+struct arg<or_nil<const char*>> {
+    arg(lua_State* L, int index)
+        : m_value{lua_isnoneornil(L, index) ? nullptr : read_string(L, index)}
+    {
+    }
+    or_nil<const char*> get() const { return m_value; }
+    or_nil<const char*> m_value;
+};
+
+template <>
+struct arg<or_nil<char*>> {
+    arg(lua_State* L, int index) : m_null(lua_isnoneornil(L, index))
+    {
+        if (!m_null)
+            m_copy = read_string(L, index, "string");
+    }
+    or_nil<char*> get() { return {m_null ? nullptr : &m_copy[0]}; }
+    bool m_null;
     std::string m_copy;
 };
 

@@ -19,13 +19,14 @@ void RegisterScript_KSL_GUI_Window(lua_State* L)
     using namespace lua_tinker;
     using W = KS_GUI_Window;
     register_class<W>(L, "KSL_GUI_Window");
-    bind_global(L, "Find_Window", &ks::win32::Find_Window);
+    // Nil finds nothing.
+    bind_global(L, "Find_Window", +[](or_nil<const char*> title) { return ks::win32::Find_Window(title.text); });
     bind_global(L, "Window_IME_Edit", &ks::win32::Window_IME_Edit);
     bind_global(L, "Window_IME_Stop", &ks::win32::Window_IME_Stop);
     bind_global(L, "System_UserLanguage", &ks::win32::System_UserLanguage);
     bind_global(L, "System_UserCountry", &ks::win32::System_UserCountry);
     bind_global(L, "System_Get_WorkDir", &ks::win32::System_Get_WorkDir);
-    bind_global(L, "System_Set_WorkDir", +[](const char* directory) { ks::win32::System_Set_WorkDir(directory); });
+    bind_global(L, "System_Set_WorkDir", &ks::win32::System_Set_WorkDir);
     bind_global(L, "System_Load_Dir", &ks::win32::System_Load_Dir);
     bind_global(L, "System_Load_Dir_Clear", &ks::win32::System_Load_Dir_Clear);
 

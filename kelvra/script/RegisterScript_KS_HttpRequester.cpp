@@ -115,8 +115,14 @@ void RegisterScript_KS_HttpRequester(lua_State* L)
     bind_method(L, "Json_GetInteger", &KS_HttpRequester::Json_GetInteger);
     bind_method(L, "Json_GetInteger64", &KS_HttpRequester::Json_GetInteger64);
     bind_method(L, "Json_GetUnsignedInteger64", &KS_HttpRequester::Json_GetUnsignedInteger64);
-    bind_method(L, "AddRequestHeaderString", &KS_HttpRequester::AddRequestHeaderString);
-    bind_method(L, "AddRequestHeader", &KS_HttpRequester::AddRequestHeader);
+    // Whole script strings, so that a zero byte inside one is seen and refused.
+    bind_function<KS_HttpRequester>(L, "AddRequestHeaderString", +[](KS_HttpRequester* r, std::string_view line) {
+        return r->AddRequestHeaderString(line);
+    });
+    bind_function<KS_HttpRequester>(L, "AddRequestHeader",
+                                    +[](KS_HttpRequester* r, std::string_view name, std::string_view value) {
+                                        return r->AddRequestHeader(name, value);
+                                    });
 }
 
 }  // namespace ks::script

@@ -2,11 +2,38 @@
 // KS_Script::Init.
 #include "script/LuaMethodAdapter.h"
 #include "script/LuaReaderBuffer.h"
+#include "script/LuaRegistryBytes.h"
 #include "script/LuaTinker.h"
 #include "script/ScriptRegistrations.h"
 #include "win32/KS_Registry_Win32.h"
 
 #include <cstdint>
+
+namespace ks::script {
+
+namespace {
+
+// The data of Add_Value_Data: any byte handle, with the origin of a reader buffer's or a
+// record's m_Data.
+struct ValueBytes {
+    lua_tinker::reader_buffer buffer;
+    lua_tinker::registry_bytes record;
+};
+
+}  // namespace
+
+}  // namespace ks::script
+
+namespace lua_tinker {
+
+template <>
+struct arg<ks::script::ValueBytes> {
+    arg(lua_State* L, int index) : m_value{arg<reader_buffer>(L, index).get(), registry_bytes::at(L, index)} {}
+    ks::script::ValueBytes get() const { return m_value; }
+    ks::script::ValueBytes m_value;
+};
+
+}  // namespace lua_tinker
 
 namespace ks::script {
 
@@ -53,13 +80,16 @@ void DelRegistryForScript(made<KS_Registry_Win32> made)
     ks::win32::Del_Registry(registry);
 }
 
-// Bytes only of a reader's buffer that the reader still holds, and no more than it has.
-void AddValueDataForScript(KS_Registry_Win32* registry, const char* name, lua_tinker::reader_buffer data,
-                           int size)
+// Bytes only of a reader's buffer that the reader still holds, and no more than it has; or of a
+// record's m_Data while the record lives and holds it, no further than its m_Size.
+void AddValueDataForScript(KS_Registry_Win32* registry, const char* name, ValueBytes data, int size)
 {
-    const unsigned char* bytes = size > 0 ? data.bytes(static_cast<uint32_t>(size)) : nullptr;
+    if (size <= 0)
+        return;
+    uint32_t count = static_cast<uint32_t>(size);
+    const unsigned char* bytes = data.record.record ? data.record.bytes(count) : data.buffer.bytes(count);
     if (bytes)
-        registry->Add_Value_Data(bytes, static_cast<uint32_t>(size), name);
+        registry->Add_Value_Data(bytes, count, name);
 }
 
 }  // namespace

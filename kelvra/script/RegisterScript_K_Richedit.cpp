@@ -21,7 +21,8 @@ void RegisterScript_K_Richedit(lua_State* L)
     bind_global(L, "Make_RichEdit", +[]() { return made<R>{ks::win32::Make_RichEdit()}; });
     bind_global(L, "Del_RichEdit", &DestroyAndFree<R>);
 
-    bind_method(L, "Init_RichEdit", &R::Init_RichEdit);
+    // Nil clears the face; nil texts send the current text again.
+    bind_function<R>(L, "Init_RichEdit", +[](R* edit, or_nil<const char*> face) { edit->Init_RichEdit(face.text); });
     bind_function<R>(L, "Init", +[](R* edit, char* title, unsigned long style, unsigned long exStyle, int x, int y,
                                     int w, int h, bool clientSize) {
         edit->Init(title, style, exStyle, x, y, w, h, clientSize);
@@ -32,8 +33,9 @@ void RegisterScript_K_Richedit(lua_State* L)
     bind_function<R>(L, "Send_Message", +[](R* edit, uint32_t message, uint32_t wParam, long lParam) {
         return edit->Send_Message(message, wParam, lParam);
     });
-    bind_method(L, "Set_Text", &R::Set_Text);
-    bind_method(L, "Set_TextUTF8", &R::Set_TextUTF8);
+    bind_function<R>(L, "Set_Text", +[](R* edit, or_nil<const char*> text) { return edit->Set_Text(text.text); });
+    bind_function<R>(L, "Set_TextUTF8",
+                     +[](R* edit, or_nil<const char*> text) { return edit->Set_TextUTF8(text.text); });
     bind_method(L, "Get_Text", &R::Get_Text);
     bind_method(L, "Get_TextUTF8", &R::Get_TextUTF8);
     bind_method(L, "Set_ReadOnly", &R::Set_ReadOnly);

@@ -63,6 +63,13 @@ struct TextParams<F> {
     static R call(ScriptParam<P>... args) { return F(args...); }
 };
 
+// A text function whose script entry takes nil, or no argument, as null (its result is then nil).
+template <const char* (*F)(const char*)>
+const char* NilText(lua_tinker::or_nil<char*> text)
+{
+    return F(text.text);
+}
+
 // The file dialogs read the filter's pattern after its first zero byte: two more end it
 // whatever the script wrote.
 template <bool (Win32File::*Dialog)(HWND__*, const char*)>
@@ -105,8 +112,8 @@ void RegisterScript_Win32File(lua_State* L)
     bind_global(L, "Get_WinUtil", &Get_WinUtil);
     // The converted copy is the result: a Lua string is shared by every equal string and keys
     // tables, so the argument is never written in place.
-    bind_global(L, "WinUtil_BackSlash_To_Slash", &TextParams<&WinUtil_BackSlash_To_Slash>::call);
-    bind_global(L, "WinUtil_Slash_To_BackSlash", &TextParams<&WinUtil_Slash_To_BackSlash>::call);
+    bind_global(L, "WinUtil_BackSlash_To_Slash", &NilText<&WinUtil_BackSlash_To_Slash>);
+    bind_global(L, "WinUtil_Slash_To_BackSlash", &NilText<&WinUtil_Slash_To_BackSlash>);
     bind_global(L, "WinUtil_Is_Win64", &WinUtil_Is_Win64);
     bind_global(L, "WinUtil_Windows_Version", +[](unsigned int major, unsigned int minor) {
         return WinUtil_Windows_Version(static_cast<int32_t>(major), static_cast<int32_t>(minor));
@@ -130,8 +137,8 @@ void RegisterScript_Win32File(lua_State* L)
     bind_global(L, "WinUtil_ExecuteEx", &TextParams<&WinUtil_ExecuteEx>::call);
     bind_global(L, "WinUtil_IsExecute", &TextParams<&WinUtil_IsExecute>::call);
     bind_global(L, "WinUtil_Active_Process", &TextParams<&WinUtil_Active_Process>::call);
-    bind_global(L, "WinUtil_ConverterUTF8", &TextParams<&WinUtil_ConverterUTF8>::call);
-    bind_global(L, "WinUtil_ConverterANSI", &TextParams<&WinUtil_ConverterANSI>::call);
+    bind_global(L, "WinUtil_ConverterUTF8", &NilText<&WinUtil_ConverterUTF8>);
+    bind_global(L, "WinUtil_ConverterANSI", &NilText<&WinUtil_ConverterANSI>);
     bind_global(L, "WinUtil_DiskFreeSpace_MB", &WinUtil_DiskFreeSpace_MB);
     bind_global(L, "WinUtil_FlashWindow", &WinUtil_FlashWindow);
     bind_global(L, "WinUtil_Get_Focus", &WinUtil_Get_Focus);

@@ -37,6 +37,9 @@ struct KSS_UI_Event_Stack {
     // A text the trigger owns (empty: none): the edit text of a GUI trigger, the file name an
     // event hands to the child scene it opens.
     std::string m_Text;
+    // The drain that had already carried out this event when the trigger was pushed (0: none);
+    // that drain ends before it.
+    uint32_t m_Repeat = 0;
 };
 
 }  // namespace ks::ui

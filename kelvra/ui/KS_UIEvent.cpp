@@ -49,7 +49,8 @@ KS_UIEvent::KS_UIEvent()
       m_PressedNode(nullptr),
       m_LastPressedNode(nullptr),
       m_Draining(0),
-      m_DestroyPending(false)
+      m_DestroyPending(false),
+      m_DrainSerial(0)
 {
     TableList& tables = Tables();
     K_Lock::Scope hold(tables.m_Lock);
@@ -164,6 +165,7 @@ void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
 {
     K_Lock::Scope hold(m_QueueLock);
     m_Queue.push_back(trigger);
+    m_Queue.back().m_Repeat = m_DrainRan.count(trigger.m_EventID) != 0 ? m_DrainSerial : 0;
     m_QueueCount.fetch_add(1, std::memory_order_release);
 }
 
@@ -203,7 +205,12 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
     // ends; the main table's Destroy waits for it the same way.
     KS_UIEventManager* pool = Get_UIEventManager();
     const bool held = pool && m_ID != 0 && pool->Find(m_ID) == this && pool->AddReference(m_ID);
-    ++m_Draining;
+    const bool outermost = m_Draining++ == 0;
+    if (outermost) {
+        K_Lock::Scope hold(m_QueueLock);
+        m_DrainSerial = m_DrainSerial == UINT32_MAX ? 1 : m_DrainSerial + 1;
+        m_DrainRan.clear();
+    }
     KSS_UI_Event_Stack trigger;
     while (m_QueueCount.load(std::memory_order_acquire) != 0) {
         {
@@ -212,14 +219,23 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
                 m_QueueCount = 0;
                 break;
             }
+            // An event queued again after this drain carried it out (itself, or through others)
+            // waits with everything behind it, so that no table can keep the frame forever.
+            if (m_Queue.front().m_Repeat == m_DrainSerial)
+                break;
             trigger = std::move(m_Queue.front());
             m_Queue.pop_front();
             m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
+            m_DrainRan.insert(trigger.m_EventID);
         }
         if (eventsDisabled)
             continue;
         if (Process(trigger))
             break;
+    }
+    if (outermost) {
+        K_Lock::Scope hold(m_QueueLock);
+        m_DrainRan.clear();
     }
     if (--m_Draining == 0 && m_DestroyPending.exchange(false)) {
         K_ObjPool::Destroy(this);

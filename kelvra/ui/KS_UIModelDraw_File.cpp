@@ -5,8 +5,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <vector>
 
 #include "base/Logger.h"
+#include "base/PathKey.h"
 #include "file/KS_FileWriterManager.h"
 #include "file/KS_Json.h"
 #include "ui/KS_UIEvent.h"
@@ -37,6 +39,10 @@ KS_UI_Unit_KSS* SubScenes(const KS_UIModelDraw* node)
 {
     return node->m_Model ? node->m_Model->Get<KS_UI_Unit_KSS>() : nullptr;
 }
+
+// The scene files being built on this thread, outermost first, by path key: a file named again
+// inside its own build would be built inside itself without end.
+thread_local std::vector<int64_t> t_Building;
 
 // A new node from the pool loaded with the file; null (the node given back) when it fails.
 KS_UIModelDraw* LoadNew(const char* path)
@@ -106,9 +112,16 @@ void KS_UIModelDraw::Save_Node(KS_Json* json)
 
 bool KS_UIModelDraw::Load_File(const char* path)
 {
+    const std::string full = ScenePath(path);
+    const int64_t key = ks::base::MakePathKey(full.c_str(), static_cast<int32_t>(full.size()));
+    std::vector<int64_t>& building = t_Building;
+    if (path && std::find(building.begin(), building.end(), key) != building.end()) {
+        Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Load_File", "### Load_File : already being built: %s",
+                       full.c_str());
+        return false;
+    }
     // The node stays where it is in its parent's list.
     Release_Content();
-    const std::string full = ScenePath(path);
     Logger::Report(nullptr, "ks::file::KS_Json::LoadFileNew", "KS_Json::LoadFileNew :  %s", full.c_str());
     KS_Json json;
     if (!path || !json.LoadFileName(full.c_str()))
@@ -117,7 +130,9 @@ bool KS_UIModelDraw::Load_File(const char* path)
     KSS_Branch* first = root && !root->m_list.empty() ? root->m_list[0].Child() : nullptr;
     if (first && !first->m_IsList) {
         json.SetCurrentBranch(first);
+        building.push_back(key);
         Build(&json);
+        building.pop_back();
     }
     m_IsSceneRoot = true;
     return true;

@@ -214,8 +214,13 @@ int32_t KS_UIModelDraw::Render()
 
     const bool textMerged = m_Model->Get_Text_Merged();
     KS_FontManager* fonts = textMerged ? KS_FontManager::GetInstance() : nullptr;
-    if (fonts)
+    if (fonts) {
+        // Batches would keep every frame's quads; a merged node inside another keeps what the
+        // outer one has collected so far.
+        if (!fonts->IsBatchDraw())
+            fonts->ClearBatches();
         fonts->SetBatchDraw(true);
+    }
     KS_UIMesh_MergerManager* merger = m_Model->Get_Vertex_Merged() ? Get_UIMesh_MergerManager() : nullptr;
     const bool mergedHere = merger && !merger->IsMerging();
     if (mergedHere)

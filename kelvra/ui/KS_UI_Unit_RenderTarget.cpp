@@ -100,15 +100,11 @@ void KS_UI_Unit_RenderTarget::EndTarget()
     if (meshes && meshes->GetUsedCount() > 0)
         meshes->Flush();
     // Fonts draw their batches only with batching off; an outer subtree's batching goes on after.
-    if (ks::font::KS_FontManager* fonts = ks::font::KS_FontManager::PeekInstance()) {
-        bool batching = false;
-        for (const auto& entry : fonts->m_mapFontIDX)
-            batching = batching || (entry.second && entry.second->m_BatchDraw);
-        if (batching) {
-            fonts->SetBatchDraw(false);
-            fonts->DrawBatches();
-            fonts->SetBatchDraw(true);
-        }
+    ks::font::KS_FontManager* fonts = ks::font::KS_FontManager::PeekInstance();
+    if (fonts && fonts->IsBatchDraw()) {
+        fonts->SetBatchDraw(false);
+        fonts->DrawBatches();
+        fonts->SetBatchDraw(true);
     }
     if (ks::renderer::KS_VertexMergerManager* mergers = ks::renderer::KS_VertexMergerManager::PeekInstance())
         mergers->Flush();

@@ -145,6 +145,15 @@ void KS_Registry_Win32::Queue(const std::string& name, int32_t type, const void*
                               uint32_t size)
 {
     K_MemoryManager* memory = K_MemoryManager::GetInstance();
+    // Two zero bytes after every value, a number's too: scripts may retype a record, and a
+    // text read from it then still ends inside the block.
+    const uint32_t blockSize = size + 2;
+    // Copied before an old block goes: the bytes may be a queued record's own.
+    unsigned char* block = memory->Alloc(blockSize);
+    if (!block)
+        return;
+    std::memset(block, 0, blockSize);
+    std::memcpy(block, bytes, size);
     KSS_Registry_Data*& slot = m_Values[name];
     if (slot) {
         memory->Free(slot->m_Data);
@@ -152,22 +161,13 @@ void KS_Registry_Win32::Queue(const std::string& name, int32_t type, const void*
         slot = reinterpret_cast<KSS_Registry_Data*>(memory->Alloc(sizeof(KSS_Registry_Data)));
         if (!slot) {
             m_Values.erase(name);
+            memory->Free(block);
             return;
         }
     }
-    // Two zero bytes after every value, a number's too: scripts may retype a record, and a
-    // text read from it then still ends inside the block.
-    const uint32_t blockSize = size + 2;
     slot->m_Type = type;
     slot->m_Size = size;
-    slot->m_Data = memory->Alloc(blockSize);
-    if (!slot->m_Data) {
-        memory->Free(slot);
-        m_Values.erase(name);
-        return;
-    }
-    std::memset(slot->m_Data, 0, blockSize);
-    std::memcpy(slot->m_Data, bytes, size);
+    slot->m_Data = block;
 }
 
 void KS_Registry_Win32::Add_Value_String(const std::string& name, const std::string& text)

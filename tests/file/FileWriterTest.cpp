@@ -401,20 +401,28 @@ TEST_F(FileWriterTest, PooledWriterComesBackWithBothFlagsOff)
     EXPECT_EQ(again->GetPos(), 0);
 }
 
-TEST_F(FileWriterTest, InitClearsFlagsOnlyOnAnIdleWriter)
+// Init clears the text mode of an idle writer and keeps its auto-backup, which the next close uses.
+TEST_F(FileWriterTest, InitKeepsAutoBackupAndActsOnlyOnAnIdleWriter)
 {
+    const std::string kept = Path("kept.dat");
+    ASSERT_TRUE(WriteText(kept, "previous"));
     KS_FileWriter* w = Take();
     w->SetTextMode(true);
     w->SetAutobackup(true);
     w->Init();
     EXPECT_FALSE(w->GetTextMode());
-    EXPECT_FALSE(w->GetAutobackup());
+    EXPECT_TRUE(w->GetAutobackup());
+    ASSERT_TRUE(w->Create(kept.c_str()));
+    w->WriteString("current");
+    EXPECT_TRUE(w->MakeBackup());
+    EXPECT_EQ(ReadText(kept), "current");
+    EXPECT_EQ(List(m_Folder).size(), 2u) << "the old file was backed up";
 
     ASSERT_TRUE(w->Create(Path("busy.txt").c_str()));
-    w->SetAutobackup(true);
+    w->SetTextMode(true);
     w->WriteString("kept");
     w->Init();
-    EXPECT_TRUE(w->GetAutobackup());
+    EXPECT_TRUE(w->GetTextMode());
     EXPECT_EQ(w->GetPos(), 4);
     EXPECT_TRUE(w->MakeBackup());
     EXPECT_EQ(ReadText(Path("busy.txt")), "kept");

@@ -128,8 +128,8 @@ TEST(JsonText, ParseTextCases)
         {"quoted digits keep their zeros", R"({"a":"007"})", Lines({"{", "\t\"a\":007", "}"})},
         {"quoted true is a bool", R"({"a":"true"})", Lines({"{", "\t\"a\":true", "}"})},
         {"digits then letters are a number", R"({"a":"12abc"})", Lines({"{", "\t\"a\":12abc", "}"})},
-        {"inf, nan and hex are texts", R"({"a":inf,"b":nan,"c":info,"d":0x1A})",
-         Lines({"{", "\t\"a\":\"inf\",", "\t\"b\":\"nan\",", "\t\"c\":\"info\",", "\t\"d\":\"0x1A\"", "}"})},
+        {"inf and nan are texts, hex starts with a number", R"({"a":inf,"b":nan,"c":info,"d":0x1A})",
+         Lines({"{", "\t\"a\":\"inf\",", "\t\"b\":\"nan\",", "\t\"c\":\"info\",", "\t\"d\":0x1A", "}"})},
         {"bare words as keys and values", "{key:value}", Lines({"{", "\t\"key\":\"value\"", "}"})},
         {"white space in a bare value disappears", "{\"a\": 1 2\t3 }", Lines({"{", "\t\"a\":123", "}"})},
         {"white space in quotes stays", R"({"a b":" x "})", Lines({"{", "\t\"a b\":\" x \"", "}"})},
@@ -386,8 +386,8 @@ TEST(JsonText, DetectValueType)
     };
     const Case cases[] = {
         {"1", 1}, {"-1", 1}, {"+.5", 1}, {".5", 1}, {" \t12", 1}, {"12abc", 1}, {"1e5", 1}, {"007", 1},
-        {"0", 1}, {"-0.0", 1}, {"0b1", 1}, {"1x", 1},
-        {"inf", 5}, {"-inf", 5}, {"nan", 5}, {"info", 5}, {"Infinity", 5}, {"0x1A", 5}, {"-0X1f", 5},
+        {"0", 1}, {"-0.0", 1}, {"0b1", 1}, {"1x", 1}, {"0x1A", 1}, {"-0X1f", 1},
+        {"inf", 5}, {"-inf", 5}, {"nan", 5}, {"info", 5}, {"Infinity", 5},
         {".", 5}, {"-", 5}, {"+", 5}, {"e5", 5}, {"", 5}, {"null", 5}, {"abc", 5},
         {"true", 0}, {"false", 0}, {"True", 5}, {" true", 5},
     };

@@ -7,7 +7,9 @@
 #include "WriterTestFiles.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
+#include <algorithm>
 #include <atomic>
 #include <climits>
 #include <cstdio>
@@ -139,6 +141,30 @@ TEST(UserDataFile, ContainerOnlyWhenItIsShorterThanTheText)
     KS_UserData back;
     back.Load(large.c_str());
     EXPECT_STREQ(back.Get_String("Install Dir 199"), "C:\\Quor Games\\Launcher");
+}
+
+// Another writer (the launcher) may announce more bytes than its stream holds; the file still
+// loads, so repair and uninstall see the saved values.
+TEST(UserDataFile, ContainerAnnouncingMoreBytesThanItsTextLoads)
+{
+    const std::string text = OneStringDocument("Install Dir", "C:/Quor Games/Launcher");
+    uLongf streamLength = compressBound(uLong(text.size()));
+    Bytes file(ks::file::kMkzHeaderSize + streamLength);
+    ASSERT_EQ(compress2(file.data() + ks::file::kMkzHeaderSize, &streamLength,
+                        reinterpret_cast<const Bytef*>(text.data()), uLong(text.size()), Z_DEFAULT_COMPRESSION),
+              Z_OK);
+    file.resize(ks::file::kMkzHeaderSize + streamLength);
+    const uint32_t announced = uint32_t(text.size()) + 4096;
+    const uint8_t header[] = {'M', 'K', 'Z', 0, uint8_t(announced), uint8_t(announced >> 8), uint8_t(announced >> 16),
+                              uint8_t(announced >> 24)};
+    std::copy(std::begin(header), std::end(header), file.begin());
+
+    TempFolder temp;
+    const std::string path = temp.File("dorva_data.dat");
+    ASSERT_TRUE(writer_test::WriteAll(path, file));
+    KS_UserData data;
+    data.Load(path.c_str());
+    EXPECT_STREQ(data.Get_String("Install Dir"), "C:/Quor Games/Launcher");
 }
 
 TEST(UserDataFile, StreamThatShrinksLessThanTheHeaderIsStoredPlain)

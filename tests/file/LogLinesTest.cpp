@@ -113,8 +113,8 @@ TEST(FileLogLines, MessagesOfThePackFrontAndReaders)
              b.Decompress();
          },
          "[ks::file::KS_Pack::LoadFile] # Read From Success! - " + broken + "\n" +
-             "[ks::file::KS_FileBuffer::Decompress] # MKZ Decompress Failed. announced size "
-             "larger than the stream can hold (8 bytes)\n"},
+             "[ks::file::KS_FileBuffer::Decompress] # MKZ Decompress Failed. corrupt or truncated "
+             "stream (8 bytes)\n"},
     };
     for (const Case& c : cases)
         EXPECT_EQ(capture.Run(c.action), c.lines) << c.name;

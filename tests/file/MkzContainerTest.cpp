@@ -152,6 +152,10 @@ TEST(MkzDecompress, WellFormedContainersInflate)
              return c;
          }(),
          data},
+        // Another writer's announced size may be too large: a stream that ends gives the real length.
+        {"announces more bytes", Container(static_cast<uint32_t>(data.size()) + 1, ZlibStream(data)), data},
+        {"announces far more bytes", Container(static_cast<uint32_t>(data.size()) * 3, ZlibStream(data)), data},
+        {"announces bytes for an empty stream", Container(16, ZlibStream({})), {}},
     };
     for (const Case& c : cases) {
         OwnedBuffer buffer(c.container);
@@ -184,11 +188,12 @@ TEST(MkzDecompress, MalformedContainersLeaveTheBufferUntouched)
         {"truncated stream", Container(n, Bytes(stream.begin(), stream.end() - 6))},
         {"stream cut to its header", Container(n, Bytes(stream.begin(), stream.begin() + 2))},
         {"announces fewer bytes", Container(n - 1, stream)},
-        {"announces more bytes", Container(n + 1, stream)},
         {"announces zero", Container(0, stream)},
+        {"announces more bytes, stream cut short", Container(n + 100, Bytes(stream.begin(), stream.end() - 6))},
+        {"announces more bytes, bad checksum", Container(n + 100, badTrailer)},
         {"corrupt stream", Container(n, corrupt)},
         {"bad checksum", Container(n, badTrailer)},
-        {"huge announced size", Container(0xFFFFFFF0u, stream)},
+        {"huge announced size, stream cut short", Container(0xFFFFFFF0u, Bytes(stream.begin(), stream.end() - 6))},
         {"raw deflate, no zlib header", Container(n, Bytes(stream.begin() + 2, stream.end()))},
     };
     for (const Case& c : cases) {
@@ -201,19 +206,22 @@ TEST(MkzDecompress, MalformedContainersLeaveTheBufferUntouched)
     }
 }
 
-TEST(MkzDecompress, HugeAnnouncedSizeIsRefusedBeforeAllocating)
+// A stream never inflates past 1032 times its length, so a larger announced size is not
+// allocated: the container still inflates to its real length.
+TEST(MkzDecompress, HugeAnnouncedSizeInflatesWithoutAllocatingIt)
 {
-    const Bytes container = Container(0xFFFFFFF0u, ZlibStream(ToBytes(kText)));
+    const Bytes data = ToBytes(kText);
+    const Bytes container = Container(0xFFFFFFF0u, ZlibStream(data));
     uint8_t* out = nullptr;
     uint32_t outSize = 0;
     const char* reason = nullptr;
     const int32_t cachedBefore = K_MemoryManager::GetInstance()->CachedCount(0xFFFFFFF0u);
-    EXPECT_FALSE(ks::file::InflateMKZ(container.data(), static_cast<uint32_t>(container.size()),
-                                      out, outSize, reason));
-    EXPECT_EQ(out, nullptr);
+    ASSERT_TRUE(ks::file::InflateMKZ(container.data(), static_cast<uint32_t>(container.size()),
+                                     out, outSize, reason));
+    EXPECT_EQ(Bytes(out, out + outSize), data);
     EXPECT_EQ(K_MemoryManager::GetInstance()->CachedCount(0xFFFFFFF0u), cachedBefore)
         << "no size class was made for the announced size";
-    EXPECT_NE(reason, nullptr);
+    K_MemoryManager::GetInstance()->Free(out);
 }
 
 TEST(MkzDecompress, OnlyOwnedContainersAreInflated)

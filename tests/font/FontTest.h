@@ -84,6 +84,13 @@ inline ks::font::KS_Font* MakeFont(const std::vector<FaceSpec>& faces, int32_t* 
     return fonts->GetFont(id);
 }
 inline ks::font::KS_Font* MakeFont(const FaceSpec& face = FaceSpec()) { return MakeFont(std::vector<FaceSpec>{face}); }
+// A font of one default face at this size.
+inline ks::font::KS_Font* MakeFont(int size, int32_t* idOut)
+{
+    FaceSpec face;
+    face.m_Size = size;
+    return MakeFont(std::vector<FaceSpec>{face}, idOut);
+}
 
 inline std::vector<uint8_t> ReadFile(const std::string& path)
 {

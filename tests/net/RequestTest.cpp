@@ -3,6 +3,9 @@
 
 #include "file/KS_Json.h"
 
+#include <algorithm>
+#include <string_view>
+
 using namespace nettest;
 using namespace ks::net;
 
@@ -19,6 +22,7 @@ struct Seen {
     std::string contentType = "(none)";
     std::string custom = "(none)";
     std::string raw = "(none)";
+    std::string host = "(none)";
     std::string connection;
 };
 
@@ -41,6 +45,7 @@ Inspect ReadEcho(Seen& seen)
             header("content-type", seen.contentType);
             header("x-kelvra-test", seen.custom);
             header("x-raw-line", seen.raw);
+            header("host", seen.host);
         }
     };
 }
@@ -73,9 +78,9 @@ TEST_F(Requests, WhatTheServerSees)
         Seen seen;
         std::shared_ptr<Outcome> o = RunRequest(
             [&](KS_HttpRequester* r) {
-                r->AddRequestHeader("X-Kelvra-Test", "value 1");
-                r->AddRequestHeaderString("X-Raw-Line: as given");
-                r->AddRequestHeader("X-Ignored", nullptr);  // both parts or nothing
+                EXPECT_TRUE(r->AddRequestHeader("X-Kelvra-Test", "value 1"));
+                EXPECT_TRUE(r->AddRequestHeaderString("X-Raw-Line: as given"));
+                EXPECT_FALSE(r->AddRequestHeader("X-Ignored", nullptr));  // both parts or nothing
                 return c.start(r);
             },
             ReadEcho(seen));
@@ -98,6 +103,52 @@ TEST_F(Requests, WhatTheServerSees)
     }
 }
 
+// A header name, value or line holding CR, LF or NUL is refused whole: nothing of it is sent, and
+// the request goes on without it.
+TEST_F(Requests, HeadersWithLineBreaksOrNulAreRefused)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        const char* name;
+        std::function<bool(KS_HttpRequester*)> add;
+    };
+    const Case cases[] = {
+        {"CR LF in a value", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test", "x\r\nX-Raw-Line: y"); }},
+        {"LF in a value", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test", "x\nX-Raw-Line: y"); }},
+        {"CR in a value", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test", "x\rX-Raw-Line: y"); }},
+        {"a second Host", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test", "x\r\nHost: other"); }},
+        {"NUL in a value",
+         [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test"sv, "x\0X-Raw-Line: y"sv); }},
+        {"CR LF in a name", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Raw-Line: y\r\nX-Kelvra-Test", "x"); }},
+        {"NUL in a name", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test\0X"sv, "x"sv); }},
+        {"CR LF in a line",
+         [](KS_HttpRequester* r) { return r->AddRequestHeaderString("X-Kelvra-Test: x\r\nX-Raw-Line: y"); }},
+        {"LF in a line", [](KS_HttpRequester* r) { return r->AddRequestHeaderString("X-Kelvra-Test: x\nX-Raw-Line: y"); }},
+        {"NUL in a line",
+         [](KS_HttpRequester* r) { return r->AddRequestHeaderString("X-Kelvra-Test: x\0X-Raw-Line: y"sv); }},
+    };
+    const std::string echo = Url("plain", "echo");
+    const std::string host = "127.0.0.1:" + std::to_string(Server().Port("plain"));
+    for (const Case& c : cases) {
+        Seen seen;
+        bool added = true;
+        std::string log;
+        std::shared_ptr<Outcome> o = RunRequest(
+            [&](KS_HttpRequester* r) {
+                log = CaptureLog([&] { added = c.add(r); });
+                return r->RequestGET(echo.c_str(), nullptr);
+            },
+            ReadEcho(seen));
+        EXPECT_FALSE(added) << c.name;
+        EXPECT_EQ(std::count(log.begin(), log.end(), '\n'), 1) << c.name << ": " << log;
+        EXPECT_NE(log.find("CR, LF or NUL"), std::string::npos) << c.name << ": " << log;
+        EXPECT_EQ(o->status, 200) << c.name;
+        EXPECT_EQ(seen.custom, "(none)") << c.name;
+        EXPECT_EQ(seen.raw, "(none)") << c.name;
+        EXPECT_EQ(seen.host, host) << c.name;
+    }
+}
+
 TEST_F(Requests, SettingsReachTheWire)
 {
     HTTP_Set_UserAgent("KelvraTest/1.0");
@@ -106,8 +157,14 @@ TEST_F(Requests, SettingsReachTheWire)
     std::shared_ptr<Outcome> o = Get(Url("plain", "echo"), ReadEcho(seen));
     EXPECT_EQ(o->status, 200);
     EXPECT_EQ(seen.userAgent, "KelvraTest/1.0");
-    EXPECT_EQ(seen.acceptEncoding, "(none)");
     EXPECT_STREQ(HTTP_Get_UserAgent(), "KelvraTest/1.0");
+    // The empty encoding asks for every encoding the library decodes, and gets them decoded.
+    EXPECT_NE(seen.acceptEncoding.find("gzip"), std::string::npos) << seen.acceptEncoding;
+    EXPECT_NE(seen.acceptEncoding.find("deflate"), std::string::npos) << seen.acceptEncoding;
+    const std::string text = "every encoding " + std::string(500, 'e');
+    std::shared_ptr<Outcome> gz = Get(Url("plain", "gzip?text=" + ks::test::NetTestServer::Escape(text)));
+    EXPECT_EQ(gz->status, 200);
+    EXPECT_EQ(gz->body, text);
 }
 
 TEST_F(Requests, UrlJoiningOnTheWire)

@@ -273,6 +273,31 @@ TEST_F(RenderTextures, FramebufferStatusDecides)
     }
 }
 
+// Without a current context a render texture is refused with one line, before any GL call;
+// its texture and framebuffer are made once a context is there.
+TEST_F(RenderTextures, RefusedWithoutAContext)
+{
+    const size_t live = Renders()->m_Live.size();
+    GLCallCounter calls;
+    GLCallCounter::Outer().wglGetCurrentContext = []() -> HGLRC { return nullptr; };
+    LogCapture log;
+    KS_RenderTexture* texture = Renders()->New(16, 16);
+    const std::string lines = log.Take();
+    const int made = calls[GLCall::GenFramebuffers] + calls[GLCall::GenTextures] + calls[GLCall::GenRenderbuffers];
+    GLCallCounter::Outer() = RealGL();
+    EXPECT_EQ(texture, nullptr);
+    EXPECT_EQ(made, 0);
+    EXPECT_EQ(Renders()->m_Live.size(), live);
+    EXPECT_NE(lines.find("[ks::renderer::KS_RenderTexture::Create] ### KS_RenderTexture::Create : no GL context\n"),
+              std::string::npos)
+        << lines;
+    texture = Renders()->New(16, 16);
+    ASSERT_NE(texture, nullptr);
+    EXPECT_NE(texture->m_Framebuffer, 0u);
+    KS_Texture* held = texture;
+    ReleaseTexture(held);
+}
+
 class WritableTextures : public kstest::RendererTest {};
 
 TEST_F(WritableTextures, NamedFromTheirManager)

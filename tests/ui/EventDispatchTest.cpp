@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "EventFixture.h"
+#include "SceneText.h"
 #include "support/TempFolder.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
@@ -466,6 +467,59 @@ TEST_F(EventDispatch, TriggersPushedDuringTheDrainRunAfterTheQueued)
         order += call.substr(11, 1);
     EXPECT_EQ(order, "243");
     EXPECT_EQ(table.Get_QueueCount(), 0);
+}
+
+// An event that queues itself (14 naming its own id, 20 with its own id as Param, 23 with no
+// scene to go back to, 30 whose item scene queues the same fill) and two events that queue each
+// other end the drain where the cycle comes round again: every drain takes one turn of it and
+// returns, and the cycle waits queued for the next.
+TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
+{
+    ks::test::TempFolder folder;
+    folder.Write("feed_0.json", "{}");
+    const std::string item = folder.Write(
+        "item.kss", scenetest::Scene(scenetest::NodeSpec{
+                        "item", 10, 10, 1,
+                        R"("UI Event": {"Type": 11, "Event ID": 9, "Call ID": 30, "Call Type": 1}, )"
+                        R"("List Board": {"Type": 13, "Line Count": 1}, )"}));
+    KS_UIModelDraw* feed = BuildTree(R"({"Name": "feed", "ID": 8, "Scene Root": true,
+        "Child List": [{"Name": "board", "ID": 9, "List Board": {"Line Count": 1}}]})");
+    ASSERT_NE(feed, nullptr);
+    const std::string fill = folder.File("feed") + ",json," + item;
+    struct Row {
+        const char* what;
+        std::vector<KSS_UI_Event> events;
+        int32_t first;  // the trigger pushed
+        KS_UIModelDraw* root;
+        const char* turn;  // the ids one drain carries out
+    } rows[] = {
+        {"14 queues its own id", {Event(1, 14, 1)}, 1, root, "1"},
+        {"20 queues its own id", {Event(2, 20, 10, 0, 2)}, 2, nullptr, "2"},
+        {"23 with an empty scene stack", {Event(100, 23)}, 100, nullptr, "100"},
+        {"30 whose item queues the fill", {Event(30, 30, 9, 0, 0, 0, fill.c_str())}, 30, feed, "30"},
+        {"two events queue each other", {Event(3, 14, 4), Event(4, 14, 3)}, 3, root, "3,4"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        table.m_EventMap.clear();
+        for (const KSS_UI_Event& event : row.events)
+            Add(event);
+        table.Push_Event(row.first, row.root, nullptr, kNone);
+        for (int drain = 1; drain <= 3; ++drain) {
+            const std::string log = EventLog([this] { table.Process_Queue(false); });
+            std::string turn;
+            for (size_t at = log.find("] KS_UIEvent Process: "); at != std::string::npos;
+                 at = log.find("] KS_UIEvent Process: ", at + 1)) {
+                const size_t from = at + 22;
+                turn += (turn.empty() ? "" : ",") + log.substr(from, log.find('\n', from) - from);
+            }
+            EXPECT_EQ(turn, row.turn) << "drain " << drain;
+            ASSERT_EQ(table.Get_QueueCount(), 1) << "drain " << drain;
+        }
+        table.Release();
+    }
+    EXPECT_EQ(Named(feed, "board")->m_Children.size(), 1u);
+    ks::ui::Get_UIModelDrawManager()->Del(feed);
 }
 
 TEST_F(EventDispatch, DisabledEventsAreDropped)

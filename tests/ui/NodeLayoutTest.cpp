@@ -290,9 +290,7 @@ TEST_F(NodeLayout, InsideTheModelIsStrict)
 TEST_F(NodeLayout, FitTextBranches)
 {
     int32_t fontID = 0;
-    kstest::FaceSpec face;
-    face.m_Size = 24;
-    ks::font::KS_Font* font = kstest::MakeFont(std::vector<kstest::FaceSpec>{face}, &fontID);
+    ks::font::KS_Font* font = kstest::MakeFont(24, &fontID);
     ASSERT_NE(font, nullptr);
     m_Fonts.push_back(font);
     auto measure = [&](const char* text) { return font->MeasureText(text, 4u, 24.0f, 1.0f, 0).first; };

@@ -1,6 +1,7 @@
 // The render pass of the scene tree on the pipeline's view: which nodes and children draw (Show,
 // alpha, Choice, culling, drawKind, render targets), the Lua render hook, button frames and
-// tints, masks spread over the grid, merged subtrees counted in draw calls, and text.
+// tints, masks spread over the grid, merged subtrees counted in draw calls, and merged text
+// over many frames.
 #include "renderer/KS_WritableTexManager.h"
 #include "ui/KI_UIScript.h"
 #include "ui/KS_UIColor.h"
@@ -15,6 +16,7 @@
 #include "ui/UICurrent.h"
 
 #include "SceneTest.h"
+#include "font/FontTest.h"
 #include "support/GLCallCounter.h"
 #include "support/ImageEncoders.h"
 #include "support/LogCapture.h"
@@ -339,4 +341,74 @@ TEST_F(SceneTest, AMergedButtonOpensTheOtherStatesBatchFirst)
     EXPECT_NE(tex->m_Frames[0]->m_Texture, nullptr);
     merger->SetMerging(false);
     merger->Flush();
+}
+
+// A "Text Merged" node starts each frame from empty font batches: every later frame holds and
+// draws what the first did. A merged node inside another keeps the texts collected before it.
+TEST_F(SceneTest, TextMergedFramesMatchTheFirst)
+{
+    int32_t fontID = 0;
+    ks::font::KS_Font* font = kstest::MakeFont(16, &fontID);
+    ASSERT_NE(font, nullptr);
+    auto label = [&](const char* text, float y, KS_UIModelDraw* parent) {
+        KS_UIModelDraw* node = Node(text, 64, y, 120, 24, parent, {UNIT_STRING, UNIT_COLOR});
+        Colour(node, 1, 1, 1);
+        auto* string = static_cast<KS_UI_Unit_String*>(node->m_Model->Get_Unit(UNIT_STRING));
+        string->Set_FontID(fontID);
+        string->Set_textSize(16.0f);
+        string->Set_horizontalAlign(32);
+        string->Set_verticalAlign(256);
+        string->Set_isOutliene(false);
+        string->Set_strText(text);
+        string->SetRenderString();
+    };
+    auto glyphVertices = [font] {
+        int32_t count = 0;
+        for (const auto& batch : font->GetVertexMerger()->m_Batches)
+            for (const auto& set : batch.second.m_VertexSets)
+                count += set.second.m_VertexCount;
+        return count;
+    };
+    auto lit = [](const std::vector<uint8_t>& pixels, int top, int bottom) {
+        int count = 0;
+        for (int y = top; y < bottom; ++y)
+            for (int x = 0; x < kSize; ++x)
+                count += pixels[(static_cast<size_t>(y) * kSize + x) * 4] > 128 ? 1 : 0;
+        return count;
+    };
+    for (const bool nested : {false, true}) {
+        SCOPED_TRACE(nested ? "nested" : "one merged node");
+        KS_UIModelDraw* root = Node(nested ? "outer" : "merged", 64, 64, 128, 128);
+        root->m_Model->SetShow(0);
+        root->m_Model->Set_Text_Merged(true);
+        label("Merged", 32, root);
+        if (nested) {
+            KS_UIModelDraw* inner = Node("inner", 64, 96, 128, 40, root);
+            inner->m_Model->SetShow(0);
+            inner->m_Model->Set_Text_Merged(true);
+            label("Nested", 96, inner);
+        }
+        std::vector<uint8_t> first;
+        int32_t firstVertices = 0;
+        for (int frame = 1; frame <= 10; ++frame) {
+            BeginFrame();
+            Draw(root);
+            const std::vector<uint8_t> pixels = Block(0, 0, kSize, kSize);
+            if (frame == 1) {
+                first = pixels;
+                firstVertices = glyphVertices();
+                EXPECT_EQ(firstVertices, 6 * (nested ? 12 : 6));
+                EXPECT_GT(lit(pixels, 20, 44), 10) << "the outer label is drawn";
+                if (nested) {
+                    EXPECT_GT(lit(pixels, 84, 108), 10) << "the inner label is drawn";
+                }
+                continue;
+            }
+            ASSERT_EQ(glyphVertices(), firstVertices) << "frame " << frame;
+            ASSERT_TRUE(pixels == first) << "frame " << frame;
+        }
+        Get_UIModelDrawManager()->Del(root);
+        m_Roots.pop_back();
+    }
+    font->ClearFontTexture();
 }

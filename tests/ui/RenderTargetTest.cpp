@@ -222,9 +222,7 @@ TEST_F(RenderTarget, BatchesCollectedInsideLandInTheTextureNotOnTheScreen)
         merger->AddVertex(0, 16, 0, 0, 0, kGreen);
     };
     int32_t fontID = 0;
-    kstest::FaceSpec face;
-    face.m_Size = 16;
-    ks::font::KS_Font* font = kstest::MakeFont(std::vector<kstest::FaceSpec>{face}, &fontID);
+    ks::font::KS_Font* font = kstest::MakeFont(16, &fontID);
     ASSERT_NE(font, nullptr);
     KS_UIModelDraw* label = Child("label", 0, 20, 60, 20, m_Node, {UNIT_STRING, UNIT_COLOR});
     Colour(label, 1, 1, 1);

@@ -6,6 +6,7 @@
 
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <sstream>
 #include <string>
 
@@ -308,6 +309,66 @@ TEST_F(SceneFile, ListBoardItems)
     KS_UIModelDraw* node = Load(folder.Write("bad_board.kss", Scene(NodeSpec{"bad", 10, 10, 1,
         "\"List Board\": {\"Type\": 13, \"Count\": 2, \"Item Name\": \"nothing\"}, "})));
     EXPECT_TRUE(node->m_Children.empty());
+}
+
+// Scenes that name a file already being built on the path to them (a KSS unit naming its own
+// file, two scenes naming each other, a List Board whose item is its own scene) get the nested
+// load refused with one line naming the file; the rest is built. A file reached twice on
+// separate paths loads both times.
+TEST_F(SceneFile, IncludeCyclesAreRefused)
+{
+    auto kss = [this](std::initializer_list<const char*> files) {
+        std::string unit = "\"KSS\": {\"Type\": 10, \"Count\": " + std::to_string(files.size());
+        int i = 0;
+        for (const char* file : files)
+            unit += ", \"" + std::to_string(i++) + " Child\": \"" + folder.File(file) + "\"";
+        return unit + "}, ";
+    };
+    const std::string board = "\"List Board\": {\"Type\": 13, \"Count\": 3, \"Item Name\": \"" +
+                              folder.File("board") + "\", \"Line Count\": 1}, ";
+    folder.Write("self.kss", Scene(NodeSpec{"self", 10, 10, 1, kss({"self"}), {NodeSpec{"own"}}}));
+    folder.Write("a.kss", Scene(NodeSpec{"a", 10, 10, 1, kss({"b"}), {NodeSpec{"a_own"}}}));
+    folder.Write("b.kss", Scene(NodeSpec{"b", 10, 10, 1, kss({"a"}), {NodeSpec{"b_own"}}}));
+    folder.Write("board.kss", Scene(NodeSpec{"board", 10, 10, 1, board, {NodeSpec{"own"}}}));
+    folder.Write("top.kss", Scene(NodeSpec{"top", 10, 10, 1, kss({"left", "right"})}));
+    folder.Write("left.kss", Scene(NodeSpec{"left", 10, 10, 1, kss({"leaf"})}));
+    folder.Write("right.kss", Scene(NodeSpec{"right", 10, 10, 1, kss({"leaf"})}));
+    folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    struct Row {
+        const char* file;
+        const char* tree;     // names by depth, "()" around children, "-" for an empty node
+        const char* refused;  // the file named by the refusal, or ""
+    } rows[] = {
+        {"self", "self(own,-)", "self"},
+        {"a", "a(a_own,b(b_own,-))", "a"},
+        {"board", "board(own)", "board"},
+        {"top", "top(left(leaf),right(leaf))", ""},
+    };
+    std::function<std::string(const KS_UIModelDraw*)> tree = [&tree](const KS_UIModelDraw* node) {
+        std::string text = node->m_Model ? NameOf(node) : "-";
+        if (!node->m_Children.empty()) {
+            text += "(";
+            for (size_t i = 0; i < node->m_Children.size(); ++i)
+                text += (i ? "," : "") + tree(node->m_Children[i]);
+            text += ")";
+        }
+        return text;
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.file);
+        kstest::LogCapture log;
+        KS_UIModelDraw* node = Load(folder.File(row.file) + ".kss");
+        const std::string lines = log.Take();
+        EXPECT_EQ(tree(node), row.tree);
+        const std::string refusal = "already being built: " + folder.File(row.file) + ".kss";
+        const size_t at = lines.find(refusal);
+        if (*row.refused) {
+            EXPECT_NE(at, std::string::npos) << lines;
+            EXPECT_EQ(lines.find("already being built", at + 1), std::string::npos) << "one line";
+        } else {
+            EXPECT_EQ(lines.find("already being built"), std::string::npos) << lines;
+        }
+    }
 }
 
 // A Model Node's template scene is registered under its name and loaded once; it is no child.

@@ -26,9 +26,7 @@ protected:
     void SetUp() override
     {
         FontTest::SetUp();
-        kstest::FaceSpec face;
-        face.m_Size = 24;
-        m_Font = kstest::MakeFont(std::vector<kstest::FaceSpec>{face}, &m_FontID);
+        m_Font = kstest::MakeFont(24, &m_FontID);
         ASSERT_NE(m_Font, nullptr);
         m_Fonts.push_back(m_Font);
         m_Unit.Set_FontID(m_FontID);

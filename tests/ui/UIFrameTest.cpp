@@ -251,9 +251,7 @@ TEST_F(UIFrame, APageMatchesItsReferencePicture)
     Unit<KS_UI_Unit_Color>(Node("away", -60, 96, 40, 40, root))->Set_Color(1, 1, 1, 1);
     // Text in the fonts' test face.
     int32_t fontID = 0;
-    kstest::FaceSpec face;
-    face.m_Size = 20;
-    ASSERT_NE(kstest::MakeFont(std::vector<kstest::FaceSpec>{face}, &fontID), nullptr);
+    ASSERT_NE(kstest::MakeFont(20, &fontID), nullptr);
     KS_UIModelDraw* label = Node("label", 128, 150, 200, 30, root);
     KS_UI_Unit_String* text = Unit<KS_UI_Unit_String>(label);
     text->Set_FontID(fontID);

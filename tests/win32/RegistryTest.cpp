@@ -206,6 +206,30 @@ TEST(RegistryQueue, SameNameReplacesValueAndType)
     EXPECT_EQ(r.Get_Count(), 0);
 }
 
+// A record's own data may be queued again, under its own name or another: the bytes are copied
+// before the old block goes.
+TEST(RegistryQueue, RecordDataQueuedAgainKeepsItsBytes)
+{
+    KS_Registry_Win32 r;
+    const unsigned char blob[] = {1, 2, 0, 0xFF};
+    r.Add_Value_Data(blob, 4, "Blob");
+    r.Add_Value_String("Text", "abc");
+    const KSS_Registry_Data* record = r.Get_Value_Data("Blob");
+    r.Add_Value_Data(record->m_Data, record->m_Size, "Copy");
+    r.Add_Value_Data(record->m_Data, record->m_Size, "Blob");
+    const KSS_Registry_Data* text = r.Get_Value_Data("Text");
+    r.Add_Value_Data(text->m_Data, 2, "Text");
+    for (const char* name : {"Blob", "Copy"}) {
+        const KSS_Registry_Data* data = r.Get_Value_Data(name);
+        ASSERT_NE(data, nullptr) << name;
+        EXPECT_EQ(data->m_Size, 4u) << name;
+        EXPECT_EQ(std::memcmp(data->m_Data, blob, 4), 0) << name;
+    }
+    EXPECT_EQ(r.Get_Value_Type("Text"), REG_BINARY);
+    EXPECT_EQ(r.Get_Value_Data("Text")->m_Size, 2u);
+    EXPECT_EQ(std::memcmp(r.Get_Value_Data("Text")->m_Data, "ab", 2), 0);
+}
+
 // Scripts may change a record's type: every block ends in two zero bytes, so a number read
 // as text stops inside it, and a number comes only from a record of four bytes.
 TEST(RegistryQueue, RetypedRecordsStayInsideTheirBlocks)

@@ -137,7 +137,8 @@ do
     check_error(function() return letters.m_Size end, OBJECT_ERROR)
 end
 
--- Binary values come only from a reader's buffer, and no more than it holds.
+-- Binary values come only from a reader's buffer, no more than it holds, or from a record's m_Data
+-- (below).
 local blobPath = shell.write(folder .. '/blob.bin', '\1\2\0\255')
 do
     local r = Make_Registry()
@@ -150,7 +151,6 @@ do
     r:Add_Value_Data('Zero', buffer, 0)
     r:Add_Value_Data('Negative', buffer, -4)
     r:Add_Value_Data('', buffer, 4)
-    r:Add_Value_Data('FromRecord', r:Get_Value_Data('Blob').m_Data, 4)
     check_eq(names(r), 'Blob Part')
     check_eq(r:Get_Value_Type('Blob') .. ' ' .. r:Get_Value_Data('Blob').m_Size, '3 4')
     check_eq(r:Get_Value_Data('Part').m_Size, 2)
@@ -159,6 +159,62 @@ do
     Del_FileReader(reader)
     r:Add_Value_Data('Stale', buffer, 4)
     check_eq(r:Get_Value_Type('Stale'), -1, 'the reader is gone')
+    Del_Registry(r)
+end
+
+-- A record's m_Data is accepted while its record lives and holds that block, no further than the
+-- record's m_Size; the copy is written as any other value.
+do
+    local r = Make_Registry()
+    check(r:Create_AppInfo(false, PATH .. '\\Copies', false))
+    local reader = Make_FileReader()
+    check(reader:Create(blobPath))
+    r:Add_Value_Data('Blob', reader:GetBuffer(), 4)
+    Del_FileReader(reader)
+    r:Add_Value_String('Text', 'abc')
+    local other = Make_Registry()
+    other:Add_Value_String('Other', 'xyz')
+    local blob = r:Get_Value_Data('Blob')
+    shell.each({
+        {'Whole', blob, 4, '3 4'},
+        {'Part', blob, 2, '3 2'},
+        {'Capped', blob, 100, '3 4'},
+        {'FromText', r:Get_Value_Data('Text'), 10, '3 3'},
+        {'FromOther', other:Get_Value_Data('Other'), 3, '3 3'},
+        {'Blob', blob, 4, '3 4'},  -- into its own record
+    }, function(row)
+        r:Add_Value_Data(row[1], row[2].m_Data, row[3])
+        return r:Get_Value_Type(row[1]) .. ' ' .. r:Get_Value_Data(row[1]).m_Size, row[4]
+    end)
+    check_eq(r:Write_Reg(), true)
+    local values = listing(reg('query "' .. KEY .. '\\Copies"'))
+    shell.each({
+        {'Whole', 'REG_BINARY 010200FF'},
+        {'Part', 'REG_BINARY 0102'},
+        {'Capped', 'REG_BINARY 010200FF'},
+        {'FromText', 'REG_BINARY 616263'},
+        {'FromOther', 'REG_BINARY 78797A'},
+        {'Blob', 'REG_BINARY 010200FF'},
+    }, function(row)
+        return values[KEY .. '\\Copies|' .. row[1]], row[2]
+    end)
+
+    -- Refused: a block its record no longer holds, a deleted record's, a deleted registry's.
+    local replaced = blob.m_Data
+    r:Add_Value_String('Blob', string.rep('a block of another size ', 3))
+    local deleted = r:Get_Value_Data('Text').m_Data
+    r:Del_Value('Text')
+    local gone = other:Get_Value_Data('Other').m_Data
+    Del_Registry(other)
+    shell.each({
+        {'Replaced', replaced},
+        {'Deleted', deleted},
+        {'Gone', gone},
+    }, function(row)
+        r:Add_Value_Data(row[1], row[2], 4)
+        return r:Get_Value_Type(row[1]), -1
+    end)
+    check_eq(r:Del_Reg(), true)
     Del_Registry(r)
 end
 

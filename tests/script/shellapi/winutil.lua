@@ -34,8 +34,20 @@ do
     check_eq(slashed, 'C:/Quor Games/Launcher', 'the slashed copy')
     check_eq(back, dir)
 end
-check_error(function() WinUtil_BackSlash_To_Slash(nil) end, "bad argument #1 to 'WinUtil_BackSlash_To_Slash' (string)")
-check_error(function() WinUtil_Slash_To_BackSlash() end, "(string)")
+
+-- Nil or no text (the row's count of nil arguments): the separator and conversion globals give nil.
+shell.each({
+    {'back to slash of nil', WinUtil_BackSlash_To_Slash, 1},
+    {'back to slash of nothing', WinUtil_BackSlash_To_Slash, 0},
+    {'slash to back of nil', WinUtil_Slash_To_BackSlash, 1},
+    {'slash to back of nothing', WinUtil_Slash_To_BackSlash, 0},
+    {'to UTF-8 of nil', WinUtil_ConverterUTF8, 1},
+    {'to ANSI of nil', WinUtil_ConverterANSI, 1},
+}, function(row)
+    local ok, result = pcall(row[2], unpack({}, 1, row[3]))
+    return tostring(ok) .. ':' .. tostring(result), 'true:nil'
+end)
+check_error(function() WinUtil_BackSlash_To_Slash({}) end, "bad argument #1 to 'WinUtil_BackSlash_To_Slash' (string)")
 
 -- Conversion between the user language's code page and UTF-8: whole, however long. The sample
 -- is one character of that code page, in UTF-8.
@@ -59,7 +71,7 @@ do
         local result = row[2](row[3])
         return #result .. ':' .. tostring(result == row[4]), #row[4] .. ':true'
     end)
-    check_error(function() WinUtil_ConverterUTF8(nil) end, "bad argument #1 to 'WinUtil_ConverterUTF8' (string)")
+    check_error(function() WinUtil_ConverterUTF8(true) end, "bad argument #1 to 'WinUtil_ConverterUTF8' (string)")
 end
 
 -- System queries.

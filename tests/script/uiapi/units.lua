@@ -324,3 +324,14 @@ for _, kind in ipairs({{'Texture', 1, 1}, {'Mask', 2, 2}}) do
     check_eq(unit:GetCount(), 0, block .. ' a new atlas drops the frames')
     check_eq(unit:Get_Atlas(), 'missing.mad')
 end
+
+-- Without a GL context (no --gl here) a render target is refused: Init and the target bracket
+-- say false and make nothing.
+do
+    local rt = as_kind(models:New('no context'):Add_Unit(3))
+    check_eq(rt:Init(64, 32), false, 'Init without a context')
+    check_eq(rt:IsUpdate(), false, 'no target made')
+    rt:Set_Interval(0)
+    check_eq(rt:BeginTarget(), false, 'BeginTarget without a context')
+    rt:EndTarget()
+end

@@ -13,7 +13,8 @@ check_eq(getmetatable(window).__typeof, 'KSL_GUI_Window')
 check_eq(Find_Window('UI API Test Window'), window)
 check_eq(Find_Window('ui api test window'), nil, 'letter case counts')
 check_eq(Find_Window(''), nil)
-check_error(function() Find_Window(nil) end, '(const_string)')
+check_eq(Find_Window(nil), nil, 'a nil title finds nothing')
+check_eq(select('#', Find_Window(nil)), 1)
 
 -- Its UI context: none, then the one the test hands it; a window's context is not given back.
 check_eq(window:Get_UIMain(), nil)
@@ -69,7 +70,9 @@ check_eq(is_window(window:GetHwnd()), true)
 -- The process-wide globals.
 check_eq(type(System_UserLanguage()), 'string')
 check_eq(type(System_UserCountry()), 'string')
-check_eq(System_Set_WorkDir(folder), nil, 'System_Set_WorkDir returns nothing')
+check_eq(System_Set_WorkDir(folder), true)
+check_eq(System_Get_WorkDir(), folder)
+check_eq(System_Set_WorkDir('C:'), false, 'too short: refused')
 check_eq(System_Get_WorkDir(), folder)
 System_Load_Dir('scenes')
 System_Load_Dir_Clear()
@@ -101,6 +104,14 @@ check_eq(edit:Set_TextUTF8(korean .. '\nsecond'), true)
 check_eq(edit:Get_TextUTF8(), korean .. '\r\nsecond', 'UTF-8 with CR LF line ends')
 check_eq(edit:Set_Text('plain'), true)
 check_eq(edit:Get_Text(), 'plain')
+-- Nil sends the current text again (WM_SETTEXT without a text empties the control first).
+for _, set in ipairs({'Set_Text', 'Set_TextUTF8'}) do
+    check_eq(edit:Send_Message(0x000C, 0, 0), true)
+    check_eq(edit:Get_Text(), nil, set)
+    check_eq(edit[set](edit, nil), true, set)
+    check_eq(edit:Get_Text(), 'plain', set)
+end
+check_eq(select('#', edit:Init_RichEdit(nil)), 0, 'a nil face is taken')
 edit:Set_ReadOnly(true)
 for _, step in ipairs({'SetFormat_Bold', 'SetFormat_Italic', 'SetFormat_Underline', 'Increment_FontSize',
                        'Decrement_FontSize', 'Set_Bulleted', 'Set_Numbered'}) do
