@@ -39,6 +39,8 @@ kelvra_import(openssl ${KELVRA_DEP_OPENSSL} LIBS libssl.a libcrypto.a LINK ws2_3
 kelvra_import(curl ${KELVRA_DEP_CURL} LIBS libcurl.a
     LINK kelvra::openssl kelvra::zlib ws2_32 crypt32 bcrypt wldap32 DEFINES CURL_STATICLIB)
 kelvra_import(lua ${KELVRA_DEP_LUA5_1} LIBS liblua.a)
+kelvra_import(lzma ${KELVRA_DEP_XZ_UTILS} LIBS liblzma.a DEFINES LZMA_API_STATIC)
+kelvra_import(xdelta3 ${KELVRA_DEP_XDELTA3} LIBS libxdelta3.a LINK kelvra::lzma)
 
 if(KELVRA_TESTS)
     find_package(Threads REQUIRED)

@@ -1,50 +1,60 @@
-// The kit entry: argument vector, files, one lock, one log line per failure.
+// The kit entry: argument forms, bounds, outputs, one lock, one log line per failure.
 #include "net/XDelta.h"
 
 #include "base/K_Lock.h"
 #include "base/Logger.h"
 #include "file/KS_FileSystem.h"
-#include "net/VCDiffDecoder.h"
-#include "net/VCDiffEncoder.h"
-#include "net/VCDiffFile.h"
+#include "net/VCDiffBounds.h"
 
 #include <cstdint>
-#include <cstdlib>
 #include <cstring>
+#include <string>
+#include <vector>
+
+// xdelta3's command-line entry and its message hook (process-wide).
+extern "C" {
+int xd3_main_cmdline(int argc, char** argv);
+extern void (*xprintf_message_func)(const char* message);
+}
 
 namespace ks::net {
 
 using ks::base::K_Lock;
 using ks::base::Logger;
+using ks::file::KS_FileSystem;
 
 namespace {
 
 constexpr const char* kFunction = "ks::net::XDelta_Main";
 
-// The source of an encode, whole in memory.
-bool ReadWhole(const char* path, uint8_t*& data, size_t& size)
+// The kit's messages of the running call, for the log line.
+std::string g_KitMessages;
+
+void KeepKitMessage(const char* message)
 {
-    VCDiffFile file;
-    if (!file.OpenRead(path))
-        return false;
-    const uint64_t length = file.Size();
-    if (length > SIZE_MAX / 2)
-        return false;
-    size = static_cast<size_t>(length);
-    data = static_cast<uint8_t*>(malloc(size ? size : 1));
-    if (!data)
-        return false;
-    for (uint64_t done = 0; done < length;) {
-        const uint64_t left = length - done;
-        const uint32_t n = left < (1u << 30) ? static_cast<uint32_t>(left) : (1u << 30);
-        if (!file.ReadAt(done, data + done, n)) {
-            free(data);
-            data = nullptr;
-            return false;
-        }
-        done += n;
-    }
-    return true;
+    std::string text = message ? message : "";
+    if (text.compare(0, 9, "xdelta3: ") == 0)
+        text.erase(0, 9);
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r'))
+        text.pop_back();
+    if (text.empty())
+        return;
+    if (!g_KitMessages.empty())
+        g_KitMessages += "; ";
+    g_KitMessages += text;
+}
+
+// The kit reads its whole source window at once, and Wine touches every page of a read's
+// buffer first: a window no larger than the source saves that for small files. A source that
+// fits either way is one block, so the result is the same.
+std::string SourceWindow(const char* source)
+{
+    constexpr uint64_t kSmallest = 512u << 10, kDefault = 64u << 20;
+    const uint64_t size = KS_FileSystem::GetFileSize(source);
+    uint64_t window = kSmallest;
+    while (window < size && window < kDefault)
+        window <<= 1;
+    return window < kDefault ? std::to_string(window) : std::string();
 }
 
 int Run(int argc, const char* const argv[])
@@ -75,54 +85,56 @@ int Run(int argc, const char* const argv[])
         return 1;
     }
     const char* input = files[0];
-    const char* outputPath = files[1];
+    const char* output = files[1];
 
-    VCDiffFile in, sourceFile, output;
-    if (!in.OpenRead(input)) {
-        Logger::Report(nullptr, kFunction, "# XDelta cannot open %s", input);
+    // Checked here as well as by the kit: a refused output is never touched.
+    if (!force && KS_FileSystem::Exists(output)) {
+        Logger::Report(nullptr, kFunction, "# XDelta output exists, not overwritten: %s", output);
         return 1;
     }
-    uint8_t* sourceBytes = nullptr;
-    size_t sourceSize = 0;
-    if (source && !(decode ? sourceFile.OpenRead(source) : ReadWhole(source, sourceBytes, sourceSize))) {
-        Logger::Report(nullptr, kFunction, "# XDelta cannot read source %s", source);
-        return 1;
-    }
-    const VCDiffFile::CreateResult created = output.Create(outputPath, force);
-    if (created != VCDiffFile::CREATED) {
-        free(sourceBytes);
-        Logger::Report(nullptr, kFunction,
-                       created == VCDiffFile::EXISTS ? "# XDelta output exists, not overwritten: %s"
-                                                     : "# XDelta cannot create %s",
-                       outputPath);
-        return 1;
-    }
-
-    bool ok = false;
     if (decode) {
-        VCDiffDecoder decoder;
-        ok = decoder.Decode(in, source ? &sourceFile : nullptr, output);
-        if (!ok) {
-            const uint32_t window = decoder.GetErrorWindow();
-            if (window == VCDiffDecoder::kHeaderWindow)
-                Logger::Report(nullptr, kFunction, "# XDelta decode failed: %s (header of %s)",
-                               decoder.GetError(), input);
+        VCDiffBounds bounds;
+        if (!bounds.Check(input)) {
+            if (bounds.GetErrorWindow() == VCDiffBounds::kHeaderWindow)
+                Logger::Report(nullptr, kFunction, "# XDelta decode refused: %s (header of %s)",
+                               bounds.GetError(), input);
             else
-                Logger::Report(nullptr, kFunction, "# XDelta decode failed: %s (window %u of %s)",
-                               decoder.GetError(), window, input);
+                Logger::Report(nullptr, kFunction, "# XDelta decode refused: %s (window %u of %s)",
+                               bounds.GetError(), bounds.GetErrorWindow(), input);
+            // What -f would have replaced is gone, as after any failed call.
+            KS_FileSystem::Delete(output);
+            return 1;
         }
-    } else {
-        VCDiffEncoder encoder;
-        ok = encoder.Encode(sourceBytes, sourceSize, in, output);
-        free(sourceBytes);
-        if (!ok)
-            Logger::Report(nullptr, kFunction, "# XDelta encode failed: %s (%s)",
-                           encoder.GetError(), input);
     }
-    output.Close();
-    if (!ok) {
-        // The output is this call's own (created or overwritten): a partial one goes.
-        ks::file::KS_FileSystem::Delete(outputPath);
+
+    std::vector<std::string> texts = {argv[0] && *argv[0] ? argv[0] : "DIFF_File", decode ? "-d" : "-e"};
+    if (force)
+        texts.push_back("-f");
+    if (source) {
+        const std::string window = SourceWindow(source);
+        if (!window.empty()) {
+            texts.push_back("-B");
+            texts.push_back(window);
+        }
+        texts.push_back("-s");
+        texts.push_back(source);
+    }
+    texts.push_back(input);
+    texts.push_back(output);
+    std::vector<char*> kitArgs;
+    for (std::string& text : texts)
+        kitArgs.push_back(&text[0]);
+    kitArgs.push_back(nullptr);
+
+    g_KitMessages.clear();
+    xprintf_message_func = KeepKitMessage;
+    const int status = xd3_main_cmdline(static_cast<int>(texts.size()), kitArgs.data());
+    xprintf_message_func = nullptr;
+    if (status != 0) {
+        // The output is this call's own (new, or to be overwritten): a partial one goes.
+        KS_FileSystem::Delete(output);
+        Logger::Report(nullptr, kFunction, "# XDelta %s failed: %s (%s)", decode ? "decode" : "encode",
+                       g_KitMessages.empty() ? "no message" : g_KitMessages.c_str(), input);
         return 1;
     }
     return 0;
@@ -132,7 +144,7 @@ int Run(int argc, const char* const argv[])
 
 int XDelta_Main(int argc, const char* const argv[])
 {
-    // The entry runs one call at a time, like the command-line kit it stands for.
+    // The kit keeps its state in process-wide variables: one call at a time.
     static K_Lock lock;
     K_Lock::Scope hold(lock);
     return Run(argc, argv);

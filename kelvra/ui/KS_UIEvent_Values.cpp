@@ -276,12 +276,11 @@ void KS_UIEvent::Process_File_Exists(KSS_UI_Event& event, const KSS_UI_Event_Sta
     if (!tex || event.m_Param < 0 || event.m_Param >= tex->FrameCount() || !tex->m_Frames[event.m_Param])
         return;
     const std::string name = tex->m_Frames[event.m_Param]->m_Name;
-    // The file the frame loads from: with the load directory in front of a plain name.
-    if (KS_FileSystem::Exists(tex_frames::LoadPath(tex->m_MadFile, name))) {
+    if (KS_FileSystem::Exists(name)) {
         if (event.m_Param2 >= 1) {
             // Type 8 shows the file the trigger carries; its Add puts the load directory in front.
             KSS_UI_Event_Stack shown(event.m_Param2, trigger.m_Root, nullptr, 0);
-            shown.m_Text = name;
+            shown.m_Text = tex_frames::GivenName(tex->m_MadFile, name);
             Push_Event(shown);
         }
     } else if (event.m_End >= 1) {

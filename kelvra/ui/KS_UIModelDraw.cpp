@@ -146,7 +146,10 @@ void KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
 {
     if (!child || IsSelfOrAncestor(child))
         return;
-    child->Remove_Parent();
+    if (child->m_Parent == this)
+        Take_Out(child);  // a move within this list: the units keep their records
+    else
+        child->Remove_Parent();
     m_Children.push_back(child);
     m_ChildCount = static_cast<uint32_t>(m_Children.size());
     child->m_Parent = this;
@@ -164,16 +167,20 @@ void KS_UIModelDraw::Forget_Child(const KS_UIModelDraw* child)
         items->Forget(child);
 }
 
+void KS_UIModelDraw::Take_Out(const KS_UIModelDraw* child)
+{
+    auto found = std::find(m_Children.begin(), m_Children.end(), child);
+    if (found != m_Children.end())
+        m_Children.erase(found);
+    m_ChildCount = static_cast<uint32_t>(m_Children.size());
+}
+
 void KS_UIModelDraw::Remove_Parent()
 {
     if (!m_Parent)
         return;
     m_Parent->Forget_Child(this);
-    std::vector<KS_UIModelDraw*>& siblings = m_Parent->m_Children;
-    auto found = std::find(siblings.begin(), siblings.end(), this);
-    if (found != siblings.end())
-        siblings.erase(found);
-    m_Parent->m_ChildCount = static_cast<uint32_t>(siblings.size());
+    m_Parent->Take_Out(this);
     m_Parent = nullptr;
 }
 
@@ -515,7 +522,12 @@ void KS_UIModelDraw::Set_Mesh_Size_Y(float height)
 
 void KS_UIModelDraw::Update_Atlas()
 {
-    // Nothing to refresh yet: the Texture and Mask units' atlas operations come with those units.
+    Walk(this, [](KS_UIModelDraw* node) {
+        if (KS_UI_Unit_Tex* tex = UnitOf<KS_UI_Unit_Tex>(node))
+            tex->Update_Atlas();
+        if (KS_UI_Unit_Mask* mask = UnitOf<KS_UI_Unit_Mask>(node))
+            mask->Update_Atlas();
+    });
 }
 
 void KS_UIModelDraw::Update_String()

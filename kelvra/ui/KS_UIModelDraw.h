@@ -57,8 +57,9 @@ public:
     KS_UIModelDraw* Copy(bool deep);
 
     // ---- The child list: its order is the draw order, last on top.
-    // Appends the node as last child. A node already in a child list leaves that list first;
-    // null, this node and its ancestors are refused (a node is never below itself).
+    // Appends the node as last child. A node already in another child list leaves that list
+    // first (its units forget it); one already here only moves to the end. Null, this node and
+    // its ancestors are refused (a node is never below itself).
     void Add_Child(KS_UIModelDraw* child);
     // Erases the first occurrence; the child's parent pointer is cleared when it points here.
     void Remove_Child(KS_UIModelDraw* child);
@@ -325,6 +326,8 @@ private:
     int32_t Draw_Rect_Side(int side) const;
     // The units that record nodes (KSS, List Board, Model Node) forget a child that leaves.
     void Forget_Child(const KS_UIModelDraw* child);
+    // Erases the first occurrence from the child list; the units' records stay.
+    void Take_Out(const KS_UIModelDraw* child);
     // Release without leaving the parent's child list.
     void Release_Content();
     // Leaves the render-target list it joined, its mesh's V flipped back.

@@ -22,7 +22,6 @@
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
-#include "ui/TexFrames.h"
 
 namespace ks::ui {
 
@@ -120,7 +119,7 @@ SourcePixels Source_Of(KS_UIModel* model, KS_Texture* shown)
     if (!tex || !shown || shown->m_Kind != KS_Texture::KIND_FILE || tex->m_Select < 0 ||
         tex->m_Select >= tex->FrameCount() || !tex->m_Frames[static_cast<size_t>(tex->m_Select)])
         return source;
-    std::string path = tex_frames::LoadPath(tex->m_MadFile, tex->m_Frames[static_cast<size_t>(tex->m_Select)]->m_Name);
+    std::string path = tex->m_Frames[static_cast<size_t>(tex->m_Select)]->m_Name;
     // A sprite's pixels are those of the atlas page that holds it.
     ks::renderer::KS_AtlasManager* atlases = ks::renderer::KS_AtlasManager::Get_AtlasManager();
     if (const char* page = atlases ? atlases->FindSpriteImage(path.c_str()) : nullptr)

@@ -32,7 +32,8 @@ namespace {
 // The most times one frame repeats a node's pass for its reUpdate flag.
 constexpr int kMaxReUpdates = 8;
 
-// The Move unit's range is kept centred on the parent's mesh; the position follows a moved range.
+// The Move unit's range is kept centred on the parent's mesh; the knob's position follows the
+// moved range, the node's own position stays.
 void Reanchor_Move(KS_UIModelDraw* node)
 {
     KS_UI_Unit_Move* move = node->m_Model->Get<KS_UI_Unit_Move>();
@@ -41,25 +42,24 @@ void Reanchor_Move(KS_UIModelDraw* node)
         return;
     const float hw = parentMesh ? parentMesh->m_Size[0] / 2.0f : 0.0f;
     const float hh = parentMesh ? parentMesh->m_Size[1] / 2.0f : 0.0f;
-    float* pos = node->m_Model->m_Pos;
     bool changed = false;
     const bool horizontal = move->m_Condition == 3 || move->m_Condition == 5;
     const bool vertical = move->m_Condition == 4 || move->m_Condition == 5;
     if (horizontal && move->m_Left != -hw) {
-        pos[0] -= move->m_Left + hw;
+        move->m_PosX -= move->m_Left + hw;
         move->m_Left = -hw;
         move->m_Right = hw;
         changed = true;
     }
     if (vertical && move->m_Top != -hh) {
-        pos[1] -= move->m_Top + hh;
+        move->m_PosY -= move->m_Top + hh;
         move->m_Top = -hh;
         move->m_Bottom = hh;
         changed = true;
     }
     if (changed) {
-        move->m_DragX = pos[0];
-        move->m_DragY = pos[1];
+        move->m_DragX = move->m_PosX;
+        move->m_DragY = move->m_PosY;
     }
 }
 

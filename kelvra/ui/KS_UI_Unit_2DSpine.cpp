@@ -27,10 +27,11 @@ const spAnimation* AnimationAt(const KS_SpineInstance* instance, int32_t i)
     return data && i >= 0 && i < data->animationsCount ? data->animations[i] : nullptr;
 }
 
-// Starts an animation from the setup pose.
+// Starts an animation (none for null) from the setup pose.
 void Select(KS_SpineInstance* instance, spAnimation* animation)
 {
-    spSkeleton_setToSetupPose(instance->m_Skeleton);
+    if (instance->m_Skeleton)
+        spSkeleton_setToSetupPose(instance->m_Skeleton);
     instance->m_Animation = animation;
     instance->m_AnimationName = animation && animation->name ? animation->name : "";
     instance->m_Duration = animation ? animation->duration : 0.0f;
@@ -103,10 +104,8 @@ void KS_UI_Unit_2DSpine::Update_Edit(const char* name, float t)
     if (!m_Instance || !name)
         return;
     if (m_Instance->m_AnimationName != name) {
-        spAnimation* animation = m_Instance->m_Data ? m_Instance->m_Data->FindAnimation(name) : nullptr;
-        if (!animation)
-            return;
-        Select(m_Instance, animation);
+        // A name the skeleton lacks leaves no animation playing.
+        Select(m_Instance, m_Instance->m_Data ? m_Instance->m_Data->FindAnimation(name) : nullptr);
         m_Instance->m_Loop = true;
         m_Instance->m_Time = Within(t, m_Instance->m_Duration);
         return;

@@ -34,7 +34,7 @@ public:
     bool SetAnimation(int32_t i, bool loop);
     // Advances the time; reaching the duration starts it again at 0.
     void Update(float seconds);
-    // Selects an animation by name (an unknown name is ignored) at time t within its duration.
+    // Selects an animation by name (an unknown name selects none) at time t within its duration.
     void Update_Edit(const char* name, float t);
     void Render();
     int32_t GetAnimationCount() const;

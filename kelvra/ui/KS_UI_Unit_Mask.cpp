@@ -17,7 +17,12 @@ bool KS_UI_Unit_Mask::Add_Rect(const char* name, const float uv[4])
 {
     if (!name || !uv)
         return false;
-    KSS_TexFrame* frame = tex_frames::NewLoaded(name, m_MadFile, uv, false);
+    return Append(tex_frames::StoredName(m_MadFile, name), uv);
+}
+
+bool KS_UI_Unit_Mask::Append(const std::string& stored, const float uv[4])
+{
+    KSS_TexFrame* frame = tex_frames::NewLoaded(stored, uv, false);
     if (!frame)
         return false;
     m_Frames.push_back(frame);
@@ -53,7 +58,7 @@ bool KS_UI_Unit_Mask::Set_Atlas(const char* name)
     return true;
 }
 
-void KS_UI_Unit_Mask::Update_Atlas() { tex_frames::UpdateAtlas(m_Frames, m_MadFile); }
+void KS_UI_Unit_Mask::Update_Atlas() { tex_frames::UpdateAtlas(m_Frames); }
 
 void KS_UI_Unit_Mask::Del_Texture() { tex_frames::ReleaseTextures(m_Frames); }
 
@@ -66,7 +71,7 @@ void KS_UI_Unit_Mask::Save(ks::file::KS_Json* json)
     block.Int("Select", m_Select);
     block.Text("MAD File", m_MadFile.c_str());
     const int32_t listed = static_cast<int32_t>(m_Frames.size());
-    tex_frames::Save(block, m_Frames, m_Count < listed ? m_Count : listed);
+    tex_frames::Save(block, m_Frames, m_Count < listed ? m_Count : listed, m_MadFile);
 }
 
 void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
@@ -98,7 +103,7 @@ void KS_UI_Unit_Mask::Copy(KS_UI_Unit* destination)
     d->m_MadFile = m_MadFile;
     for (int32_t i = 0; i < m_Count && i < static_cast<int32_t>(m_Frames.size()); ++i)
         if (const KSS_TexFrame* frame = m_Frames[static_cast<size_t>(i)])
-            d->Add_Rect(frame->m_Name.c_str(), frame->m_UV);
+            d->Append(frame->m_Name, frame->m_UV);
     if (m_Select < d->m_Count)
         d->m_Select = m_Select;
 }

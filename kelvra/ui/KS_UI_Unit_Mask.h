@@ -37,6 +37,10 @@ public:
     std::vector<KSS_TexFrame*> m_Frames;  // owned
     int32_t m_Select;
     std::string m_MadFile;
+
+private:
+    // Add_Rect of a name already kept as a frame keeps it (the load directory applied).
+    bool Append(const std::string& stored, const float uv[4]);
 };
 
 }  // namespace ks::ui

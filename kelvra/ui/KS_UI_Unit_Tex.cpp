@@ -58,13 +58,14 @@ void KS_UI_Unit_Tex::Add(const char* name)
 {
     if (!name)
         return;
+    const std::string stored = tex_frames::StoredName(m_MadFile, name);
     KSS_TexFrame* frame = nullptr;
     if (m_Option != 0) {
-        frame = KSS_TexFrame::New(name);
+        frame = KSS_TexFrame::New(stored.c_str());
     } else {
-        frame = tex_frames::NewLoaded(name, m_MadFile, kWholeImage, true);
+        frame = tex_frames::NewLoaded(stored, kWholeImage, true);
         // Without a sprite the frame shows the image's share of its power-of-two texture.
-        if (frame && !tex_frames::SpriteRect(frame, m_MadFile, frame->m_UV)) {
+        if (frame && !tex_frames::SpriteRect(frame, frame->m_UV)) {
             frame->m_UV[2] = frame->m_TexW > 0.0f ? frame->m_ImageW / frame->m_TexW : 1.0f;
             frame->m_UV[3] = frame->m_TexH > 0.0f ? frame->m_ImageH / frame->m_TexH : 1.0f;
         }
@@ -79,8 +80,13 @@ bool KS_UI_Unit_Tex::Add_Rect(const char* name, const float uv[4])
 {
     if (!name || !uv)
         return false;
+    return Append(tex_frames::StoredName(m_MadFile, name), uv);
+}
+
+bool KS_UI_Unit_Tex::Append(const std::string& stored, const float uv[4])
+{
     KSS_TexFrame* frame =
-        m_Option != 0 ? KSS_TexFrame::New(name) : tex_frames::NewLoaded(name, m_MadFile, uv, true);
+        m_Option != 0 ? KSS_TexFrame::New(stored.c_str()) : tex_frames::NewLoaded(stored, uv, true);
     if (!frame)
         return false;
     m_Frames.push_back(frame);
@@ -122,7 +128,7 @@ bool KS_UI_Unit_Tex::Set_Atlas(const char* name)
     return true;
 }
 
-void KS_UI_Unit_Tex::Update_Atlas() { tex_frames::UpdateAtlas(m_Frames, m_MadFile); }
+void KS_UI_Unit_Tex::Update_Atlas() { tex_frames::UpdateAtlas(m_Frames); }
 
 void KS_UI_Unit_Tex::Del_Texture() { tex_frames::ReleaseTextures(m_Frames); }
 
@@ -134,7 +140,7 @@ ks::renderer::KS_Texture* KS_UI_Unit_Tex::Get_Texture()
     if (!frame)
         return nullptr;
     if (m_Option != 0 && !frame->m_Texture)
-        tex_frames::LoadTexture(frame, m_MadFile);
+        tex_frames::LoadTexture(frame);
     return frame->m_Texture;
 }
 
@@ -167,7 +173,7 @@ void KS_UI_Unit_Tex::Save(ks::file::KS_Json* json)
     block.Int("Option", m_Option);
     block.Int("Select", m_Select);
     block.Text("MAD File", m_MadFile.c_str());
-    tex_frames::Save(block, m_Frames, FrameCount());
+    tex_frames::Save(block, m_Frames, FrameCount(), m_MadFile);
 }
 
 void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
@@ -199,9 +205,10 @@ void KS_UI_Unit_Tex::Copy(KS_UI_Unit* destination)
     d->m_Option = m_Option;
     tex_frames::ReleaseAll(d->m_Frames, d->m_Count);
     d->m_MadFile = m_MadFile;
+    // The names as kept: a copy names the same files whatever the load directory is now.
     for (int32_t i = 0; i < FrameCount(); ++i)
         if (const KSS_TexFrame* frame = m_Frames[static_cast<size_t>(i)])
-            d->Add_Rect(frame->m_Name.c_str(), frame->m_UV);
+            d->Append(frame->m_Name, frame->m_UV);
     d->SelectLoaded(m_Select);
 }
 

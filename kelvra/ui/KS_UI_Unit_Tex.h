@@ -13,7 +13,7 @@ namespace ks::ui {
 
 // One frame of a Texture or Mask unit, in K_MemoryManager memory.
 struct KSS_TexFrame {
-    std::string m_Name;  // file or sprite name
+    std::string m_Name;  // file (with the load directory it was added under) or sprite name
     float m_ImageW = 0.0f;
     float m_ImageH = 0.0f;
     float m_TexW = 0.0f;  // power-of-two storage size
@@ -77,6 +77,8 @@ public:
 private:
     // Select after a load or copy: s when it is below the new count, by Select's rules.
     void SelectLoaded(int32_t s);
+    // Add_Rect of a name already kept as a frame keeps it (the load directory applied).
+    bool Append(const std::string& stored, const float uv[4]);
 };
 
 }  // namespace ks::ui

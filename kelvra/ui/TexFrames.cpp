@@ -20,22 +20,30 @@ namespace {
 
 const char* const kSides[4] = {"left", "top", "right", "bottom"};
 
+bool UsesLoadDir(const std::string& madFile) { return madFile.empty() && Is_Load_Dir(); }
+
 }  // namespace
 
-std::string LoadPath(const std::string& madFile, const std::string& name)
+std::string StoredName(const std::string& madFile, const char* name)
 {
-    if (madFile.empty() && Is_Load_Dir())
-        return std::string(Get_Load_Dir()) + name;
-    return name;
+    const std::string given = name ? name : "";
+    return UsesLoadDir(madFile) ? std::string(Get_Load_Dir()) + given : given;
 }
 
-bool LoadTexture(KSS_TexFrame* frame, const std::string& madFile)
+std::string GivenName(const std::string& madFile, const std::string& stored)
+{
+    const std::string directory = UsesLoadDir(madFile) ? Get_Load_Dir() : "";
+    if (!directory.empty() && stored.compare(0, directory.size(), directory) == 0)
+        return stored.substr(directory.size());
+    return stored;
+}
+
+bool LoadTexture(KSS_TexFrame* frame)
 {
     if (!frame)
         return false;
-    const std::string path = LoadPath(madFile, frame->m_Name);
     ks::renderer::KS_Texture* texture = nullptr;
-    if (!ks::renderer::LoadTextureAndAtlas(path.c_str(), texture) || !texture)
+    if (!ks::renderer::LoadTextureAndAtlas(frame->m_Name.c_str(), texture) || !texture)
         return false;
     frame->ReleaseTexture();
     frame->m_Texture = texture;
@@ -46,13 +54,12 @@ bool LoadTexture(KSS_TexFrame* frame, const std::string& madFile)
     return true;
 }
 
-bool SpriteRect(const KSS_TexFrame* frame, const std::string& madFile, float uv[4])
+bool SpriteRect(const KSS_TexFrame* frame, float uv[4])
 {
     if (!frame || !frame->m_Texture || !frame->m_Texture->m_Atlas)
         return false;
     KS_AtlasManager* atlases = KS_AtlasManager::Get_AtlasManager();
-    const std::string path = LoadPath(madFile, frame->m_Name);
-    const ks::renderer::KSS_AtlasSprite* sprite = atlases ? atlases->FindSprite(path.c_str()) : nullptr;
+    const ks::renderer::KSS_AtlasSprite* sprite = atlases ? atlases->FindSprite(frame->m_Name.c_str()) : nullptr;
     if (!sprite)
         return false;
     uv[0] = sprite->m_TexLeft;
@@ -62,16 +69,16 @@ bool SpriteRect(const KSS_TexFrame* frame, const std::string& madFile, float uv[
     return true;
 }
 
-KSS_TexFrame* NewLoaded(const char* name, const std::string& madFile, const float uv[4], bool lookSprite)
+KSS_TexFrame* NewLoaded(const std::string& stored, const float uv[4], bool lookSprite)
 {
-    KSS_TexFrame* frame = KSS_TexFrame::New(name);
+    KSS_TexFrame* frame = KSS_TexFrame::New(stored.c_str());
     if (!frame)
         return nullptr;
-    if (!LoadTexture(frame, madFile)) {
+    if (!LoadTexture(frame)) {
         KS_UI_Unit_Tex::Release_Frame(frame);
         return nullptr;
     }
-    if (!lookSprite || !SpriteRect(frame, madFile, frame->m_UV))
+    if (!lookSprite || !SpriteRect(frame, frame->m_UV))
         std::memcpy(frame->m_UV, uv, sizeof(frame->m_UV));
     return frame;
 }
@@ -94,11 +101,11 @@ void SetAtlas(FrameList& frames, int32_t& count, std::string& madFile, const cha
     ReleaseAll(frames, count);
 }
 
-void UpdateAtlas(FrameList& frames, const std::string& madFile)
+void UpdateAtlas(FrameList& frames)
 {
     for (KSS_TexFrame* frame : frames)
         if (frame)
-            SpriteRect(frame, madFile, frame->m_UV);
+            SpriteRect(frame, frame->m_UV);
 }
 
 void ReleaseTextures(FrameList& frames)
@@ -108,13 +115,13 @@ void ReleaseTextures(FrameList& frames)
             frame->ReleaseTexture();
 }
 
-void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count)
+void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count, const std::string& madFile)
 {
     char key[32];
     for (int32_t i = 0; i < count && i < static_cast<int32_t>(frames.size()); ++i) {
         const KSS_TexFrame* frame = frames[static_cast<size_t>(i)];
         std::snprintf(key, sizeof(key), "%d Name", i);
-        block.Text(key, frame ? frame->m_Name.c_str() : "");
+        block.Text(key, frame ? GivenName(madFile, frame->m_Name).c_str() : "");
         for (int side = 0; side < 4; ++side) {
             std::snprintf(key, sizeof(key), "%d %s", i, kSides[side]);
             block.Float(key, frame ? frame->m_UV[side] : 0.0f);

@@ -238,6 +238,30 @@ bool RemoveTree(const std::wstring& path)
     return RemoveDirectoryW(path.c_str()) == TRUE;
 }
 
+// The icon lives in the Internet shortcut's own property set, which Save writes as IconFile and
+// IconIndex; the set is closed again before Save opens it.
+bool SetUrlIcon(IUniformResourceLocatorA* locator, const std::string& iconFile, int iconIndex)
+{
+    ComRef<IPropertySetStorage> sets;
+    if (FAILED(locator->QueryInterface(IID_IPropertySetStorage, sets.Out())))
+        return false;
+    ComRef<IPropertyStorage> properties;
+    if (FAILED(sets.p->Open(FMTID_Intshcut, STGM_READWRITE | STGM_SHARE_EXCLUSIVE, &properties.p)))
+        return false;
+    std::wstring icon = Widen(iconFile);
+    PROPSPEC specs[2] = {};
+    specs[0].ulKind = specs[1].ulKind = PRSPEC_PROPID;
+    specs[0].propid = PID_IS_ICONFILE;
+    specs[1].propid = PID_IS_ICONINDEX;
+    PROPVARIANT values[2] = {};
+    values[0].vt = VT_LPWSTR;
+    values[0].pwszVal = &icon[0];
+    values[1].vt = VT_I4;
+    values[1].lVal = iconIndex;
+    return SUCCEEDED(properties.p->WriteMultiple(2, specs, values, PID_FIRST_USABLE)) &&
+           SUCCEEDED(properties.p->Commit(STGC_DEFAULT));
+}
+
 }  // namespace
 
 bool CreateShellLink(std::string folder, std::string exeName, std::string linkFolder,
@@ -266,20 +290,19 @@ bool CreateUrlShortcut(std::string url, std::string folder, std::string fileName
 {
     if (url.empty() || folder.empty() || fileName.empty() || iconFile.empty())
         return false;
+    // The locator, the persist file and the property sets are what every shell's
+    // Internet-shortcut object gives; some have no shell-link interface.
     ComRef<IUniformResourceLocatorA> locator;
     if (FAILED(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
                                 IID_IUniformResourceLocatorA, locator.Out())))
         return false;
-    ComRef<IShellLinkA> link;
-    if (FAILED(locator.p->QueryInterface(IID_IShellLinkA, link.Out())))
-        return false;
     ComRef<IPersistFile> file;
-    if (FAILED(link.p->QueryInterface(IID_IPersistFile, file.Out())))
+    if (FAILED(locator.p->QueryInterface(IID_IPersistFile, file.Out())))
         return false;
-    // The Internet-shortcut object takes its URL through SetPath.
-    link.p->SetPath(url.c_str());
-    link.p->SetIconLocation(iconFile.c_str(), iconIndex);
-    link.p->SetShowCmd(SW_SHOW);
+    if (FAILED(locator.p->SetURL(url.c_str(), 0)))
+        return false;
+    if (!SetUrlIcon(locator.p, iconFile, iconIndex))
+        return false;
     return SaveAs(file.p, folder + "\\" + fileName);
 }
 

@@ -14,6 +14,12 @@
 #include "InstallerTestSupport.h"
 #include "file/KS_FileSystem.h"
 #include "file/KS_UserData.h"
+#include "support/ImageEncoders.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDraw.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UI_Units.h"
+#include "ui/SceneText.h"
 #include "ui/KS_Project.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIMain.h"
@@ -206,6 +212,52 @@ TEST_F(GuiWindow, InitUiLoadsTheProjectFromItsFolderAndStartsTheTimer)
     ASSERT_EQ(pool->Find(reinterpret_cast<int64_t>(ui)), ui);
     window.reset();
     EXPECT_EQ(pool->Find(reinterpret_cast<int64_t>(ui)), nullptr) << "the UI went back to its pool";
+}
+
+// A project in a sub-folder: its scene's frames name their files with the folder, so that after
+// the start (which clears the load folder) a frame loaded only when shown still loads, and a
+// copy of a node keeps its frames.
+TEST_F(GuiWindow, FramesOfAProjectInASubFolderStillLoadAfterTheStart)
+{
+    ASSERT_TRUE(CreateDirectoryW((m_Folder / L"sub").c_str(), nullptr));
+    const std::vector<uint8_t> png = kstest::EncodeRgbaPng(4, 4, std::vector<uint8_t>(4 * 4 * 4, 200));
+    Write(L"sub\\pic.png", std::string(png.begin(), png.end()));
+    auto frames = [](int option) {
+        return "\"Texture\": {\"Type\": 1, \"Count\": 1, \"Option\": " + std::to_string(option) +
+               ", \"Select\": 0, \"MAD File\": \"\", \"0 Name\": \"pic.png\", \"0 left\": 0, \"0 top\": 0, "
+               "\"0 right\": 1, \"0 bottom\": 1}, ";
+    };
+    Write(L"sub\\test.kss", scenetest::Scene(scenetest::NodeSpec{
+        "root", 160, 120, 1, "", {scenetest::NodeSpec{"lazy", 10, 10, 1, frames(1)},
+                                  scenetest::NodeSpec{"loaded", 10, 10, 1, frames(0)}}}));
+    const std::string path = Write(L"sub\\ui.kpj", Project(160, 120, "KelvraSubFolderWindow", "Sub Folder"));
+    bool created = false;
+    auto window = FromProject(path, &created);
+    ASSERT_TRUE(created);
+    ASSERT_TRUE(window->InitUI());
+    ASSERT_FALSE(ks::ui::Is_Load_Dir());
+    ks::ui::KS_UIModelDraw* root = window->Get_UIMain()->Get_RootUI();
+    ASSERT_NE(root, nullptr);
+    window->Get_UIMain()->Make_GL_Current();
+
+    ks::ui::KS_UIModelDraw* lazy = root->FindByName("lazy");
+    ASSERT_NE(lazy, nullptr);
+    auto* shown = lazy->m_Model->Get<ks::ui::KS_UI_Unit_Tex>();
+    ASSERT_EQ(shown->FrameCount(), 1);
+    EXPECT_EQ(shown->m_Frames[0]->m_Texture, nullptr) << "not loaded before it is shown";
+    EXPECT_NE(shown->Get_Texture(), nullptr);
+
+    ks::ui::KS_UIModelDraw* loaded = root->FindByName("loaded");
+    ASSERT_NE(loaded, nullptr);
+    ks::ui::KS_UIModelDraw* copy = loaded->Copy(true);
+    ASSERT_NE(copy, nullptr);
+    const ks::ui::KS_UI_Unit_Tex* copied = copy->m_Model->Get<ks::ui::KS_UI_Unit_Tex>();
+    const int32_t copiedFrames = copied->FrameCount();
+    const bool textured = copiedFrames == 1 && copied->m_Frames[0]->m_Texture;
+    // Given back before anything is asserted: a node left in the pool outlives the window.
+    ks::ui::Get_UIModelDrawManager()->Del(copy);
+    EXPECT_EQ(copiedFrames, 1);
+    EXPECT_TRUE(textured);
 }
 
 TEST_F(GuiWindow, InitUiFailsWhenTheProjectIsGone)

@@ -49,7 +49,7 @@ TEST(PatchMerge, AppliesInPlaceOrLeavesTheFileAlone)
     {
         kstest::LogCapture log;
         EXPECT_FALSE(KS_PatchList::XDelta_MERGE_File(a.file.c_str(), b.patch.c_str()));
-        EXPECT_NE(log.Take().find("Adler-32"), std::string::npos);
+        EXPECT_NE(log.Take().find("checksum mismatch"), std::string::npos);
     }
     EXPECT_TRUE(ReadFile(a.file) == a.before);
     EXPECT_FALSE(Exists(a.file + "x"));

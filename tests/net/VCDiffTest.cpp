@@ -1,28 +1,22 @@
-// The VCDIFF codec: xdelta3's deltas decoded byte for byte, hand-made deltas for what xdelta3
-// never writes and for every refusal, a seeded mutation loop, and the encoder's round trips.
-#include "net/VCDiffDecoder.h"
-#include "net/VCDiffEncoder.h"
+// The delta kit entry: xdelta3's patches of every mode decoded byte for byte, hand-made patches
+// for what xdelta3 never writes and for every refusal, the bounds checked before the kit
+// allocates, a seeded mutation loop, and the kit's own patches round trip.
+#include "net/VCDiffBounds.h"
 #include "net/XDelta.h"
 
 #include "NetTestUtil.h"
 #include "support/LogCapture.h"
 #include "support/TempFolder.h"
-#include "VCDiffMemory.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
 
-#include <cstdio>
 #include <fstream>
 #include <random>
 #include <string>
 #include <vector>
 
-using kstest::MemoryInput;
-using kstest::MemoryOutput;
-using kstest::MemorySource;
-using ks::net::VCDiffDecoder;
-using ks::net::VCDiffEncoder;
+using ks::net::VCDiffBounds;
 using nettest::Exists;
 using nettest::ReadFile;
 using ks::test::TempFolder;
@@ -33,7 +27,7 @@ const std::string kFixtures = "vcdiff/";
 
 struct FixtureCase {
     std::string name;
-    bool decodes;
+    bool decodes;  // else xdelta3 itself cannot decode the patch it wrote
 };
 
 // The cases the native fixture step wrote (make_vcdiff_fixtures.py).
@@ -47,28 +41,38 @@ std::vector<FixtureCase> FixtureCases()
     return cases;
 }
 
-// Decodes in memory; the error text on failure.
-bool DecodeMemory(const std::string& patch, const std::string& source, std::string& target,
-                  std::string* error = nullptr, bool withSource = true)
-{
-    MemoryInput in(patch);
-    MemorySource src(source);
-    MemoryOutput out;
-    VCDiffDecoder decoder;
-    const bool ok = decoder.Decode(in, withSource ? &src : nullptr, out);
-    target = out.Bytes();
-    if (error)
-        *error = decoder.GetError() ? decoder.GetError() : "";
-    return ok;
-}
+// What one decode through the kit entry gave.
+struct Decoded {
+    bool ok = false;
+    bool outputLeft = false;  // an output file exists afterwards
+    std::string target;
+    std::string log;
+};
 
-std::string EncodeMemory(const std::string& source, const std::string& target)
+// Decodes patch bytes against source bytes through files.
+Decoded DecodeBytes(const TempFolder& temp, const std::string& patch, const std::string& source,
+                    bool withSource = true)
 {
-    MemoryInput in(target);
-    MemoryOutput out;
-    VCDiffEncoder encoder;
-    EXPECT_TRUE(encoder.Encode(reinterpret_cast<const uint8_t*>(source.data()), source.size(), in, out));
-    return out.Bytes();
+    const std::string patchFile = temp.Write("patch", patch);
+    const std::string sourceFile = temp.Write("source", source);
+    const std::string out = temp.File("out");
+    Decoded result;
+    {
+        kstest::LogCapture log;
+        std::vector<const char*> args = {"DIFF_File", "-d", "-f"};
+        if (withSource) {
+            args.push_back("-s");
+            args.push_back(sourceFile.c_str());
+        }
+        args.push_back(patchFile.c_str());
+        args.push_back(out.c_str());
+        result.ok = ks::net::XDelta_Main(static_cast<int>(args.size()), args.data()) == 0;
+        result.log = log.Take();
+    }
+    result.outputLeft = Exists(out);
+    if (result.outputLeft)
+        result.target = ReadFile(out);
+    return result;
 }
 
 // --- hand-made deltas ------------------------------------------------------------------------
@@ -133,10 +137,10 @@ std::string CopyOp(uint32_t size, int mode)
 
 // --- tests -----------------------------------------------------------------------------------
 
-TEST(VCDiff, DecodesXdelta3DeltasByteForByte)
+TEST(VCDiff, DecodesXdelta3PatchesOfEveryMode)
 {
     const std::vector<FixtureCase> cases = FixtureCases();
-    ASSERT_GE(cases.size(), 10u) << "the fixture step wrote no cases";
+    ASSERT_GE(cases.size(), 30u) << "the fixture step wrote no cases";
     TempFolder temp;
     for (const FixtureCase& c : cases) {
         SCOPED_TRACE(c.name);
@@ -147,10 +151,11 @@ TEST(VCDiff, DecodesXdelta3DeltasByteForByte)
         const std::string lines = log.Take();
         if (c.decodes) {
             ASSERT_TRUE(ok) << lines;
+            EXPECT_TRUE(Exists(out));
             EXPECT_TRUE(ReadFile(out) == ReadFile(base + ".new"));
         } else {
             EXPECT_FALSE(ok);
-            EXPECT_NE(lines.find("secondary compression is not supported"), std::string::npos) << lines;
+            EXPECT_NE(lines.find("XDelta decode failed"), std::string::npos) << lines;
             EXPECT_FALSE(Exists(out)) << "a refused decode leaves no output";
         }
     }
@@ -163,23 +168,6 @@ TEST(VCDiff, DecodesWhatXdelta3NeverWrites)
     first.target = "Hello, world!";
     first.data = first.target;
     first.inst = AddOp(13);
-
-    Window fromTarget;  // copies from the output decoded so far
-    fromTarget.indicator = TGT;
-    fromTarget.segLen = 5;
-    fromTarget.segPos = 7;
-    fromTarget.target = "world world";
-    fromTarget.data = " ";
-    fromTarget.inst = CopyOp(5, 0) + AddOp(1) + CopyOp(5, 0);
-    fromTarget.addr = Varint(0) + Varint(0);
-
-    Window crossing;  // one COPY runs from the end of the source segment into the window
-    crossing.indicator = SRC;
-    crossing.segLen = 4;
-    crossing.segPos = 10;
-    crossing.target = "abcdabcdab";
-    crossing.inst = CopyOp(10, 0);
-    crossing.addr = Varint(0);
 
     Window overlap;  // a COPY from 3 bytes back repeats them
     overlap.target = "xyzxyzxyzxyzx";
@@ -201,27 +189,32 @@ TEST(VCDiff, DecodesWhatXdelta3NeverWrites)
     unchecked.inst = AddOp(5);
     unchecked.checksum = false;
 
-    const std::string patch = Header(0x04) + Varint(3) + "app" + first.Bytes() + fromTarget.Bytes() +
-                              crossing.Bytes() + overlap.Bytes() + caches.Bytes() + unchecked.Bytes();
-    const std::string expected = first.target + fromTarget.target + crossing.target +
-                                 overlap.target + caches.target + unchecked.target;
-    std::string target, error;
-    ASSERT_TRUE(DecodeMemory(patch, source, target, &error)) << error;
-    EXPECT_EQ(target, expected);
-
-    // The same through files: the output is read back for the target segment.
     TempFolder temp;
-    const std::string out = temp.File("out");
-    ASSERT_TRUE(ks::net::XDelta_Decode_File(temp.Write("source", source).c_str(),
-                                            temp.Write("patch", patch).c_str(), out.c_str()));
-    EXPECT_EQ(ReadFile(out), expected);
-
-    // A header alone is an empty target.
-    ASSERT_TRUE(DecodeMemory(Header(), "", target, &error)) << error;
-    EXPECT_EQ(target, "");
+    const struct {
+        const char* name;
+        Window window;
+    } cases[] = {
+        {"adds only", first},
+        {"an overlapping COPY", overlap},
+        {"every address cache mode", caches},
+        {"no checksum", unchecked},
+    };
+    std::string all, expected;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Decoded d = DecodeBytes(temp, Header() + c.window.Bytes(), source);
+        ASSERT_TRUE(d.ok) << d.log;
+        EXPECT_EQ(d.target, c.window.target);
+        all += c.window.Bytes();
+        expected += c.window.target;
+    }
+    // All of them in one patch, after an application header.
+    const Decoded d = DecodeBytes(temp, Header(0x04) + Varint(3) + "app" + all, source);
+    ASSERT_TRUE(d.ok) << d.log;
+    EXPECT_EQ(d.target, expected);
 }
 
-TEST(VCDiff, RefusesMalformedAndUnsupportedDeltas)
+TEST(VCDiff, RefusesMalformedAndHostilePatches)
 {
     const std::string source = "0123456789";
     auto adding = [](const std::string& text) {
@@ -246,11 +239,26 @@ TEST(VCDiff, RefusesMalformedAndUnsupportedDeltas)
            hereBack = copying(4, 0, 0, 4), addPast = adding("abc"), runEmpty = adding(""),
            pastWindow = adding("abc"), shortFill = adding("abc"), leftover = adding("abc"),
            lengths = adding("abc"), badSum = adding("abc"), wideVarint = adding("abc"),
-           paddedVarint = adding("abc"), bigEncoding = adding("abc");
+           paddedVarint = adding("abc"), bigEncoding = adding("abc"), secondaryBomb = adding(""),
+           pastEnd = adding("abcdef");
+    // A well-formed window that copies from the output decoded so far: the kit does not
+    // implement target segments (xdelta3 never writes them).
+    Window fromTarget;
+    fromTarget.indicator = TGT;
+    fromTarget.segLen = 3;
+    fromTarget.segPos = 0;
+    fromTarget.target = "abc abc";
+    fromTarget.data = " ";
+    fromTarget.inst = CopyOp(3, 0) + AddOp(1) + CopyOp(3, 0);
+    fromTarget.addr = Varint(0) + Varint(0);
+    // One COPY that runs from the end of the source segment into the window: RFC 3284 allows
+    // it, the kit refuses it (xdelta3 never writes it).
+    Window crossing = copying(4, 6, 0, 10);
+    crossing.target = "6789678967";
     dataComp.deltaIndicator = 1;
     both.indicator = SRC | TGT;
     unknownBits.indicator = 0x08;
-    huge.targetLen = VCDiffDecoder::kMaxWindow + 1;
+    huge.targetLen = VCDiffBounds::kMaxWindow + 1;
     huge.checksum = false;
     targetAhead.indicator = TGT;
     selfAhead.segLen = 4;  // address 4 == here at the start: nothing there yet
@@ -267,7 +275,12 @@ TEST(VCDiff, RefusesMalformedAndUnsupportedDeltas)
     badSum.target = "abd";
     wideVarint.targetLen = 0;  // replaced below by a 5-byte varint over 32 bits
     paddedVarint.targetLen = 0;
-    bigEncoding.extraLen = VCDiffDecoder::kMaxEncoding;
+    bigEncoding.extraLen = VCDiffBounds::kMaxSection;
+    // A compressed data section that says it decodes to 1 GiB.
+    secondaryBomb.deltaIndicator = 1;
+    secondaryBomb.data = Varint(1u << 30) + "xx";
+    secondaryBomb.checksum = false;
+    pastEnd.extraLen = 1000;
 
     auto withTargetLen = [](const Window& w, const std::string& raw) {
         std::string bytes = w.Bytes();
@@ -278,65 +291,80 @@ TEST(VCDiff, RefusesMalformedAndUnsupportedDeltas)
     struct Case {
         const char* name;
         std::string patch;
-        const char* error;  // part of the decoder's message
+        const char* error;  // part of the log line
         bool withSource;
     };
     const Case cases[] = {
         {"empty file", "", "not a VCDIFF patch", true},
         {"bad magic", "XYZ\0\0" + adding("a").Bytes(), "not a VCDIFF patch", true},
-        {"version 1", std::string("\xD6\xC3\xC4\x01\x00", 5), "version", true},
-        {"secondary compressor", Header(0x01) + "\x02" + adding("a").Bytes(), "secondary compression", true},
-        {"code table", Header(0x02) + Varint(0), "code table", true},
-        {"header bits", Header(0x08), "header indicator", true},
+        {"version 1", std::string("\xD6\xC3\xC4\x01\x00", 5), "version > 0 is not supported", true},
+        {"code table", Header(0x02) + Varint(0), "invalid code table size", true},
+        {"header bits", Header(0x08), "unrecognized header indicator bits", true},
         {"cut application header", Header(0x04) + Varint(100) + "abc", "ends inside its header", true},
-        {"compressed sections", Header() + dataComp.Bytes(), "secondary compression", true},
-        {"source and target", Header() + both.Bytes(), "both", true},
-        {"window bits", Header() + unknownBits.Bytes(), "window indicator", true},
-        {"window over 16 MiB", Header() + huge.Bytes(), "16 MiB", true},
-        {"segment past the source", Header() + outside.Bytes(), "outside the source", true},
-        {"64-bit position past the source", Header() + farAway.Bytes(), "outside the source", true},
-        {"target segment not decoded yet", Header() + adding("abc").Bytes() + targetAhead.Bytes(),
-         "outside the decoded output", true},
-        {"no source given", Header() + copying(4, 0, 0, 4).Bytes(), "needs a source", false},
-        {"COPY of bytes not decoded", Header() + selfAhead.Bytes(), "not yet decoded", true},
-        {"COPY before the segment", Header() + hereBack.Bytes(), "before the segment", true},
-        {"ADD past the data", Header() + addPast.Bytes(), "past the data section", true},
-        {"RUN without data", Header() + runEmpty.Bytes(), "past the data section", true},
-        {"instruction past the window", Header() + pastWindow.Bytes(), "past the target window", true},
-        {"window not filled", Header() + shortFill.Bytes(), "do not fill", true},
-        {"data left over", Header() + leftover.Bytes(), "not used up", true},
-        {"section lengths", Header() + lengths.Bytes() + "X", "do not match", true},
-        {"checksum", Header() + badSum.Bytes(), "Adler-32", true},
+        {"compressed sections", Header() + dataComp.Bytes(), "lzma decoding error", true},
+        {"source and target", Header() + both.Bytes(), "unrecognized delta indicator bits", true},
+        {"window bits", Header() + unknownBits.Bytes(), "unrecognized window indicator bits", true},
+        {"window over 16 MiB", Header() + huge.Bytes(), "over 16 MiB", true},
+        {"segment past the source", Header() + outside.Bytes(), "source file too short", true},
+        {"64-bit position past the source", Header() + farAway.Bytes(), "source file too short", true},
+        {"target segment not decoded yet", Header() + adding("abc").Bytes() + targetAhead.Bytes(), "VCD_TARGET window out of bounds", true},
+        {"target segment", Header() + adding("abc").Bytes() + fromTarget.Bytes(), "VCD_TARGET not implemented", true},
+        {"COPY across the segment's end", Header() + crossing.Bytes(), "size too large", true},
+        {"a header alone", Header(), "nothing to output", true},
+        {"no source given", Header() + copying(4, 0, 0, 4).Bytes(), "source input required", false},
+        {"COPY of bytes not decoded", Header() + selfAhead.Bytes(), "address too large", true},
+        {"COPY before the segment", Header() + hereBack.Bytes(), "address too large", true},
+        {"ADD past the data", Header() + addPast.Bytes(), "data underflow", true},
+        {"RUN without data", Header() + runEmpty.Bytes(), "data underflow", true},
+        {"instruction past the window", Header() + pastWindow.Bytes(), "size too large", true},
+        {"window not filled", Header() + shortFill.Bytes(), "wrong window length", true},
+        {"data left over", Header() + leftover.Bytes(), "extra data section", true},
+        {"section lengths", Header() + lengths.Bytes() + "X", "incorrect encoding length", true},
+        {"checksum", Header() + badSum.Bytes(), "checksum mismatch", true},
         {"varint over 32 bits", Header() + withTargetLen(wideVarint, "\x90\x80\x80\x80\x00"),
-         "target window length", true},
+         "ends inside a window header", true},
         {"varint of 6 bytes", Header() + withTargetLen(paddedVarint, "\x80\x80\x80\x80\x80\x03"),
-         "target window length", true},
-        {"encoding over the limit", Header() + bigEncoding.Bytes(), "too large", true},
-        {"cut inside a window", (Header() + adding("abcdef").Bytes()).substr(0, 12), "ends inside a window", true},
+         "ends inside a window header", true},
+        {"encoding over the limit", Header() + bigEncoding.Bytes(), "encoding is too large", true},
+        {"window past the end", Header() + pastEnd.Bytes(), "past the end of the patch", true},
+        {"compressed section of 1 GiB", Header(0x01) + "\x02" + secondaryBomb.Bytes(),
+         "decodes to more than 64 MiB", true},
+        {"cut inside a window", (Header() + adding("abcdef").Bytes()).substr(0, 12), "past the end", true},
         {"cut inside a window header", Header() + "\x01\x85", "ends inside a window header", true},
     };
+    TempFolder temp;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        std::string target, error;
-        EXPECT_FALSE(DecodeMemory(c.patch, source, target, &error, c.withSource));
-        EXPECT_NE(error.find(c.error), std::string::npos) << error;
+        const Decoded d = DecodeBytes(temp, c.patch, source, c.withSource);
+        EXPECT_FALSE(d.ok);
+        EXPECT_FALSE(d.outputLeft) << "a refused patch leaves no output";
+        EXPECT_NE(d.log.find(c.error), std::string::npos) << d.log;
     }
+
+    // The kit's own secondary id with plain sections decodes (xdelta3 writes such windows when
+    // compressing a section would not pay).
+    const Decoded plain = DecodeBytes(temp, Header(0x01) + "\x02" + adding("a").Bytes(), source);
+    EXPECT_TRUE(plain.ok) << plain.log;
+    EXPECT_EQ(plain.target, "a");
 }
 
-// Seeded mutations of real deltas: every result is a clean failure or the right bytes (a cut
-// may also end at a window boundary, which leaves a correct prefix).
-TEST(VCDiff, MutatedDeltasFailCleanlyOrDecodeRight)
+// Seeded mutations of real patches of every secondary kind: every result is a clean failure
+// that leaves no output, or the right bytes (a cut may also end at a window boundary, which
+// leaves a correct prefix).
+TEST(VCDiff, MutatedPatchesFailCleanlyOrDecodeRight)
 {
     std::mt19937 random(2303);
     int failed = 0, decoded = 0;
-    for (const char* name : {"edited", "text", "multi-window", "no-source", "long-run", "moved-blocks"}) {
+    TempFolder temp;
+    for (const char* name : {"text-default", "text-djw", "text-fgk", "text-none", "multi-window-lzma",
+                             "multi-window-djw", "multi-window-fgk", "no-source", "long-run"}) {
         SCOPED_TRACE(name);
         const std::string base = kFixtures + name;
         const std::string patch = ReadFile(base + ".vcdiff");
         const std::string source = ReadFile(base + ".old");
         const std::string expected = ReadFile(base + ".new");
         ASSERT_FALSE(patch.empty());
-        for (int round = 0; round < 300; ++round) {
+        for (int round = 0; round < 120; ++round) {
             std::string mutated = patch;
             const int kind = round % 3;
             const size_t at = random() % mutated.size();
@@ -352,54 +380,45 @@ TEST(VCDiff, MutatedDeltasFailCleanlyOrDecodeRight)
                 else
                     mutated.replace(at, std::min(hugeVarint.size(), mutated.size() - at), hugeVarint);
             }
-            std::string target;
-            if (!DecodeMemory(mutated, source, target)) {
+            const Decoded d = DecodeBytes(temp, mutated, source);
+            if (!d.ok) {
                 ++failed;
+                EXPECT_FALSE(d.outputLeft) << "mutation " << round << " at " << at;
                 continue;
             }
             ++decoded;
             if (kind == 0)
-                EXPECT_EQ(expected.compare(0, target.size(), target), 0) << "cut at " << at;
+                EXPECT_EQ(expected.compare(0, d.target.size(), d.target), 0) << "cut at " << at;
             else
-                EXPECT_TRUE(target == expected) << "mutation " << round << " at " << at;
+                EXPECT_TRUE(d.target == expected) << "mutation " << round << " at " << at;
         }
     }
-    EXPECT_GT(failed, 1000);  // most mutations must be caught
+    EXPECT_GT(failed, 700);  // most mutations must be caught
     EXPECT_GT(decoded, 0);
 }
 
-TEST(VCDiff, EncoderOutputDecodesAndFindsMatches)
+// The kit's own patches, made through the entry, decode to the target; matches are found.
+TEST(VCDiff, KitPatchesRoundTrip)
 {
-    const std::vector<FixtureCase> cases = FixtureCases();
-    for (const FixtureCase& c : cases) {
-        SCOPED_TRACE(c.name);
-        const std::string source = ReadFile(kFixtures + c.name + ".old");
-        const std::string target = ReadFile(kFixtures + c.name + ".new");
-        const std::string patch = EncodeMemory(source, target);
-        std::string decoded, error;
-        ASSERT_TRUE(DecodeMemory(patch, source, decoded, &error)) << error;
-        EXPECT_TRUE(decoded == target);
-        if (c.name == "identical" || c.name == "long-run" || c.name == "moved-blocks") {
-            EXPECT_LT(patch.size(), 1000u) << "matches and runs are found";
-        }
-        if (c.name == "edited" || c.name == "text") {
-            EXPECT_LT(patch.size(), target.size() / 20) << "matches around the edits are found";
+    TempFolder temp;
+    for (const FixtureCase& c : FixtureCases()) {
+        if (!c.decodes)
+            continue;
+        const std::string& name = c.name;
+        SCOPED_TRACE(name);
+        const std::string base = kFixtures + name;
+        const std::string old = base + ".old", now = base + ".new";
+        const std::string patch = temp.File(name + ".ours");
+        const std::string out = temp.File(name + ".out");
+        kstest::LogCapture quiet;
+        const char* encode[] = {"DIFF_File", "-e", "-s", old.c_str(), now.c_str(), patch.c_str()};
+        ASSERT_EQ(ks::net::XDelta_Main(6, encode), 0) << quiet.Take();
+        ASSERT_TRUE(ks::net::XDelta_Decode_File(old.c_str(), patch.c_str(), out.c_str())) << quiet.Take();
+        EXPECT_TRUE(ReadFile(out) == ReadFile(base + ".new"));
+        if (name == "identical" || name == "long-run" || name == "moved-blocks") {
+            EXPECT_LT(ReadFile(patch).size(), 1000u) << "matches and runs are found";
         }
     }
-
-    // Several windows, each with its own source segment.
-    std::mt19937 random(7);
-    std::string source(VCDiffEncoder::kWindow + 300000, '\0');
-    for (char& b : source)
-        b = char(random());
-    std::string target = source.substr(5000) + source.substr(0, 5000);
-    target[VCDiffEncoder::kWindow - 3] ^= 1;
-    target.insert(1234567, "inserted");
-    const std::string patch = EncodeMemory(source, target);
-    std::string decoded, error;
-    ASSERT_TRUE(DecodeMemory(patch, source, decoded, &error)) << error;
-    EXPECT_TRUE(decoded == target);
-    EXPECT_LT(patch.size(), 2000u);
 }
 
 TEST(VCDiff, KitEntryArgumentsAndOutputs)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # The vcdiff tool (under Wine) against Debian's xdelta3, both ways, on the fixture pairs: the
-# tool decodes xdelta3's deltas, and xdelta3 decodes the tool's.
+# tool decodes xdelta3's patches of every mode, and xdelta3 decodes the tool's.
 #   vcdiff_interop.sh <vcdiff.exe> <fixture folder> <scripts/wine-run>
 set -euo pipefail
 tool=$1
@@ -27,13 +27,13 @@ check() {  # description, command...
 
 while IFS=$'\t' read -r name kind; do
     [ "$kind" = decode ] || continue
-    check "$name: the tool decodes xdelta3's delta" \
+    check "$name: the tool decodes xdelta3's patch" \
         bash -c "'$wine' '$tool' -d -s '$name.old' '$name.vcdiff' '$work/$name.dec' && cmp '$work/$name.dec' '$name.new'"
-    check "$name: xdelta3 decodes the tool's delta" \
+    check "$name: xdelta3 decodes the tool's patch" \
         bash -c "'$wine' '$tool' -e -s '$name.old' '$name.new' '$work/$name.ours' && \
                  xdelta3 -d -s '$name.old' '$work/$name.ours' '$work/$name.xd' && cmp '$work/$name.xd' '$name.new'"
 done <cases.txt
-check "no source: xdelta3 decodes the tool's delta" \
+check "no source: xdelta3 decodes the tool's patch" \
     bash -c "'$wine' '$tool' -e no-source.new '$work/alone.ours' && \
              xdelta3 -d '$work/alone.ours' '$work/alone.xd' && cmp '$work/alone.xd' no-source.new"
 

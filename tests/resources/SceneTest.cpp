@@ -121,7 +121,12 @@ TEST_F(Scene, RootSpansTheViewWithItsMeshColourAndFrameHooks)
     std::vector<std::string> children;
     for (const SceneNode* child : root->children)
         children.push_back(child->path);
-    EXPECT_EQ(children, (std::vector<std::string>{"move", "select", "exit", "min", "logo", "warning", "line_2"}));
+    EXPECT_EQ(children, (std::vector<std::string>{"move", "select", "logo", "warning", "line_2"}));
+    // The title icons hang under the drag strip: a press that an icon takes stops there.
+    children.clear();
+    for (const SceneNode* child : Find("move")->children)
+        children.push_back(child->path);
+    EXPECT_EQ(children, (std::vector<std::string>{"move/exit", "move/min"}));
     for (const auto& node : s_Nodes) {
         if (node.get() == root)
             continue;
@@ -226,10 +231,10 @@ TEST_F(Scene, PagesAndTheirControls)
                 raised.insert(Int(node.get(), "Button", "Event Off"));
         EXPECT_EQ(raised, events) << page;
     }
-    EXPECT_EQ(Int(Find("exit"), "Button", "Event Off"), 101);
-    EXPECT_EQ(Text(Find("exit"), "Texture", "0 Name"), "Resources/Ver.2/Icon_System_Close.png");
-    EXPECT_EQ(Int(Find("min"), "Button", "Event Off"), 103);
-    EXPECT_EQ(Text(Find("min"), "Texture", "0 Name"), "Resources/Ver.2/Icon_System_Min.png");
+    EXPECT_EQ(Int(Find("move/exit"), "Button", "Event Off"), 101);
+    EXPECT_EQ(Text(Find("move/exit"), "Texture", "0 Name"), "Resources/Ver.2/Icon_System_Close.png");
+    EXPECT_EQ(Int(Find("move/min"), "Button", "Event Off"), 103);
+    EXPECT_EQ(Text(Find("move/min"), "Texture", "0 Name"), "Resources/Ver.2/Icon_System_Min.png");
 }
 
 TEST_F(Scene, ButtonsDrawInColour14AndMatchTheButtonTable)

@@ -7,6 +7,8 @@
 #include <lua.hpp>
 
 #include <initializer_list>
+#include <set>
+#include <sstream>
 #include <string>
 #include <utility>
 
@@ -308,3 +310,74 @@ TEST_F(Scripts, WithoutTheWindowNothingIsShown)
 }
 
 }  // namespace
+
+namespace {
+
+// The block of the scene node whose UI Event unit has this id, below branch; null when none has.
+ks::file::KSS_Branch* NodeById(ks::file::KS_Json& scene, ks::file::KSS_Branch* branch, int id)
+{
+    for (const auto& member : branch->m_list) {
+        ks::file::KSS_Branch* child = member.Child();
+        if (!child)
+            continue;
+        ks::file::KSS_Branch* event = scene.FindBranch("UI Event", child);
+        if (event && IntValue(scene, "Event ID", event) == id && scene.FindBranch("Mesh", child))
+            return child;
+        if (ks::file::KSS_Branch* found = NodeById(scene, child, id))
+            return found;
+    }
+    return nullptr;
+}
+
+}  // namespace
+
+// Model_Set_Color changes a node's Color unit and nothing else: every node that a script colours
+// needs one. The run below reaches every Model_Set_Color call of the scripts (both free-space
+// outcomes, the start-up box both ways), so a new call site without a run fails here too.
+TEST_F(Scripts, EveryNodeTheScriptsColourHasAColourUnit)
+{
+    ASSERT_EQ(Start(), "");
+    ASSERT_EQ(Run(R"lua(
+coloured, sites = {}, {}
+main_install.UI_Main.Reset_Touch = function() end
+function Model_Set_Color(root, id, r, g, b, a)
+    coloured[#coloured + 1] = id
+    local caller = debug.getinfo(2, "Sl")
+    sites[caller.source .. ":" .. caller.currentline] = true
+end
+function Model_Set_Text() end
+function Model_Set_Check() end
+function WinUtil_BackSlash_To_Slash(path) return (path:gsub("\\", "/")) end
+function WinUtil_ConverterUTF8(text) return text end
+function main_install:Send_Post() end
+for _, free in ipairs({1000, 0}) do
+    WinUtil_DiskFreeSpace_MB = function() return free end
+    main_install:OnAgree()
+    main_install:AutoRunUnCheck()
+    main_install:AutoRunCheck()
+end
+)lua"),
+              "");
+
+    for (const char* name : kScripts) {
+        std::istringstream source(EmbeddedBytes(name));
+        std::string line;
+        for (int number = 1; std::getline(source, line); ++number)
+            if (line.find("Model_Set_Color(") != std::string::npos && line.find("function") == std::string::npos) {
+                EXPECT_EQ(Eval("sites['script/" + std::string(name) + ":" + std::to_string(number) + "']"), "true")
+                    << name << ":" << number << " is not reached here";
+            }
+    }
+
+    ks::file::KS_Json scene;
+    ASSERT_TRUE(LoadEmbeddedJson(scene, "main_install.kss"));
+    std::set<int> ids;
+    for (int i = 1; Eval("coloured[" + std::to_string(i) + "]") != "nil"; ++i)
+        ids.insert(std::stoi(Eval("coloured[" + std::to_string(i) + "]")));
+    EXPECT_EQ(ids, (std::set<int>{2011, 2012, 2018}));
+    for (int id : ids) {
+        ks::file::KSS_Branch* node = NodeById(scene, scene.GetRoot(), id);
+        ASSERT_NE(node, nullptr) << id;
+        EXPECT_NE(scene.FindBranch("Color", node), nullptr) << "node " << id << " has no Color unit";
+    }
+}

@@ -221,6 +221,21 @@ TEST_F(ListFill, RefillReplacesTheItems)
 }
 
 // Items that the scene build placed ("Count" in the board's block) are the index's too.
+// An item brought to the front (event type 6) stays in the index, so that a refill gives it
+// back with the others.
+TEST_F(ListFill, ItemBroughtToTheFrontStaysIndexed)
+{
+    Fill(Text());
+    KS_UIModelDraw* second = List()->m_Children[2];
+    table.m_EventMap[901] = Event(901, 6);
+    table.Process(KSS_UI_Event_Stack(901, root, second, KSS_UI_Event_Stack::kNoValue));
+    ASSERT_EQ(List()->m_Children.back(), second);
+    EXPECT_EQ(Index(), "0=0 1=1 2=2 65536=3 65537=4");
+    Data(2);
+    Fill(Text());
+    EXPECT_EQ(Children(), "keep@0,0#-1 item@-80,0#0 item@0,0#1");
+}
+
 TEST_F(ListFill, RefillGivesBackTheBuiltItems)
 {
     const std::string board = "\"UI Event\": {\"Type\": 11, \"Count\": 1, \"Event ID\": 2, \"Call ID\": 0, "

@@ -453,9 +453,10 @@ TEST_F(EventValues, FileExistsRows)
         EXPECT_EQ(QueueText(table), c.queue);
     }
 
-    // With the load directory in use, a plain frame name is tested where the frame loads from,
-    // and handed on as the frame holds it (type 8's Add puts the directory in front again).
-    tex->m_Frames[0]->m_Name = "there.png";
+    // A frame added under the load directory holds the directory in front of its name: that
+    // file is tested, and while the directory is in use the name goes on without it (type 8's
+    // Add puts it in front again).
+    tex->m_Frames[0]->m_Name = there;
     ks::ui::Set_Load_Dir(folder.Path().c_str());
     table.Release();
     table.m_EventMap[900] = Event(900, 27, 81, 60, 0, 50);

@@ -244,6 +244,54 @@ TEST_F(NodeTree, AddChildMovesANodeAndRefusesCycles)
     EXPECT_EQ(bar->Get_Child_Count(), 0u);
 }
 
+// A child moved within its parent stays in the records of the parent's KSS, List Board and
+// Model Node units; one that leaves for another parent drops out of them.
+TEST_F(NodeTree, MovesWithinTheParentKeepTheUnitsRecords)
+{
+    auto* kss = AddUnit<KS_UI_Unit_KSS>(root);
+    auto* board = AddUnit<KS_UI_Unit_ListBoard>(root);
+    auto* items = AddUnit<KS_UI_Unit_Node>(root);
+    kss->Insert("b.kss");
+    kss->Set_Draw(0, b);
+    board->Set_Draw(7, b);
+    items->Add_Item(b);
+    auto order = [this]() {
+        std::string text;
+        for (const KS_UIModelDraw* child : root->m_Children)
+            text += (text.empty() ? "" : ",") + child->m_Name;
+        return text;
+    };
+    struct Move {
+        const char* name;
+        bool (*run)(KS_UIModelDraw* parent, KS_UIModelDraw* child);
+        const char* order;
+    };
+    const Move moves[] = {
+        {"Last_Child", [](KS_UIModelDraw* p, KS_UIModelDraw* c) { return p->Last_Child(c); }, "a,scene,host,track,b"},
+        {"First_Child", [](KS_UIModelDraw* p, KS_UIModelDraw* c) { return p->First_Child(c); }, "b,a,scene,host,track"},
+        {"Down_Child", [](KS_UIModelDraw* p, KS_UIModelDraw* c) { return p->Down_Child(c); }, "a,b,scene,host,track"},
+        {"Up_Child", [](KS_UIModelDraw* p, KS_UIModelDraw* c) { return p->Up_Child(c); }, "b,a,scene,host,track"},
+        {"Add_Child", [](KS_UIModelDraw* p, KS_UIModelDraw* c) { p->Add_Child(c); return true; }, "a,scene,host,track,b"},
+        {"Last_Child of the last", [](KS_UIModelDraw* p, KS_UIModelDraw* c) { return p->Last_Child(c); },
+         "a,scene,host,track,b"},
+    };
+    for (const Move& move : moves) {
+        EXPECT_TRUE(move.run(root, b)) << move.name;
+        EXPECT_EQ(order(), move.order) << move.name;
+        EXPECT_EQ(b->m_Parent, root) << move.name;
+        EXPECT_EQ(kss->Get_Draw(0), b) << move.name;
+        EXPECT_TRUE(root->Is_SubScene(b)) << move.name;
+        EXPECT_EQ(board->Get_Draw(7), b) << move.name;
+        EXPECT_TRUE(items->HasItem(b)) << move.name;
+        EXPECT_EQ(items->m_ItemCount, 1) << move.name;
+    }
+    track->Add_Child(b);
+    EXPECT_EQ(kss->Get_Draw(0), nullptr);
+    EXPECT_EQ(board->Get_Draw(7), nullptr);
+    EXPECT_FALSE(items->HasItem(b));
+    EXPECT_EQ(items->m_ItemCount, 0);
+}
+
 TEST_F(NodeTree, RemoveParentAndDeleteAllChild)
 {
     b->Remove_Parent();
@@ -447,6 +495,14 @@ TEST_F(NodeTree, NodeItems)
     }
     Model_Add_NodeItem(a, nullptr);
     EXPECT_EQ(items->m_ItemCount, 2);
+    // A child of the node that the unit does not record yet: recorded, and a child once.
+    KS_UIModelDraw* loose = MakeNode("loose", 0);
+    a->Add_Child(loose);
+    Model_Add_NodeItem(a, loose);
+    EXPECT_EQ(items->m_ItemCount, 3);
+    EXPECT_TRUE(items->HasItem(loose));
+    EXPECT_EQ(a->Get_Child_Count(), 3u);
+    EXPECT_EQ(a->m_Children.back(), loose);
     KS_UIModelDraw* stray = MakeNode("stray", 0);
     Model_Add_NodeItem(b, stray);  // no Node unit
     EXPECT_EQ(b->Get_Child_Count(), 0u);

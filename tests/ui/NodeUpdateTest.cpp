@@ -283,6 +283,9 @@ TEST_F(NodeUpdate, NodeUnitStacksItems)
         };
         EXPECT_FLOAT_EQ(edge("i2") - edge("i1"), type ? 40.0f : 20.0f);
         EXPECT_FLOAT_EQ(edge("i3") - edge("i1"), type ? 90.0f : 50.0f);
+        // Brought to the front, an item is still the unit's and still updated.
+        EXPECT_TRUE(root->Last_Child(Named(root, "i1")));
+        EXPECT_EQ(Updated(root, {"i1", "i2", "unlisted"}), "i1,i2");
     }
 }
 
@@ -296,46 +299,76 @@ TEST_F(NodeUpdate, RenderTargetChildren)
     EXPECT_EQ(Updated(root, {"shown", "s1", "self", "z1"}), "shown,self,z1");
 }
 
-// Move units of Condition 3, 4 and 5 keep their range on the parent's mesh; the position moves
-// with the range and the drag position follows.
+// Move units of Condition 3, 4 and 5 keep their range centred on the parent's mesh: the knob's
+// position (the unit's "Pos") is re-expressed in the moved range, the drag position follows it,
+// and the node's own position is left as authored.
 TEST_F(NodeUpdate, MoveReanchoring)
 {
     struct Row {
         int condition;
         float left, top;
-        float posX, posY;  // expected afterwards, from 7 and 9
+        float posX, posY;  // the unit's afterwards, from 30 and 20
         float range[4];
     };
     const Row rows[] = {
-        {3, -10, -10, 7 - 40, 9, {-50, -10, 50, 10}},
-        {4, -10, -10, 7, 9 - 20, {-10, -30, 10, 30}},
-        {5, -10, -10, 7 - 40, 9 - 20, {-50, -30, 50, 30}},
-        {5, -50, -10, 7, 9 - 20, {-50, -30, 10, 30}},
-        {3, -50, -10, 7, 9, {-50, -10, 10, 10}},
-        {1, -10, -10, 7, 9, {-10, -10, 10, 10}},
+        {3, -10, -10, 30 - 40, 20, {-50, -10, 50, 10}},
+        {4, -10, -10, 30, 20 - 20, {-10, -30, 10, 30}},
+        {5, -10, -10, 30 - 40, 20 - 20, {-50, -30, 50, 30}},
+        {5, -50, -10, 30, 20 - 20, {-50, -30, 10, 30}},
+        {3, -50, -10, 30, 20, {-50, -10, 10, 10}},
+        {1, -10, -10, 30, 20, {-10, -10, 10, 10}},
     };
     for (const Row& row : rows) {
-        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 60, 1, "", {NodeSpec{"knob"}}});
+        const std::string move = "\"Move\": {\"Type\": 7, \"Condition\": " + std::to_string(row.condition) +
+                                 ", \"Left\": " + std::to_string(row.left) + ", \"Top\": " + std::to_string(row.top) +
+                                 ", \"Right\": 10, \"Bottom\": 10, \"Pos x\": 30, \"Pos y\": 20}, ";
+        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 60, 1, "", {
+            NodeSpec{"knob", 10, 10, 1, "\"Pos x\": 7, \"Pos y\": 9, " + move}}});
         KS_UIModelDraw* knob = Named(root, "knob");
-        auto* move = static_cast<KS_UI_Unit_Move*>(knob->m_Model->Add_Unit(UNIT_MOVE));
-        move->m_Condition = row.condition;
-        move->m_Left = row.left;
-        move->m_Top = row.top;
-        move->m_Right = 10;
-        move->m_Bottom = 10;
-        move->m_DragX = move->m_DragY = -1;
-        knob->m_Model->Set_Position(7, 9, 0);
+        auto* unit = knob->m_Model->Get<KS_UI_Unit_Move>();
+        ASSERT_NE(unit, nullptr);
         root->Update(0, 0);
         const std::string what = std::to_string(row.condition) + " " + std::to_string(row.left);
-        EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[0], row.posX) << what;
-        EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[1], row.posY) << what;
-        EXPECT_FLOAT_EQ(move->m_Left, row.range[0]) << what;
-        EXPECT_FLOAT_EQ(move->m_Top, row.range[1]) << what;
-        EXPECT_FLOAT_EQ(move->m_Right, row.range[2]) << what;
-        EXPECT_FLOAT_EQ(move->m_Bottom, row.range[3]) << what;
-        const bool moved = row.posX != 7 || row.posY != 9 || row.range[2] != 10;
-        EXPECT_FLOAT_EQ(move->m_DragX, moved ? row.posX : -1) << what;
+        EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[0], 7) << what;
+        EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[1], 9) << what;
+        EXPECT_FLOAT_EQ(unit->m_PosX, row.posX) << what;
+        EXPECT_FLOAT_EQ(unit->m_PosY, row.posY) << what;
+        EXPECT_FLOAT_EQ(unit->m_DragX, row.posX) << what;
+        EXPECT_FLOAT_EQ(unit->m_DragY, row.posY) << what;
+        EXPECT_FLOAT_EQ(unit->m_Left, row.range[0]) << what;
+        EXPECT_FLOAT_EQ(unit->m_Top, row.range[1]) << what;
+        EXPECT_FLOAT_EQ(unit->m_Right, row.range[2]) << what;
+        EXPECT_FLOAT_EQ(unit->m_Bottom, row.range[3]) << what;
     }
+}
+
+// Parent 100 wide, Condition 3, box -10..10, "Pos x" 30: re-anchored, the knob stands at -10,
+// and a drag of one pixel moves it one pixel; the node's saved position stays as authored.
+TEST_F(NodeUpdate, MoveReanchoringThenDraggingOnePixel)
+{
+    const std::string move =
+        R"("Move": {"Type": 7, "Condition": 3, "Left": -10, "Top": -10, "Right": 10, "Bottom": 10, "Pos x": 30}, )";
+    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 60, 1, kCentred, {NodeSpec{"knob", 10, 10, 1, kCentred + move}}});
+    KS_UIModelDraw* knob = Named(root, "knob");
+    auto knobX = [&]() {
+        root->Update(0, 0);
+        return knob->m_MeshDraw->m_WorldMatrix.m[12] - root->m_MeshDraw->m_WorldMatrix.m[12];
+    };
+    EXPECT_FLOAT_EQ(knobX(), -10.0f);
+    EXPECT_FLOAT_EQ(knobX(), -10.0f) << "re-anchored once";
+    const float at[2] = {knob->m_MeshDraw->m_WorldMatrix.m[12], knob->m_MeshDraw->m_WorldMatrix.m[13]};
+    const float by[2] = {at[0] + 1.0f, at[1]};
+    root->Touch_Down(at, nullptr, false);
+    root->Touch_Drag(by, nullptr, false);
+    root->Touch_Up(by, nullptr, false);
+    EXPECT_FLOAT_EQ(knobX(), -9.0f);
+    EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[0], 0.0f);
+    ASSERT_EQ(root->Save_File(m_Folder.File("knob.kss").c_str()), 1);
+    KS_UIModelDraw* saved = Get_UIModelDrawManager()->New();
+    m_Loaded.push_back(saved);
+    ASSERT_TRUE(saved->Load_File(m_Folder.File("knob.kss").c_str()));
+    EXPECT_FLOAT_EQ(Named(saved, "knob")->m_Model->m_Pos[0], 0.0f);
+    EXPECT_FLOAT_EQ(Named(saved, "knob")->m_Model->Get<KS_UI_Unit_Move>()->m_PosX, -9.0f);
 }
 
 // A test-made timeline: the node's "Position" follows its track while playing, holds while

@@ -7,6 +7,10 @@
 #include "renderer/KS_Texture.h"
 #include "renderer/KS_WritableTexManager.h"
 #include "ui/KS_UIColor.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDraw.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/LoadDir.h"
 
@@ -182,6 +186,60 @@ TEST_F(PictureUnits, SetAtlasKeepsFramesOnlyForAnEmptyName)
     EXPECT_EQ(tex.m_Frames[0]->m_Texture, nullptr);
 }
 
+// A node's Update_Atlas, after the atlas is read again with every sprite moved: the Texture and
+// Mask frames of the node and of all its descendants take the new rectangles.
+TEST_F(PictureUnits, NodeUpdateAtlasReadsTheSubtreesMovedSprites)
+{
+    KS_UIModelDrawManager* nodes = Get_UIModelDrawManager();
+    auto node = [&](const char* name, KS_UIModelDraw* parent) {
+        KS_UIModelDraw* made = nodes->New();
+        EXPECT_TRUE(made->Create(Get_UIModelManager()->New(name)));
+        if (parent)
+            parent->Add_Child(made);
+        return made;
+    };
+    KS_UIModelDraw* top = node("top", nullptr);
+    KS_UIModelDraw* child = node("child", top);
+    KS_UIModelDraw* grandchild = node("grandchild", child);
+    auto* topTex = static_cast<KS_UI_Unit_Tex*>(top->m_Model->Add_Unit(UNIT_TEX));
+    auto* childMask = static_cast<KS_UI_Unit_Mask*>(child->m_Model->Add_Unit(UNIT_MASK));
+    auto* deepTex = static_cast<KS_UI_Unit_Tex*>(grandchild->m_Model->Add_Unit(UNIT_TEX));
+    topTex->Set_Atlas(mad.c_str());
+    topTex->Add("spr3");
+    childMask->Set_Atlas(mad.c_str());
+    ASSERT_TRUE(childMask->Add_Rect("spr5", kQuarter));
+    deepTex->Set_Atlas(mad.c_str());
+    deepTex->Add("spr60");
+    ASSERT_EQ(topTex->GetCount(), 1);
+    ASSERT_EQ(deepTex->GetCount(), 1);
+    const std::vector<float> before = UV(topTex->m_Frames[0]);
+
+    // The same page described again, sprite i where sprite 63 - i was.
+    ks::renderer::KS_AtlasManager* atlases = ks::renderer::KS_AtlasManager::Get_AtlasManager();
+    ASSERT_TRUE(atlases->UnloadAtlas(atlases->GetAtlas(mad.c_str())));
+    std::vector<kstest::MadSprite> moved;
+    for (int i = 0; i < 64; ++i) {
+        const int x = (63 - i) % 8 * 8, y = (63 - i) / 8 * 8;
+        moved.push_back({"spr" + std::to_string(i), x, y, x + 8, y + 8});
+    }
+    const std::string text = kstest::MadText(64, 64, {m_Folder.File("spr.png")}, {moved});
+    ASSERT_TRUE(kstest::WriteBytes(mad, std::vector<uint8_t>(text.begin(), text.end())));
+    ASSERT_NE(atlases->GetAtlas(mad.c_str()), nullptr);
+
+    top->Update_Atlas();
+    auto spriteUV = [&](const char* name) {
+        const ks::renderer::KSS_AtlasSprite* sprite = atlases->FindSprite(name);
+        EXPECT_NE(sprite, nullptr) << name;
+        return sprite ? std::vector<float>{sprite->m_TexLeft, sprite->m_TexTop, sprite->m_TexRight, sprite->m_TexBottom}
+                      : std::vector<float>();
+    };
+    EXPECT_EQ(UV(topTex->m_Frames[0]), spriteUV("spr3"));
+    EXPECT_NE(UV(topTex->m_Frames[0]), before);
+    EXPECT_EQ(UV(childMask->m_Frames[0]), spriteUV("spr5"));
+    EXPECT_EQ(UV(deepTex->m_Frames[0]), spriteUV("spr60"));
+    nodes->Del(top);
+}
+
 TEST_F(PictureUnits, TextureBlockRoundTripsAndSkipsMissingFrames)
 {
     KS_UI_Unit_Tex tex;
@@ -213,7 +271,7 @@ TEST_F(PictureUnits, TextureBlockRoundTripsAndSkipsMissingFrames)
 TEST_F(PictureUnits, DotSlashNamesAndTheLoadDirectory)
 {
     // Names read from a block lose a leading "./"; a name of just "./" becomes empty (and fails
-    // to load). With a load directory, the frame loads from it but keeps its name as given.
+    // to load). With a load directory, a plain name is stored with the directory in front.
     Set_Load_Dir(m_Folder.Path().c_str());
     const std::string block = "{\"Texture\":{\"Type\":1,\"Count\":3,\"Option\":0,\"Select\":0,\"MAD File\":\"\","
                               "\"0 Name\":\"./" + Name(a) + "\",\"0 left\":0,\"0 top\":0,\"0 right\":1,\"0 bottom\":1,"
@@ -222,22 +280,39 @@ TEST_F(PictureUnits, DotSlashNamesAndTheLoadDirectory)
     KS_UI_Unit_Tex tex;
     LoadBlock(tex, block);
     ASSERT_EQ(tex.GetCount(), 2);
-    EXPECT_EQ(tex.m_Frames[0]->m_Name, Name(a));
+    EXPECT_EQ(tex.m_Frames[0]->m_Name, a);
     EXPECT_NE(tex.m_Frames[0]->m_Texture, nullptr);
-    EXPECT_EQ(tex.m_Frames[1]->m_Name, Name(b));
+    EXPECT_EQ(tex.m_Frames[1]->m_Name, b);
     // Saved and copied under the same directory, the directory is never named twice.
     const std::string saved = BlockText(tex);
     EXPECT_EQ(saved.find(m_Folder.Path()), std::string::npos);
     KS_UI_Unit_Tex copy;
     tex.Copy(&copy);
     ASSERT_EQ(copy.GetCount(), 2);
-    EXPECT_EQ(copy.m_Frames[1]->m_Name, Name(b));
+    EXPECT_EQ(copy.m_Frames[1]->m_Name, b);
     EXPECT_EQ(UV(copy.m_Frames[1]), (std::vector<float>{0, 0, 0.5f, 1}));
     // With a MAD File, names are sprite names: the directory is not put in front.
     KS_UI_Unit_Mask mask;
     EXPECT_TRUE(mask.Set_Atlas(Name(mad).c_str()));
     EXPECT_TRUE(mask.Add_Rect("spr1", kQuarter));
+    EXPECT_EQ(mask.m_Frames[0]->m_Name, "spr1");
+    // Frames that load only when shown, added under the directory.
+    KS_UI_Unit_Tex lazy;
+    lazy.Set_Option(1);
+    lazy.Add(Name(a).c_str());
+    lazy.Add(Name(b).c_str());
+
+    // Once the directory is cleared (as the UI start does after the build) the frames still name
+    // their files: they load, copy and save with the directory.
     Set_Load_Dir(nullptr);
+    lazy.Select(1);
+    EXPECT_NE(lazy.Get_Texture(), nullptr);
+    KS_UI_Unit_Tex later;
+    tex.Copy(&later);
+    ASSERT_EQ(later.GetCount(), 2);
+    EXPECT_EQ(later.m_Frames[0]->m_Name, a);
+    EXPECT_NE(later.m_Frames[0]->m_Texture, nullptr);
+    EXPECT_NE(BlockText(tex).find(m_Folder.Path()), std::string::npos);
 }
 
 TEST_F(PictureUnits, CopyTakesOptionFramesAndSelection)

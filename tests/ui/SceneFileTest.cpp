@@ -239,6 +239,25 @@ TEST_F(SceneFile, SubScenes)
     EXPECT_FALSE(bare->Remove_SubScene(0));
 }
 
+// A sub-scene brought to the front stays the KSS unit's: it is not written as a child, and the
+// scene read back holds it once.
+TEST_F(SceneFile, SubSceneBroughtToTheFrontStaysOne)
+{
+    folder.Write("s1.kss", Scene(NodeSpec{"s1"}));
+    folder.Write("s2.kss", Scene(NodeSpec{"s2"}));
+    const std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 2, \"0 Child\": \"" + folder.File("s1") +
+                            "\", \"1 Child\": \"" + folder.File("s2") + "\"}, ";
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, kss, {NodeSpec{"own"}}})));
+    ASSERT_EQ(Order(host), "own,s1,s2");
+    KS_UIModelDraw* s1 = host->m_Children[1];
+    EXPECT_TRUE(host->Last_Child(s1));
+    EXPECT_EQ(Order(host), "own,s2,s1");
+    EXPECT_TRUE(host->Is_SubScene(s1));
+    ASSERT_EQ(host->Save_File(folder.File("front.kss").c_str()), 1);
+    EXPECT_EQ(ReadAll(folder.File("front.kss")).find("\"s1\""), std::string::npos);
+    EXPECT_EQ(Order(Load(folder.File("front.kss"))), "own,s1,s2");
+}
+
 TEST_F(SceneFile, AddSceneNamesTheNewChild)
 {
     KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, "", {NodeSpec{"a"}}})));

@@ -136,9 +136,14 @@ TEST_F(SpineUnitTest, UpdateEditSelectsByNameAndWraps)
     EXPECT_FLOAT_EQ(unit.m_Instance->m_Time, 0.25f);
     unit.Update_Edit("one", 1.5f);
     EXPECT_FLOAT_EQ(unit.m_Instance->m_Time, 0.5f);
-    unit.Update_Edit("missing", 0.1f);  // ignored
-    EXPECT_EQ(unit.m_Instance->m_AnimationName, "one");
-    EXPECT_FLOAT_EQ(unit.m_Instance->m_Time, 0.5f);
+    // A name the skeleton lacks leaves no animation playing.
+    unit.Update_Edit("missing", 0.1f);
+    EXPECT_EQ(unit.m_Instance->m_Animation, nullptr);
+    EXPECT_EQ(unit.m_Instance->m_AnimationName, "");
+    EXPECT_FLOAT_EQ(unit.m_Instance->m_Duration, 0.0f);
+    EXPECT_FLOAT_EQ(unit.m_Instance->m_Time, 0.0f);
+    unit.Update(0.25f);
+    EXPECT_FLOAT_EQ(unit.m_Instance->m_Time, 0.0f);
     unit.Update_Edit("zero", 3);
     EXPECT_EQ(unit.m_Instance->m_AnimationName, "zero");
     EXPECT_FLOAT_EQ(unit.m_Instance->m_Time, 0.0f);

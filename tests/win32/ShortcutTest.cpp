@@ -8,6 +8,9 @@
 #include <shlobj.h>
 #include <intshcut.h>
 
+#include <cctype>
+#include <map>
+#include <sstream>
 #include <string>
 
 using ks::win32::CreateShellLink;
@@ -146,44 +149,56 @@ TEST(LinkFiles, IsAndDeleteNeedBothTexts)
     EXPECT_FALSE(WinUtil_Delete_Link(d.c_str(), "sub"));
 }
 
-// Wine's Internet-shortcut object has IUniformResourceLocator and IPersistFile but
-// not IShellLinkA, through which the URL and icon are set.
-bool InternetShortcutHasShellLink()
+// The keys of an .url file's [InternetShortcut] section, in capitals (key names in such files
+// carry no case: Windows writes "IconFile", Wine "ICONFILE").
+std::map<std::string, std::string> UrlKeys(const std::string& text)
 {
-    IUniformResourceLocatorA* locator = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_InternetShortcut, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_IUniformResourceLocatorA, reinterpret_cast<void**>(&locator))))
-        return false;
-    IShellLinkA* link = nullptr;
-    const bool has = SUCCEEDED(locator->QueryInterface(IID_IShellLinkA, reinterpret_cast<void**>(&link)));
-    if (link)
-        link->Release();
-    locator->Release();
-    return has;
+    std::map<std::string, std::string> keys;
+    std::istringstream lines(text);
+    std::string line;
+    bool inSection = false;
+    while (std::getline(lines, line)) {
+        if (!line.empty() && line.back() == '\r')
+            line.pop_back();
+        if (!line.empty() && line[0] == '[') {
+            inSection = line == "[InternetShortcut]";
+            continue;
+        }
+        const size_t equals = line.find('=');
+        if (!inSection || equals == std::string::npos)
+            continue;
+        std::string key = line.substr(0, equals);
+        for (char& c : key)
+            c = static_cast<char>(toupper(static_cast<unsigned char>(c)));
+        keys[key] = line.substr(equals + 1);
+    }
+    return keys;
 }
 
-TEST(UrlShortcut, CreatedReadBackAndRemoved)
+// The file that the shell's Internet-shortcut object writes: the address and the icon as the
+// [InternetShortcut] keys, on Windows and under Wine alike.
+TEST(UrlShortcut, CreatedWithAddressAndIconReadBackAndRemoved)
 {
     ScratchDir dir(L"url");
     const std::string folder = dir.Narrow();
-    if (!InternetShortcutHasShellLink()) {
-        EXPECT_FALSE(CreateUrlShortcut("https://example.com/", folder, "Home.url",
-                                                  "C:\\icon.exe", 0));
-        EXPECT_FALSE(Exists(dir / L"Home.url"));
-        if (kelvra_test::UnderWine())
-            GTEST_SKIP() << "Wine's InternetShortcut object has no IShellLinkA interface";
-        FAIL() << "InternetShortcut has no IShellLinkA";
+    const struct {
+        const char *file, *url;
+        int index;
+    } cases[] = {
+        {"DORVA Home.url", "https://example.com/home", 0},
+        {"Other.url", "http://127.0.0.1:8080/a?b=c", 3},
+    };
+    const std::string icon = folder + "\\Launcher\\DorvaPatcher.exe";
+    for (const auto& c : cases) {
+        ASSERT_TRUE(CreateUrlShortcut(c.url, folder, c.file, icon, c.index)) << c.file;
+        const std::string text = kelvra_test::ReadFile(folder + "\\" + c.file);
+        std::map<std::string, std::string> keys = UrlKeys(text);
+        EXPECT_EQ(keys["URL"], c.url) << text;
+        EXPECT_EQ(keys["ICONFILE"], icon) << text;
+        EXPECT_EQ(keys["ICONINDEX"], std::to_string(c.index)) << text;
+        EXPECT_TRUE(WinUtil_Delete_Link(folder.c_str(), c.file));
+        EXPECT_FALSE(WinUtil_Is_Link(folder.c_str(), c.file));
     }
-    const std::string icon = folder + "\\DorvaPatcher.exe";
-    ASSERT_TRUE(CreateUrlShortcut("https://example.com/home", folder, "DORVA Home.url",
-                                             icon, 3));
-    const std::string text = kelvra_test::ReadFile(folder + "\\DORVA Home.url");
-    EXPECT_NE(text.find("[InternetShortcut]"), std::string::npos) << text;
-    EXPECT_NE(text.find("URL=https://example.com/home"), std::string::npos) << text;
-    EXPECT_NE(text.find("IconFile=" + icon), std::string::npos) << text;
-    EXPECT_NE(text.find("IconIndex=3"), std::string::npos) << text;
-    EXPECT_TRUE(WinUtil_Delete_Link(folder.c_str(), "DORVA Home.url"));
-    EXPECT_FALSE(WinUtil_Is_Link(folder.c_str(), "DORVA Home.url"));
 }
 
 TEST(UrlShortcut, EveryTextIsRequired)

@@ -1,4 +1,4 @@
-// Console tool over the delta kit entry:
+// Console tool over the delta kit entry (xdelta3 in-process):
 //   vcdiff [-T] -d [-f] [-s source] patch output     apply a VCDIFF patch
 //   vcdiff [-T] -e [-f] [-s source] target patch     make one
 // -T prints the seconds the kit took, without the process start (for benchmarks), on the

@@ -2,8 +2,19 @@
 // command a run, results on standard output (UTF-8), exit code 0 on success.
 //   driver window <ms>                 waits until the installer window is shown; prints its rectangle
 //   driver gone <ms>                   waits until no installer window is left
-//   driver click <buttons.tsv> <path>  posts a press and release at the centre of the button whose
-//                                      scene path ends in <path> (the scene generator's table)
+//   driver press <buttons.tsv> <path> <dx> <dy>
+//                                      the mouse as a person moves it (SendInput, through the system's
+//                                      input queue): to the centre of the button whose scene path ends
+//                                      in <path> (the scene generator's table), press, move by dx, dy
+//                                      in steps, release
+//   driver press-at <x> <y> <dx> <dy>  the same from the window's client point x, y
+//   driver state                       the installer window's rectangle and whether it is minimised
+//   driver dialog <ms>                 waits until a dialog box is shown; prints its title
+//   driver keys <vk>...                key presses as a person types them (SendInput), virtual-key
+//                                      codes in decimal
+//   driver restore                     restores a minimised installer window
+//   driver pixels <file.png> <l> <t> <r> <b>
+//                                      the brightest value of each channel in the picture's rectangle
 //   driver shot <file.png>             the window's pixels as they are on the screen, as a PNG
 //                                      (the whole-program tests' window screenshots)
 //   driver reg <root\key>              the key's values in the 32-bit view, "name<TAB>type<TAB>value"
@@ -14,6 +25,8 @@
 #include <objbase.h>
 #include <shlobj.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -104,26 +117,126 @@ bool ButtonCentre(const char* table, const std::string& path, int& x, int& y)
     return false;
 }
 
-int ClickCommand(const char* table, const char* path)
+// The pointer to screen point x, y, as an absolute move in the primary screen's 0..65535 scale
+// (rounded up, so that the system's scaling down lands on the pixel).
+bool MoveTo(int x, int y)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>(((static_cast<int64_t>(x) << 16) + width - 1) / width);
+    input.mi.dy = static_cast<LONG>(((static_cast<int64_t>(y) << 16) + height - 1) / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    if (SendInput(1, &input, sizeof(input)) != 1)
+        return false;
+    Sleep(30);
+    POINT at;
+    return GetCursorPos(&at) && at.x == x && at.y == y;
+}
+
+bool LeftButton(DWORD flag)
+{
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = flag;
+    const bool sent = SendInput(1, &input, sizeof(input)) == 1;
+    Sleep(150);
+    return sent;
+}
+
+// Press at the client point, a move by dx, dy in ten steps, release: what a person's hand does.
+int PressCommand(int x, int y, int dx, int dy)
+{
+    HWND window = ShownInstaller();
+    if (!window) {
+        fprintf(stderr, "driver: no installer window shown\n");
+        return 1;
+    }
+    POINT at = {x, y};
+    ClientToScreen(window, &at);
+    if (!MoveTo(at.x, at.y) || !LeftButton(MOUSEEVENTF_LEFTDOWN)) {
+        fprintf(stderr, "driver: the pointer did not reach %ld %ld\n", at.x, at.y);
+        return 1;
+    }
+    const int steps = dx || dy ? 10 : 0;
+    for (int i = 1; i <= steps; ++i)
+        if (!MoveTo(at.x + dx * i / steps, at.y + dy * i / steps)) {
+            LeftButton(MOUSEEVENTF_LEFTUP);
+            fprintf(stderr, "driver: the pointer did not follow\n");
+            return 1;
+        }
+    LeftButton(MOUSEEVENTF_LEFTUP);
+    printf("press %ld %ld by %d %d\n", at.x, at.y, dx, dy);
+    return 0;
+}
+
+int PressButtonCommand(const char* table, const char* path, int dx, int dy)
 {
     int x = 0, y = 0;
     if (!ButtonCentre(table, path, x, y)) {
         fprintf(stderr, "driver: no button %s in %s\n", path, table);
         return 2;
     }
-    HWND window = ShownInstaller();
-    if (!window) {
-        fprintf(stderr, "driver: no installer window shown\n");
+    return PressCommand(x, y, dx, dy);
+}
+
+int StateCommand()
+{
+    HWND window = FindWindowW(kInstallerClass, nullptr);
+    if (!window)
         return 1;
+    RECT r;
+    GetWindowRect(window, &r);
+    printf("window %ld %ld %ld %ld iconic %d visible %d\n", r.left, r.top, r.right, r.bottom,
+           IsIconic(window) ? 1 : 0, IsWindowVisible(window) ? 1 : 0);
+    return 0;
+}
+
+int DialogCommand(DWORD ms)
+{
+    if (!WaitUntil(ms, [] {
+            HWND dialog = FindWindowW(L"#32770", nullptr);
+            return dialog && IsWindowVisible(dialog);
+        }))
+        return 1;
+    wchar_t title[256] = {};
+    GetWindowTextW(FindWindowW(L"#32770", nullptr), title, 256);
+    printf("dialog %s\n", Utf8(title).c_str());
+    return 0;
+}
+
+int KeysCommand(int count, char** keys)
+{
+    for (int i = 0; i < count; ++i) {
+        INPUT input[2] = {};
+        input[0].type = input[1].type = INPUT_KEYBOARD;
+        input[0].ki.wVk = input[1].ki.wVk = static_cast<WORD>(atoi(keys[i]));
+        input[1].ki.dwFlags = KEYEVENTF_KEYUP;
+        if (SendInput(2, input, sizeof(INPUT)) != 2)
+            return 1;
+        Sleep(300);
     }
-    const LPARAM at = MAKELPARAM(x, y);
-    PostMessageW(window, WM_MOUSEMOVE, 0, at);
-    Sleep(60);
-    PostMessageW(window, WM_LBUTTONDOWN, MK_LBUTTON, at);
-    Sleep(60);
-    PostMessageW(window, WM_LBUTTONUP, 0, at);
-    Sleep(60);
-    printf("click %s %d %d\n", path, x, y);
+    return 0;
+}
+
+int RestoreCommand()
+{
+    HWND window = FindWindowW(kInstallerClass, nullptr);
+    return window && ShowWindowAsync(window, SW_RESTORE) ? 0 : 1;
+}
+
+int PixelsCommand(const char* file, int left, int top, int right, int bottom)
+{
+    kelvra_test::Shot shot;
+    if (!kelvra_test::LoadPng(Wide(file), shot) || left < 0 || top < 0 || right > shot.width ||
+        bottom > shot.height || left >= right || top >= bottom)
+        return 1;
+    int most[3] = {0, 0, 0};
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x)
+            for (int c = 0; c < 3; ++c)
+                most[c] = std::max<int>(most[c], shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4 + c]);
+    printf("max %d %d %d\n", most[0], most[1], most[2]);
     return 0;
 }
 
@@ -212,8 +325,20 @@ int main(int argc, char** argv)
         result = WindowCommand(strtoul(argv[2], nullptr, 10));
     else if (command == "gone" && argc == 3)
         result = GoneCommand(strtoul(argv[2], nullptr, 10));
-    else if (command == "click" && argc == 4)
-        result = ClickCommand(argv[2], argv[3]);
+    else if (command == "press" && argc == 6)
+        result = PressButtonCommand(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]));
+    else if (command == "press-at" && argc == 6)
+        result = PressCommand(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    else if (command == "state" && argc == 2)
+        result = StateCommand();
+    else if (command == "dialog" && argc == 3)
+        result = DialogCommand(strtoul(argv[2], nullptr, 10));
+    else if (command == "keys" && argc >= 3)
+        result = KeysCommand(argc - 2, argv + 2);
+    else if (command == "restore" && argc == 2)
+        result = RestoreCommand();
+    else if (command == "pixels" && argc == 7)
+        result = PixelsCommand(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
     else if (command == "shot" && argc == 3)
         result = ShotCommand(argv[2]);
     else if (command == "reg" && argc == 3)

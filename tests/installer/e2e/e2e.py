@@ -211,15 +211,44 @@ def shown(seconds=30):
     return rc == 0
 
 
+def press(button, dx=0, dy=0):
+    """The mouse as a person moves it: to the button, press, a move by dx, dy, release."""
+    rc, _ = driver('press', C['buttons'], button, str(dx), str(dy))
+    require(rc == 0, f'press {button}')
+
+
 def click(button):
-    rc, _ = driver('click', C['buttons'], button)
-    require(rc == 0, f'click {button}')
+    press(button)
+
+
+def press_at(x, y, dx=0, dy=0):
+    rc, _ = driver('press-at', str(x), str(y), str(dx), str(dy))
+    require(rc == 0, f'press at {x} {y}')
+
+
+def window_state():
+    """The installer window's rectangle and whether it is minimised; None without a window."""
+    rc, out = driver('state')
+    if rc != 0 or not out.startswith('window '):
+        return None
+    f = out.split()
+    return {'rect': tuple(int(v) for v in f[1:5]), 'iconic': f[6] == '1', 'visible': f[8] == '1'}
 
 
 def shot(page):
+    """The window as a PNG in <out>/screens: page<page>.png, or <page>.png for a name."""
     folder = os.path.join(C['out'], 'screens')
     os.makedirs(folder, exist_ok=True)
-    driver('shot', 'Z:' + os.path.join(folder, f'page{page}.png'))
+    path = os.path.join(folder, (page if isinstance(page, str) else f'page{page}') + '.png')
+    driver('shot', 'Z:' + path)
+    return path
+
+
+def brightest(picture, left, top, width, height):
+    """The brightest value of each channel (r, g, b) in a rectangle of a window picture."""
+    rc, out = driver('pixels', 'Z:' + picture, str(left), str(top), str(left + width), str(top + height))
+    require(rc == 0 and out.startswith('max '), f'pixels of {picture}')
+    return tuple(int(v) for v in out.split()[1:4])
 
 
 def version_posts():
@@ -319,7 +348,14 @@ def fresh_install(label, untick=False, old_links=True, screens=True, version=7):
         if screens:
             shot(2)
         if untick:
-            click('Scene_2/autorun/check')
+            # The label of the start-up box (68, 304, 552 x 24) is white while the box is ticked
+            # and dimmed to 0.3 of white once it is cleared.
+            ticked = brightest(shot('page2-ticked'), 68, 304, 552, 24)
+            press('Scene_2/autorun/check')
+            time.sleep(0.5)
+            cleared = brightest(shot('page2-cleared'), 68, 304, 552, 24)
+            check(min(ticked) >= 200, f'{label}: the label white while ticked: {ticked}')
+            check(max(cleared) <= 140 and min(cleared) >= 60, f'{label}: the label dimmed once cleared: {cleared}')
         require(install(), f'{label}: Install starts the downloads')
         rc = program.wait(60)
         check_eq(rc, 0, f'{label}: exit code')
@@ -374,11 +410,11 @@ def fresh_install(label, untick=False, old_links=True, screens=True, version=7):
     check(not os.path.exists(os.path.join(programs(), 'DORVA', 'DORVA Launcher Home.url')),
           f'{label}: the old web link removed')
     web = os.path.join(programs(), 'DORVA', 'DORVA Home.url')
-    if os.path.exists(web):
-        check(f'URL=https://127.0.0.1:{C["port"]}/' in read(web).decode('latin-1'), f'{label}: the web link')
-    else:
-        print(f'{label}: "DORVA Home.url" not checked: Wine\'s InternetShortcut object has no IShellLinkA '
-              'interface, through which the link is made')
+    text = read(web).decode('latin-1') if os.path.isfile(web) else ''
+    keys = dict((k.upper(), v) for k, _, v in (line.partition('=') for line in text.splitlines()[1:]))
+    check_eq((text.splitlines() or [''])[0], '[InternetShortcut]', f'{label}: the web link')
+    check_eq({k: keys.get(k) for k in ('URL', 'ICONFILE', 'ICONINDEX')},  # key names carry no case
+             {'URL': f'https://127.0.0.1:{C["port"]}/', 'ICONFILE': exe, 'ICONINDEX': '0'}, f'{label}: the web link')
     check(wait(lambda: any(line.startswith('start') for line in launcher_log()), 10), f'{label}: the launcher started')
     driver('close-launcher', '5000')
 
@@ -391,13 +427,97 @@ def row_fresh_unticked():
     fresh_install('unticked', untick=True, screens=False)
 
 
-def run_to_failure(label, expect_folder, page=None):
-    """Agree, Install, and wait until the failure is handled; then Close. Checks what remains."""
+def row_title_icons():
+    """The title strip's icons and the strip beside them, under the mouse as a person moves it:
+    - minimises and leaves the program running, x closes it as Cancel does; a press on an icon
+    never drags the window, the strip beside the icons does."""
+    serve_payload(standard_payload())
+    serve_version(version_answer(7))
+    for page in (1, 2):
+        label = f'page {page}'
+        program = Program(f'icons-page{page}')
+        try:
+            require(shown(), f'{label}: the window shown')
+            if page == 2:
+                agree()
+            press('min')
+            check(wait(lambda: (window_state() or {}).get('iconic'), 5), f'{label}: - minimises')
+            check(program.wait(1) is None, f'{label}: - leaves the program running')
+            driver('restore')
+            require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), f'{label}: restored')
+            time.sleep(0.5)
+            press('exit')
+            check_eq(program.wait(15), 0, f'{label}: x ends the program')
+        finally:
+            program.end()
+        check(not os.path.exists(INSTALL), f'{label}: nothing installed')
+        nothing_registered(label)
+
+    program = Program('icons-drag')
+    try:
+        require(shown(), 'drag: the window shown')
+        before = window_state()['rect']
+        press_at(560, 24, 60, 40)  # the strip left of the icons
+        time.sleep(0.5)
+        moved = window_state()['rect']
+        check_eq((moved[0] - before[0], moved[1] - before[1]), (60, 40), 'drag: the strip moves the window')
+        for icon in ('exit', 'min'):
+            # Pressed, then left before the release: no drag, no close, no minimise.
+            press(icon, -80, 60)
+            time.sleep(0.5)
+            state = window_state() or {}
+            check_eq((state.get('rect'), state.get('iconic')), (moved, False), f'drag: a press on {icon} moves nothing')
+            check(program.wait(1) is None, f'drag: {icon} left before the release does nothing')
+        press('exit')
+        check_eq(program.wait(15), 0, 'drag: x ends the program')
+    finally:
+        program.end()
+
+
+def row_small_drive():
+    """A folder chosen with Browse on a drive with too little room (the prefix's drive D:, on a
+    file system that reports no free space): the free space and the folder turn red, the warning
+    strip shows and Install is withheld."""
+    serve_payload(standard_payload())
+    serve_version(version_answer(7))
+    program = Program('small-drive')
+    try:
+        require(shown(), 'small drive: the window shown')
+        agree()
+        roomy = shot('page2-room')
+        press('Scene_2/browse')
+        require(driver('dialog', '20000', timeout=50)[0] == 0, 'small drive: the folder dialog shown')
+        time.sleep(1.0)
+        # The dialog opens on C:\ with the drives below each other: Down goes to D:, Enter takes it.
+        driver('keys', '40', '13')
+        time.sleep(1.5)
+        small = shot('page2-small-drive')
+        for name, rect in (('the free space', (300, 174, 320, 28)), ('the folder', (52, 250, 440, 36))):
+            white, red = brightest(roomy, *rect), brightest(small, *rect)
+            check(min(white) >= 200, f'small drive: {name} white with room: {white}')
+            require(red[0] >= 200 and red[1] <= 120 and red[2] <= 150, f'small drive: {name} red: {red}')
+        strip = brightest(small, 520, 492, 90, 32)  # right of its text
+        check(strip[0] >= 200 and strip[1] <= 120, f'small drive: the warning strip shown: {strip}')
+        press('Scene_2/install')
+        time.sleep(2)
+        check_eq([r['path'] for r in requests() if r['path'].startswith('/patch/')], [], 'small drive: Install withheld')
+        press('Scene_2/cancel')
+        check_eq(program.wait(30), 0, 'small drive: Cancel ends the program')
+    finally:
+        program.end()
+    check(not os.path.exists(INSTALL), 'small drive: nothing installed')
+
+
+def run_to_failure(label, expect_folder, page=None, during=None):
+    """Agree, Install (then `during`, while the downloads run), and wait until the failure is
+    handled; then Close. Checks what remains."""
     program = Program(label)
     try:
         require(shown(), f'{label}: the window shown')
         agree()
         require(install(), f'{label}: the downloads start')
+        if during:
+            during()
         check(wait(lambda: not os.path.exists(launcher()), 30), f'{label}: the launcher folder removed')
         time.sleep(1.0)
         if page:
@@ -450,7 +570,7 @@ def row_file_failures():
         ('wrong byte', 'damage', None, None, False, None),
         ('cut file', None, 'cut', None, True, None),
         ('empty list', None, None, '', False, None),
-        ('store failure', 'no patcher', None, None, True, 7),
+        ('store failure', 'patcher blocked', 'gate', None, True, 7),
     ]
     for label, change, fault, list_text, existing, page in rows:
         clean()
@@ -458,8 +578,6 @@ def row_file_failures():
         if existing:
             with_foreign_files()
         payload = standard_payload()
-        if change == 'no patcher':
-            del payload['DorvaPatcher.exb']
         serve_payload(payload)
         serve_version(version_answer(7))
         listed = served('patch', 'patchlist.txt')
@@ -472,7 +590,15 @@ def row_file_failures():
             write(served('patch', 'data', 'a.dat'), data[:-1] + b'X')
         if fault:
             control(f'/_fault?path=/patch/data/a.dat&kind={fault}')
-        run_to_failure(label, existing, page)
+        during = None
+        if change == 'patcher blocked':
+            def during():
+                # While a file is held, a folder takes the place of the patcher to be.
+                held = '/patch/data/a.dat'
+                require(wait(lambda: held in json.loads(control('/_gates?group=e2e'))['waiting'], 20), f'{label}: held')
+                os.makedirs(launcher('DorvaPatcher.exe'))
+                control('/_release?group=e2e')
+        run_to_failure(label, existing, page, during)
         check_eq(read(drive_c('beside.txt')), b'beside', f'{label}: the file beside kept')
         if existing:
             check_eq(read(os.path.join(INSTALL, 'foreign.txt')), b'not ours', f'{label}: the foreign file kept')
@@ -628,6 +754,7 @@ def row_uninstall():
     check(os.path.isdir(profile) and os.path.isdir(programs()), 'uninstall: the profile kept')
     check_eq(len(os.listdir(drive_c('windows'))), windows_files, 'uninstall: the Windows folder untouched')
     check(os.path.isdir(drive_c('Program Files')), 'uninstall: Program Files kept')
+    check(not os.path.exists(os.path.join(programs(), 'DORVA', 'DORVA Home.url')), 'uninstall: the web link removed')
     check(not os.path.exists(os.path.join(programs(), 'DORVA')), 'uninstall: the Start-menu folder removed')
     nothing_registered('uninstall', launched=True)
     check_eq(requests(), [], 'uninstall: nothing sent')
@@ -635,7 +762,8 @@ def row_uninstall():
 
 ROWS = {'fresh': row_fresh, 'fresh_unticked': row_fresh_unticked, 'version_failures': row_version_failures,
         'file_failures': row_file_failures, 'cancel': row_cancel, 'second_start': row_second_start,
-        'repair': row_repair, 'uninstall': row_uninstall}
+        'repair': row_repair, 'uninstall': row_uninstall, 'title_icons': row_title_icons,
+        'small_drive': row_small_drive}
 
 
 def main():

@@ -3,7 +3,8 @@
 #   prefix.sh start <prefix> <desktop keeper exe>
 #   prefix.sh stop <prefix>
 # start: a fresh prefix (scripts/wine-prefix: shell folders of its own), Windows 10's
-# "CurrentMajorVersionNumber" and the start-up (Run) key of the 32-bit view; then a persistent
+# "CurrentMajorVersionNumber", the start-up (Run) key of the 32-bit view and a drive D: without
+# room; then a persistent
 # wineserver, Wine's services and a desktop keeper, started here with their output on /dev/null so that no test's output
 # pipe is held by them.
 set -euo pipefail
@@ -15,6 +16,9 @@ export WINEPREFIX=$(realpath -m "$2") WINEDEBUG=-all
 case $command in
 start)
     "$scripts/wine-prefix" --fresh "$WINEPREFIX" "$WINEPREFIX.log"
+    # Drive D: has no room at all (/proc reports no free blocks): a folder there is too small for
+    # the install. Made before Wine's services start, which take the drives from this folder.
+    ln -sfn /proc "$WINEPREFIX/dosdevices/d:"
     DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows NT\CurrentVersion' \
         /v CurrentMajorVersionNumber /t REG_DWORD /d 10 /f </dev/null >/dev/null 2>&1
     DISPLAY= "$wine_run" reg add 'HKLM\Software\Microsoft\Windows\CurrentVersion\Run' /reg:32 /f \

@@ -1,6 +1,6 @@
 -- Failed installs: a version answer that fails shows page 5 with Install withheld; a failed
--- download shows page 5, a file that cannot be put in place page 7. Nothing is registered, no
--- launcher starts, and the install leaves behind only what was there before it.
+-- download shows page 5 (a file that cannot be put in place, page 7, is in update.lua). Nothing
+-- is registered, no launcher starts, and the install leaves behind only what was there before it.
 local F = require('script.flow_fixture')
 local net = arg.net
 
@@ -23,7 +23,6 @@ local download_rows = {
     {'wrong byte', good, {damage = 'a.dat'}, 5},
     {'empty list', good, {list = ''}, 5},
     {'cut list', good, {patchAddr = net.trusted .. 'cut/'}, 5},
-    {'no patcher in the list', {{'a.dat', 'alpha'}}, {}, 7},
 }
 
 local function no_registration(name)

@@ -94,8 +94,14 @@ local function install(name, autorun)
                           programs .. '/DORVA/DORVA Launcher Home.url'}) do
         check_eq(File_IsFileExist(old), false, name .. ': old link gone: ' .. old)
     end
-    -- Wine writes no InternetShortcut file (its object saves nothing); Windows does.
-    File_Log('DORVA Home.url present: ' .. tostring(File_IsFileExist(programs .. '/DORVA/DORVA Home.url')))
+    -- The web link: the home page with the launcher's icon (key names carry no case).
+    local web = F.read(programs .. '/DORVA/DORVA Home.url') or ''
+    local keys = {}
+    for key, value in web:gmatch('([^\r\n=]+)=([^\r\n]*)') do keys[key:upper()] = value end
+    check_eq(web:sub(1, 18), '[InternetShortcut]', name .. ': web link')
+    check_eq(keys.URL, HOME_URL, name .. ': web link URL')
+    check_eq(keys.ICONFILE, winDir .. '\\Launcher\\DorvaPatcher.exe', name .. ': web link IconFile')
+    check_eq(keys.ICONINDEX, '0', name .. ': web link IconIndex')
     check_eq(table.concat(F.state().executed, ';'), winDir .. '\\Launcher\\DorvaPatcher.exe|', name .. ': launcher started')
     check_eq(F.state().exit, true, name .. ': the program ends')
     for _, show in ipairs(F.state().shows) do check(show.main, name .. ': a window shown off the main thread') end

@@ -1,6 +1,7 @@
 -- The download flow against a current list: additions first, then changes, one request at a
--- time with their progress pairs; the dropped files deleted; equal lists still register; a file
--- that cannot be put in place shows page 7. And the progress bar's frames.
+-- time with their progress pairs; the dropped files deleted; equal lists still register, and so
+-- does a list without the patcher; a file or a delivered patcher that cannot be put in place
+-- shows page 7. And the progress bar's frames.
 local F = require('script.flow_fixture')
 
 -- The launcher folder of an earlier install: its files and its current list.
@@ -73,6 +74,30 @@ function main()
     download(folder, 'store', base)
     check_eq(F.page(), MAIN_PAGE_FILESAVE_ERROR, 'a file that cannot be stored: page 7')
     check_eq(main_install.Save_Registry, false, 'store failure: nothing to register')
+
+    -- A list that carries no patcher: the installed one stays, and the registration runs.
+    folder = F.folder('no patcher')
+    launcher = folder .. '/Quor Games/Launcher'
+    earlier(launcher, old)
+    check(File_Copy(launcher .. '/DorvaPatcher.exb', launcher .. '/DorvaPatcher.exe'), 'the installed patcher')
+    File_Delete(launcher .. '/DorvaPatcher.exb')
+    base = F.tree('nopatcher', {{'keep.dat', 'same'}, {'chg1.dat', 'new one'}})
+    seen = download(folder, 'nopatcher', base)
+    check_eq(table.concat(seen, ' '), 'GET /file/nopatcher/patch/chg1.dat', 'no patcher: the changed file only')
+    check_eq(main_install.Save_Registry, true, 'no patcher: registration asked for')
+    check_eq(F.read(launcher .. '/DorvaPatcher.exe'), 'MZ patcher', 'no patcher: the installed patcher kept')
+    check_eq(F.read(launcher .. '/chg1.dat'), 'new one', 'no patcher: the changed file')
+
+    -- A delivered patcher whose place is taken by a folder cannot be put in place: page 7.
+    folder = F.folder('patcher blocked')
+    launcher = folder .. '/Quor Games/Launcher'
+    earlier(launcher, old)
+    File_Delete(launcher .. '/DorvaPatcher.exb')
+    File_MakeDir(launcher .. '/DorvaPatcher.exe')
+    base = F.tree('patcherblocked', {{'DorvaPatcher.exb', 'MZ new patcher'}, {'keep.dat', 'same'}})
+    download(folder, 'patcherblocked', base)
+    check_eq(F.page(), MAIN_PAGE_FILESAVE_ERROR, 'a patcher that cannot be put in place: page 7')
+    check_eq(main_install.Save_Registry, false, 'patcher blocked: nothing to register')
 
     -- The progress bar: the frame after each report shows the file in progress of all.
     F.fresh{default = folder .. '/'}

@@ -1,11 +1,14 @@
 // The installer window with its UI running: the program's own embedded project started in this
 // process as the program starts it (first frame shown by its script, hook order, elapsed time,
-// input off, a frame without a GL context), and a start whose main script stops early.
+// input off, a frame without a GL context), a start whose main script stops early, and the colours
+// that the scripts give texts as the screen shows them.
 #include <windows.h>
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
+#include <lua.hpp>
 #include <string>
 #include <vector>
 
@@ -18,6 +21,7 @@
 #include "file/KS_UserData.h"
 #include "math/KSS_Matrix4.h"
 #include "renderer/KS_RenderView.h"
+#include "script/KS_Script.h"
 #include "script/KS_ScriptManager.h"
 #include "support/LogCapture.h"
 #include "ui/KS_UIEvent.h"
@@ -26,6 +30,7 @@
 #include "ui/ModelFunctions.h"
 #include "win32/Win32File.h"
 #include "../win32/TestSupport.h"
+#include "shot/WindowShot.h"
 
 namespace w = ks::win32;
 using ks::renderer::KS_RenderView;
@@ -232,6 +237,82 @@ TEST_F(InstallerStart, MainScriptThatStopsEarlyIsNotUp)
         EXPECT_FALSE(IsWindowVisible(window->GetHwnd())) << c.name;
         TearDown();
         SetUp();
+    }
+}
+
+// The texts that the scripts colour, on the screen: the folder page's free space and folder in
+// white while the drive has room and in red once it has too little (209 MB here), and the
+// start-up box's label dimmed while the box is clear. Runs alone: it reads the screen.
+TEST_F(InstallerStart, ColouredTextsShowTheirColoursOnTheScreen)
+{
+    const std::string project = std::string(w::Get_WinUtil()->Get_BackupDir()) + "/" + w::Install::kProjectFile;
+    Probe* window = MakeProbe(project);
+    ASSERT_NE(window, nullptr);
+    ASSERT_TRUE(w::Init_Main_Render());
+    ASSERT_TRUE(window->Start(w::START_INSTALL, false));
+    for (int i = 0; i < 3; ++i)
+        window->Frame();  // page 1 with its licence control, as the user first sees it
+    auto* script = static_cast<ks::script::KS_Script*>(window->Get_UIMain()->Get_Script());
+    ASSERT_NE(script, nullptr);
+    auto run = [&](const std::string& code) {
+        ks::script::KS_Script::Scope hold(script);
+        lua_State* L = script->GetState();
+        if (luaL_dostring(L, code.c_str()) == 0)
+            return std::string();
+        std::string error = lua_tostring(L, -1);
+        lua_pop(L, 1);
+        return error;
+    };
+    // The folder page without asking the version service; the free space is the row's.
+    ASSERT_EQ(run("main_install.Send_Post = function() end\n"
+                  "WinUtil_DiskFreeSpace_MB = function() return free_mb end\n"
+                  "free_mb = 1000\n"
+                  "main_install:OnAgree()"),
+              "");
+
+    enum Look { kWhite, kDimmed, kRed };
+    const struct {
+        const char* name;
+        const char* lua;  // run before the frame
+        int left, top, width, height;
+        Look look;
+    } cases[] = {
+        {"room: free space", "", 300, 174, 320, 28, kWhite},
+        {"room: folder", "", 52, 250, 440, 36, kWhite},
+        {"room: start-up label", "", 68, 304, 552, 24, kWhite},
+        {"box cleared: start-up label", "main_install:AutoRunUnCheck()", 68, 304, 552, 24, kDimmed},
+        {"box ticked again: start-up label", "main_install:AutoRunCheck()", 68, 304, 552, 24, kWhite},
+        {"209 MB: free space", "free_mb = 209 main_install:Calculation_FreeSize()", 300, 174, 320, 28, kRed},
+        {"209 MB: folder", "", 52, 250, 440, 36, kRed},
+        {"room again: free space", "free_mb = 1000 main_install:Calculation_FreeSize()", 300, 174, 320, 28, kWhite},
+    };
+    for (const auto& c : cases) {
+        ASSERT_EQ(run(c.lua), "") << c.name;
+        window->Frame();
+        Sleep(100);
+        kelvra_test::Shot shot;
+        ASSERT_TRUE(kelvra_test::CaptureWindow(window->GetHwnd(), false, shot)) << c.name;
+        ASSERT_GE(shot.width, c.left + c.width) << c.name;
+        ASSERT_GE(shot.height, c.top + c.height) << c.name;
+        // The brightest value of each channel: the text's own colour, where its glyphs are solid.
+        int most[3] = {0, 0, 0};
+        for (int y = c.top; y < c.top + c.height; ++y)
+            for (int x = c.left; x < c.left + c.width; ++x)
+                for (int k = 0; k < 3; ++k)
+                    most[k] = std::max<int>(most[k], shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4 + k]);
+        const std::string seen = c.name + std::string(": ") + std::to_string(most[0]) + " " +
+                                 std::to_string(most[1]) + " " + std::to_string(most[2]);
+        switch (c.look) {
+        case kWhite:
+            EXPECT_TRUE(most[0] >= 200 && most[1] >= 200 && most[2] >= 200) << seen;
+            break;
+        case kDimmed:
+            EXPECT_TRUE(*std::max_element(most, most + 3) <= 140 && *std::min_element(most, most + 3) >= 60) << seen;
+            break;
+        case kRed:
+            EXPECT_TRUE(most[0] >= 200 && most[1] <= 120 && most[2] <= 150) << seen;
+            break;
+        }
     }
 }
 

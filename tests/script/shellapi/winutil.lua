@@ -165,13 +165,13 @@ do
     check_error(function() WinUtil_Create_Link(dir, 'target.txt', dir, 'y.lnk', 'd') end,
                 "bad argument #6 to 'WinUtil_Create_Link' (string)")
 
-    -- A web link, where the system has its shell object.
-    if WinUtil_Create_Url('https://example.invalid/', dir, 'Site.url', target, 0) then
-        check_eq(WinUtil_Is_Link(dir, 'Site.url'), true)
-        check(shell.has(shell.read(folder .. '/Site.url') or '', 'example.invalid'), 'the address is in the file')
-    else
-        print('skip: no Internet shortcut object here (Wine): web links not checked')
-    end
+    -- A web link with its address and icon.
+    check_eq(WinUtil_Create_Url('https://example.invalid/', dir, 'Site.url', target, 2), true)
+    check_eq(WinUtil_Is_Link(dir, 'Site.url'), true)
+    local site = shell.read(folder .. '/Site.url') or ''
+    check(shell.has(site, 'URL=https://example.invalid/'), 'the address is in the file')
+    -- Key names carry no case: Windows writes "IconIndex", Wine "ICONINDEX".
+    check(shell.has(site:upper(), 'ICONINDEX=2'), 'the icon index is in the file')
     check_eq(WinUtil_Create_Url('https://example.invalid/', dir, 'NoIcon.url', '', 0), false)
     check_eq(WinUtil_Is_Link(dir, 'NoIcon.url'), false)
 end

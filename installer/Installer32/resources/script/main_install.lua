@@ -596,16 +596,20 @@ local function Move_File(from, to)
     return true
 end
 
--- All files are in place: the new list becomes the current one, the patcher gets its name, a
--- fresh install saves its user data, and the uninstaller is copied. False when one of these
--- failed.
+-- All files are in place: the new list becomes the current one, a delivered patcher gets its
+-- name, a fresh install saves its user data, and the uninstaller is copied. False when one of
+-- these failed.
 function main_install:Update_Patchlist()
     File_Log("Update_Patchlist ")
     self.Is_Download = false
     self.PROGRESS_BAR_Pos = self.PROGRESS_BAR_Max
     local launcher = self.m_Dir .. self.Launcher_Dir
-    if not Move_File(launcher .. "\\patchlist.txt", launcher .. "\\cpatchlist.txt")
-        or not Move_File(launcher .. "\\DorvaPatcher.exb", launcher .. "\\DorvaPatcher.exe") then
+    if not Move_File(launcher .. "\\patchlist.txt", launcher .. "\\cpatchlist.txt") then
+        return false
+    end
+    -- A list that leaves the patcher unchanged delivers none: the installed one stays.
+    local patcher = launcher .. "\\DorvaPatcher.exb"
+    if File_IsFileExist(patcher) and not Move_File(patcher, launcher .. "\\DorvaPatcher.exe") then
         return false
     end
     if self.IsUninstall ~= 1 then
