@@ -16,3 +16,12 @@ local_port() {
     sum=$(printf %s "$1" | cksum | cut -d' ' -f1)
     echo "${KELVRA_LOCAL_PORT:-$((24000 + sum % 1000))}"
 }
+# The machine field of a Windows executable's PE header in hex (14c i386, 8664 x86_64); nothing
+# for a file that is not one.
+pe_machine() {
+    local offset
+    [ -f "$1" ] && [ "$(head -c 2 "$1" 2>/dev/null)" = MZ ] || return 0
+    offset=$(od -An -tu4 -j60 -N4 "$1" | tr -d ' ')
+    [ "$(od -An -c -j"$offset" -N4 "$1" | tr -d ' ')" = 'PE\0\0' ] || return 0
+    printf '%x\n' "$(od -An -tu2 -j$((offset + 4)) -N2 "$1" | tr -d ' ')"
+}

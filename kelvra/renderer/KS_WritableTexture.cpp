@@ -42,17 +42,18 @@ KS_WritableTexture::KS_WritableTexture()
 
 KS_WritableTexture::~KS_WritableTexture() { FreePixels(); }
 
+// The block alone: m_PixelsSize stays, a restore without a copy uploads that many zeros.
 void KS_WritableTexture::FreePixels()
 {
     if (m_Pixels)
         K_MemoryManager::GetInstance()->Free(m_Pixels);
     m_Pixels = nullptr;
-    m_PixelsSize = 0;
 }
 
 void KS_WritableTexture::Reset()
 {
     FreePixels();
+    m_PixelsSize = 0;
     m_KeepCopy = false;
     // A restore mark must not outlive the texture: the next user's Bind would re-create it blank.
     m_NeedsRestore = false;
@@ -86,13 +87,13 @@ bool KS_WritableTexture::Create(int32_t width, int32_t height, int32_t wrap, boo
     m_Filter = 1;
     m_MipLevel = 0;
     m_NeedsRestore = false;
+    m_PixelsSize = static_cast<uint32_t>(bytes);
     FreePixels();
-    m_Pixels = ZeroedBlock(static_cast<uint32_t>(bytes));
+    m_Pixels = ZeroedBlock(m_PixelsSize);
     if (!m_Pixels) {
         Logger::Report(nullptr, kFunction, "# Invalid Texture Size [%d, %d]", width, height);
         return false;
     }
-    m_PixelsSize = static_cast<uint32_t>(bytes);
 
     Upload(m_Pixels);
     if (dropCopy) {

@@ -376,6 +376,8 @@ TEST_F(WritableTextures, WithoutACopy)
     ASSERT_TRUE(texture->Create(4, 4, 1, true));
     EXPECT_FALSE(texture->m_KeepCopy);
     EXPECT_EQ(texture->m_Pixels, nullptr);
+    // The size stays: a restore re-creates the texture blank from it.
+    EXPECT_EQ(texture->m_PixelsSize, 4u * 4u * 4u);
     const std::vector<uint8_t> patch = Pattern(4, 4, 2);
     EXPECT_TRUE(texture->WriteImage(0, 0, 4, 4, patch.data()));
     EXPECT_TRUE(SameImage("no_copy", ReadTexture(texture->m_GLName, 4, 4), patch, 4, 4));

@@ -110,24 +110,26 @@ Shot ReferencePicture(int resource)
     return shot;
 }
 
+struct ChildQuery {
+    const wchar_t* className;
+    HWND found;
+};
+
+BOOL CALLBACK FindVisibleChild(HWND child, LPARAM param)
+{
+    ChildQuery& query = *reinterpret_cast<ChildQuery*>(param);
+    wchar_t name[64] = {};
+    GetClassNameW(child, name, 64);
+    if (wcscmp(name, query.className) != 0 || !IsWindowVisible(child))
+        return TRUE;
+    query.found = child;
+    return FALSE;
+}
+
 HWND VisibleChild(HWND parent, const wchar_t* className)
 {
-    struct Query {
-        const wchar_t* className;
-        HWND found;
-    } query = {className, nullptr};
-    EnumChildWindows(
-        parent,
-        [](HWND child, LPARAM param) -> BOOL {
-            Query& q = *reinterpret_cast<Query*>(param);
-            wchar_t name[64] = {};
-            GetClassNameW(child, name, 64);
-            if (wcscmp(name, q.className) != 0 || !IsWindowVisible(child))
-                return TRUE;
-            q.found = child;
-            return FALSE;
-        },
-        reinterpret_cast<LPARAM>(&query));
+    ChildQuery query = {className, nullptr};
+    EnumChildWindows(parent, FindVisibleChild, reinterpret_cast<LPARAM>(&query));
     return query.found;
 }
 
