@@ -5,10 +5,16 @@ namespace ks::renderer {
 
 namespace {
 
+uint64_t s_RealCalls = 0;
+
 // One forwarding function per entry: GLEW's pointers are only known once a context exists,
 // and the real functions' calling convention stays out of the table's types.
 #define KS_GL_TABLE_REAL(result, member, real, parameters, arguments) \
-    result Real_##member parameters { return real arguments; }
+    result Real_##member parameters                                   \
+    {                                                                 \
+        ++s_RealCalls;                                                \
+        return real arguments;                                        \
+    }
 KS_GL_TABLE(KS_GL_TABLE_REAL)
 #undef KS_GL_TABLE_REAL
 
@@ -21,6 +27,8 @@ const KSS_GLTable kRealTable = {
 }  // namespace
 
 const KSS_GLTable& RealGL() { return kRealTable; }
+
+uint64_t RealGLCalls() { return s_RealCalls; }
 
 KSS_GLTable& GL()
 {

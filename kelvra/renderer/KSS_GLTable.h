@@ -5,6 +5,8 @@
 
 #include <GL/glew.h>
 
+#include <cstdint>
+
 namespace ks::renderer {
 
 // X(result, member, real entry point, (parameters), (arguments)). Members drop the "gl"
@@ -147,5 +149,8 @@ struct KSS_GLTable {
 KSS_GLTable& GL();
 // The real entry points, as GL() holds them at start.
 const KSS_GLTable& RealGL();
+// How many calls have reached the real entry points so far (window thread only): a frame that
+// finds it moved since its window's last frame knows that something else drew or uploaded.
+uint64_t RealGLCalls();
 
 }  // namespace ks::renderer

@@ -100,6 +100,7 @@ KS_GUI_Window::KS_GUI_Window()
       m_CursorNESW(LoadCursor(nullptr, IDC_SIZENESW)),
       m_CursorNWSE(LoadCursor(nullptr, IDC_SIZENWSE)),
       m_RegisterFunc(nullptr),
+      m_Repaint(false),
       m_InNameMap(false)
 {
 }
@@ -233,6 +234,13 @@ bool KS_GUI_Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
     const int32_t x = GET_X_LPARAM(lParam);
     const int32_t y = GET_Y_LPARAM(lParam);
     switch (message) {
+    case WM_PAINT:
+    case WM_SIZE:
+    case WM_SHOWWINDOW:
+    case WM_DISPLAYCHANGE:
+        // What the window showed is gone or no longer fits: the next frame presents, equal or not.
+        m_Repaint = true;
+        return DefaultMessage(message, wParam, lParam);
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         OnFocus(message == WM_SETFOCUS);
@@ -464,6 +472,32 @@ void KS_GUI_Window::RunUIFrame(int32_t width, int32_t height)
 {
     if (!m_UI->m_Context)
         return;
+    // A repaint asked for while this frame runs is for the next one. A child window shown,
+    // hidden or moved over the client area may have made the GL surface anew (Wine does).
+    const bool repaint = ChildLayoutChanged() || m_Repaint;
+    m_Repaint = false;
+    m_Recorder.Begin(repaint);
+    DrawUIFrame(width, height);
+    m_Recorder.End();
+}
+
+bool KS_GUI_Window::ChildLayoutChanged()
+{
+    std::vector<LONG_PTR> layout;
+    for (HWND child = GetWindow(m_hWnd, GW_CHILD); child; child = GetWindow(child, GW_HWNDNEXT)) {
+        RECT rect = {0, 0, 0, 0};
+        GetWindowRect(child, &rect);
+        layout.insert(layout.end(), {reinterpret_cast<LONG_PTR>(child), IsWindowVisible(child), rect.left, rect.top,
+                                     rect.right, rect.bottom});
+    }
+    if (layout == m_ChildLayout)
+        return false;
+    m_ChildLayout.swap(layout);
+    return true;
+}
+
+void KS_GUI_Window::DrawUIFrame(int32_t width, int32_t height)
+{
     m_UI->Make_GL_Current();
     if (!m_UI->Resize_Screen(width, height))
         return;

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "renderer/KS_FrameRecorder.h"
 #include "win32/KW32_IME.h"
 #include "win32/K_Windows.h"
 
@@ -50,7 +51,9 @@ public:
     // folder, then the frame timer. False when there is a UI already, or the UI or its project
     // cannot be made (then there is none).
     bool InitUI();
-    // One frame step; false when refused (quitting, no GUI, or inside a frame already).
+    // One frame step; false when refused (quitting, no GUI, or inside a frame already). Its
+    // picture is drawn and presented only when it differs from the one presented last, or the
+    // window asked for a repaint.
     bool Frame();
     // Messages from the shared window procedure; true when handled.
     bool OnMessage(UINT message, WPARAM wParam, LPARAM lParam) override;
@@ -137,11 +140,17 @@ protected:
     HCURSOR m_CursorNWSE;
     ScriptRegisterFunc m_RegisterFunc;
     std::vector<KS_GUI_Window*> m_Children;  // nothing in this program adds to it
+    ks::renderer::KS_FrameRecorder m_Recorder;  // the UI frames' GL calls
+    bool m_Repaint;  // the next frame presents: the screen lost or changed the window's pixels
+    std::vector<LONG_PTR> m_ChildLayout;  // the child windows as the last frame found them
 
 private:
     // The UI context's side of the start, the frame and the pointer (see the .cpp).
     void StartUIContext(const std::string& eventFile, const std::string& sceneFile);
     void RunUIFrame(int32_t width, int32_t height);
+    void DrawUIFrame(int32_t width, int32_t height);
+    // Whether child windows came, went, showed, hid or moved since the last frame.
+    bool ChildLayoutChanged();
     void MakeUICurrent();
     void ClearUICurrent();
     ks::ui::KS_UIModelDraw* GetUIRoot() const;

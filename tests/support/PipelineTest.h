@@ -146,6 +146,18 @@ protected:
         return rows;
     }
 
+    // 2 x 2 opaque pixels of one colour.
+    static std::vector<uint8_t> Solid(uint8_t r, uint8_t g, uint8_t b)
+    {
+        std::vector<uint8_t> pixels(16, 255);
+        for (size_t i = 0; i < pixels.size(); i += 4) {
+            pixels[i] = r;
+            pixels[i + 1] = g;
+            pixels[i + 2] = b;
+        }
+        return pixels;
+    }
+
     // A writable texture holding w x h RGBA pixels (row 0 at texture coordinate 0), linear or
     // nearest filtered.
     static ks::renderer::KS_WritableTexture* MakeTexture(int w, int h, const std::vector<uint8_t>& pixels,

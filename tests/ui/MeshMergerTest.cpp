@@ -75,18 +75,6 @@ protected:
         Drop(blue);
     }
 
-    // 2 x 2 opaque pixels of one colour.
-    static std::vector<uint8_t> Solid(uint8_t r, uint8_t g, uint8_t b)
-    {
-        std::vector<uint8_t> pixels(16, 255);
-        for (size_t i = 0; i < pixels.size(); i += 4) {
-            pixels[i] = r;
-            pixels[i + 1] = g;
-            pixels[i + 2] = b;
-        }
-        return pixels;
-    }
-
     // A mesh draw of a w x h mesh whose world matrix moves it to (x, y).
     KS_UIMeshDraw* Sprite(float x, float y, float w = 16, float h = 16, bool nineSlice = false)
     {

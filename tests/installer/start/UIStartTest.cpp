@@ -1,13 +1,17 @@
 // The installer window with its UI running: the program's own embedded project started in this
 // process as the program starts it (first frame shown by its script, hook order, elapsed time,
-// input off, a frame without a GL context), a start whose main script stops early, and the colours
-// that the scripts give texts as the screen shows them.
+// input off, a frame without a GL context), a start whose main script stops early, the colours
+// that the scripts give texts as the screen shows them, and frames that present only when the
+// page's picture changes (hover, text, page, progress, caret, resize, expose, child windows shown
+// or hidden, a GL context made again), each new picture the one a whole redraw gives.
 #include <windows.h>
 
 #include <gtest/gtest.h>
+#include <lauxlib.h>
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <lua.hpp>
 #include <string>
 #include <vector>
@@ -20,6 +24,7 @@
 #include "file/KS_FileSystem.h"
 #include "file/KS_UserData.h"
 #include "math/KSS_Matrix4.h"
+#include "renderer/KSS_GLTable.h"
 #include "renderer/KS_RenderView.h"
 #include "script/KS_Script.h"
 #include "script/KS_ScriptManager.h"
@@ -28,6 +33,7 @@
 #include "ui/KS_UIMain.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/ModelFunctions.h"
+#include "win32/KW32_IME.h"
 #include "win32/Win32File.h"
 #include "../win32/TestSupport.h"
 #include "shot/WindowShot.h"
@@ -314,6 +320,235 @@ TEST_F(InstallerStart, ColouredTextsShowTheirColoursOnTheScreen)
             break;
         }
     }
+}
+
+// What the window presents: its client area read from the back buffer just before each swap
+// that reaches GL, and the draws that reach it.
+struct Presented {
+    static ks::renderer::KSS_GLTable& Next()
+    {
+        static ks::renderer::KSS_GLTable next = ks::renderer::RealGL();
+        return next;
+    }
+    static HWND& Window()
+    {
+        static HWND window = nullptr;
+        return window;
+    }
+    static std::vector<std::vector<uint8_t>>& Pictures()
+    {
+        static std::vector<std::vector<uint8_t>> pictures;
+        return pictures;
+    }
+    static int& Draws()
+    {
+        static int draws = 0;
+        return draws;
+    }
+    static BOOL Swap(HDC dc)
+    {
+        RECT client = {};
+        GetClientRect(Window(), &client);
+        std::vector<uint8_t> picture(static_cast<size_t>(client.right) * client.bottom * 4);
+        glReadBuffer(GL_BACK);
+        glPixelStorei(GL_PACK_ALIGNMENT, 1);
+        glReadPixels(0, 0, client.right, client.bottom, GL_RGBA, GL_UNSIGNED_BYTE, picture.data());
+        Pictures().push_back(std::move(picture));
+        return Next().SwapBuffers(dc);
+    }
+    static void DrawArrays(GLenum mode, GLint first, GLsizei count)
+    {
+        ++Draws();
+        Next().DrawArrays(mode, first, count);
+    }
+    static void DrawElements(GLenum mode, GLsizei count, GLenum type, const void* indices)
+    {
+        ++Draws();
+        Next().DrawElements(mode, count, type, indices);
+    }
+};
+
+class InstallerFrames : public InstallerStart {
+protected:
+    void SetUp() override
+    {
+        InstallerStart::SetUp();
+        m_Saved = ks::renderer::GL();
+        Presented::Next() = m_Saved;
+        Presented::Pictures().clear();
+        ks::renderer::GL().SwapBuffers = &Presented::Swap;
+        ks::renderer::GL().DrawArrays = &Presented::DrawArrays;
+        ks::renderer::GL().DrawElements = &Presented::DrawElements;
+    }
+    void TearDown() override
+    {
+        ks::renderer::GL() = m_Saved;
+        InstallerStart::TearDown();
+    }
+    // The installer started as the program starts it, on page 1.
+    Probe* StartInstaller()
+    {
+        const std::string project = std::string(w::Get_WinUtil()->Get_BackupDir()) + "/" + w::Install::kProjectFile;
+        Probe* window = MakeProbe(project);
+        if (!window || !w::Init_Main_Render() || !window->Start(w::START_INSTALL, false))
+            return nullptr;
+        Presented::Window() = window->GetHwnd();
+        // Focus settled first: its arrival runs the page's focus hook.
+        SetFocus(window->GetHwnd());
+        MSG message;
+        while (PeekMessageA(&message, nullptr, 0, 0, PM_REMOVE))
+            DispatchMessageA(&message);
+        return window;
+    }
+    static void Lua(w::Install* window, const char* code)
+    {
+        auto* script = static_cast<ks::script::KS_Script*>(window->Get_UIMain()->Get_Script());
+        ASSERT_EQ(luaL_dostring(script->GetState(), code), 0) << code;
+    }
+    static size_t Count() { return Presented::Pictures().size(); }
+    static int Tick(w::Install* window, int frames = 1)
+    {
+        const size_t before = Count();
+        for (int i = 0; i < frames; ++i)
+            window->OnMessage(WM_TIMER, 1, 0);
+        return static_cast<int>(Count() - before);
+    }
+
+    ks::renderer::KSS_GLTable m_Saved;
+};
+
+TEST_F(InstallerFrames, AnUnchangedPageDrawsNothingAfterItsFirstFrame)
+{
+    Probe* window = StartInstaller();
+    ASSERT_NE(window, nullptr);
+    // The start's frame was drawn while the window was hidden; shown by that frame's script, the
+    // window's next frame presented (while the start's messages were handled).
+    const std::vector<uint8_t> shown = Presented::Pictures().back();
+    Presented::Draws() = 0;
+    EXPECT_EQ(Tick(window, 20), 0);
+    EXPECT_EQ(Presented::Draws(), 0) << "no draw reaches GL";
+    window->OnMessage(WM_PAINT, 0, 0);
+    EXPECT_TRUE(Presented::Pictures().back() == shown) << "what the window shows is its page";
+}
+
+TEST_F(InstallerFrames, EveryChangePresentsTheWholeRedrawsPicture)
+{
+    Probe* window = StartInstaller();
+    ASSERT_NE(window, nullptr);
+    Tick(window);
+    ASSERT_EQ(Tick(window), 0);
+    const HWND hwnd = window->GetHwnd();
+    const LPARAM agree = MAKELPARAM(450, 586), away = MAKELPARAM(10, 300);
+    const struct {
+        const char* name;
+        std::function<void()> change;
+        int presents;   // by the change and the timer frame after it
+        bool differs;   // the picture is not the one before
+    } cases[] = {
+        {"a timer frame", [] {}, 0, false},
+        {"hover over Agree", [&] { window->OnMessage(WM_MOUSEMOVE, 0, agree); }, 1, true},
+        {"hover moved within Agree", [&] { window->OnMessage(WM_MOUSEMOVE, 0, MAKELPARAM(452, 587)); }, 0, false},
+        {"pointer away", [&] { window->OnMessage(WM_MOUSEMOVE, 0, away); }, 1, true},
+        {"expose", [&] {
+             InvalidateRect(hwnd, nullptr, FALSE);
+             UpdateWindow(hwnd);
+         }, 1, false},
+        {"page 2", [&] { Lua(window, "main_install:Set_Page(2)"); }, 1, true},
+        {"text set", [&] { Lua(window, "Model_Set_Text(main_install.UI_Main:Get_RootUI(), 2018, 'Start me')"); }, 1,
+         true},
+        {"same text set again",
+         [&] { Lua(window, "Model_Set_Text(main_install.UI_Main:Get_RootUI(), 2018, 'Start me')"); }, 0, false},
+        {"progress page",
+         [&] {
+             Lua(window, "main_install:Set_Page(3) main_install.PROGRESS_BAR_Max = 10 "
+                         "main_install.PROGRESS_BAR_Pos = 1 main_install.PROGRESS_BAR_Update = true");
+         },
+         1, true},
+        {"progress step",
+         [&] { Lua(window, "main_install.PROGRESS_BAR_Pos = 6 main_install.PROGRESS_BAR_Update = true"); }, 1, true},
+        {"progress woken with nothing new", [&] { PostMessageA(hwnd, WM_USER, 0, 0); }, 0, false},
+        // A child control shown or hidden over the page: Wine makes the GL surface anew.
+        {"child window shown",
+         [&] {
+             CreateWindowExA(0, "STATIC", "", WS_CHILD | WS_VISIBLE, 600, 500, 20, 20, hwnd, nullptr,
+                             GetModuleHandleA(nullptr), nullptr);
+         },
+         1, false},
+        {"child window hidden", [&] { ShowWindow(FindWindowExA(hwnd, nullptr, "STATIC", nullptr), SW_HIDE); }, 1,
+         false},
+        {"resize",
+         [&] { SetWindowPos(hwnd, nullptr, 0, 0, 700, 640, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE); }, 1, true},
+        // Release and make again: the new context's first present shows its start-up clear.
+        {"GL context lost and made again",
+         [&] {
+             ks::ui::KS_UIMain* ui = window->Get_UIMain();
+             ui->Release_GL();
+             window->Frame();
+             RECT client = {};
+             GetClientRect(hwnd, &client);
+             ui->Init_GL(hwnd, client.right, client.bottom, true);
+         },
+         2, false},
+    };
+    for (const auto& c : cases) {
+        const std::vector<uint8_t> before = Presented::Pictures().back();
+        const size_t count = Count();
+        c.change();
+        // Posted messages (the wake-up) reach the window as the loop would hand them over.
+        MSG message;
+        while (PeekMessageA(&message, hwnd, WM_USER, WM_USER, PM_REMOVE))
+            DispatchMessageA(&message);
+        Tick(window);
+        EXPECT_EQ(static_cast<int>(Count() - count), c.presents) << c.name;
+        const std::vector<uint8_t> seen = Presented::Pictures().back();
+        if (c.presents > 0) {
+            EXPECT_EQ(seen != before, c.differs) << c.name;
+        }
+        // The whole page drawn again, as an expose asks.
+        window->OnMessage(WM_PAINT, 0, 0);
+        ASSERT_EQ(static_cast<int>(Count() - count), c.presents + 1) << c.name;
+        EXPECT_TRUE(Presented::Pictures().back() == seen) << c.name << ": the picture presented is not stale";
+        EXPECT_EQ(Tick(window, 3), 0) << c.name << ": settled";
+    }
+}
+
+// The caret of a field being edited blinks by the clock: each blink presents, nothing between.
+TEST_F(InstallerFrames, CaretBlinkPresentsEachBlinkOnly)
+{
+    Probe* window = StartInstaller();
+    ASSERT_NE(window, nullptr);
+    Lua(window, "main_install:Set_Page(2)");
+    Tick(window, 2);
+    ASSERT_EQ(Tick(window), 0);
+    ks::ui::KS_UIModelDraw* path = ks::ui::Model_Find_Child(window->Get_UIMain()->Get_RootUI(), 2012);
+    ASSERT_NE(path, nullptr);
+    w::Window_IME_Edit(path, true);
+    const size_t first = Count();
+    int frames = 0, flips = 0;
+    DWORD phase = GetTickCount() / 500;
+    const ULONGLONG end = GetTickCount64() + 1600;
+    while (GetTickCount64() < end) {
+        Tick(window);
+        ++frames;
+        if (GetTickCount() / 500 != phase) {
+            phase = GetTickCount() / 500;
+            ++flips;
+        }
+        Sleep(30);
+    }
+    w::Window_IME_Stop();
+    const std::vector<std::vector<uint8_t>>& pictures = Presented::Pictures();
+    const int presents = static_cast<int>(pictures.size() - first);
+    ASSERT_GE(flips, 3);
+    // The frame that started editing, then one a blink (a blink may fall between the frame's
+    // clock reading and the test's).
+    EXPECT_GE(presents, flips) << frames << " frames";
+    EXPECT_LE(presents, flips + 2) << frames << " frames";
+    for (size_t i = first + 1; i < pictures.size(); ++i)
+        EXPECT_TRUE(pictures[i] != pictures[i - 1]) << "present " << i - first << " shows what was shown";
+    // Caret on, caret off: two pictures take turns.
+    for (size_t i = first + 3; i < pictures.size(); ++i)
+        EXPECT_TRUE(pictures[i] == pictures[i - 2]) << "present " << i - first;
 }
 
 }  // namespace
