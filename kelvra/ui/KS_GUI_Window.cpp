@@ -241,6 +241,12 @@ bool KS_GUI_Window::OnMessage(UINT message, WPARAM wParam, LPARAM lParam)
         // What the window showed is gone or no longer fits: the next frame presents, equal or not.
         m_Repaint = true;
         return DefaultMessage(message, wParam, lParam);
+    case WM_ERASEBKGND:
+        if (!m_UI)
+            return DefaultMessage(message, wParam, lParam);
+        // The frames cover the whole client area; the WM_PAINT that asks for the erase repaints.
+        // A brush fill would land after that frame's present and stay (a closed dialog's area).
+        return true;
     case WM_SETFOCUS:
     case WM_KILLFOCUS:
         OnFocus(message == WM_SETFOCUS);

@@ -453,6 +453,11 @@ TEST_F(InstallerFrames, EveryChangePresentsTheWholeRedrawsPicture)
              InvalidateRect(hwnd, nullptr, FALSE);
              UpdateWindow(hwnd);
          }, 1, false},
+        // The window paints no background of its own: the erase is left to the frame.
+        {"expose with erase", [&] {
+             InvalidateRect(hwnd, nullptr, TRUE);
+             UpdateWindow(hwnd);
+         }, 1, false},
         {"page 2", [&] { Lua(window, "main_install:Set_Page(2)"); }, 1, true},
         {"text set", [&] { Lua(window, "Model_Set_Text(main_install.UI_Main:Get_RootUI(), 2018, 'Start me')"); }, 1,
          true},
