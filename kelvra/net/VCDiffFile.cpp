@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <io.h>
 
+#include <cstdint>
 #include <cstdio>
 
 namespace ks::net {
@@ -41,9 +42,17 @@ int64_t VCDiffFile::ReadAt(uint64_t offset, void* destination, uint32_t count)
 {
     if (m_Fd < 0 || _lseeki64(m_Fd, static_cast<int64_t>(offset), SEEK_SET) != static_cast<int64_t>(offset))
         return -1;
-    // Header reads only: small counts, one call.
-    const int got = _read(m_Fd, destination, count);
-    return got < 0 ? -1 : got;
+    auto* to = static_cast<uint8_t*>(destination);
+    uint32_t done = 0;
+    while (done < count) {
+        const int got = _read(m_Fd, to + done, count - done);
+        if (got < 0)
+            return -1;
+        if (got == 0)
+            break;
+        done += static_cast<uint32_t>(got);
+    }
+    return done;
 }
 
 }  // namespace ks::net

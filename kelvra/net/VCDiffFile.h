@@ -16,7 +16,7 @@ public:
     void Close();
 
     uint64_t Size() const { return m_Size; }
-    // Up to count bytes from offset; the number read (short at the end), -1 on an error.
+    // count bytes from offset; the number read (short only at the end), -1 on an error.
     int64_t ReadAt(uint64_t offset, void* destination, uint32_t count);
 
 private:

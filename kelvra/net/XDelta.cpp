@@ -5,7 +5,9 @@
 #include "base/Logger.h"
 #include "file/KS_FileSystem.h"
 #include "net/VCDiffBounds.h"
+#include "net/XDeltaDecode.h"
 
+#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -57,6 +59,19 @@ std::string SourceWindow(const char* source)
     return window < kDefault ? std::to_string(window) : std::string();
 }
 
+// Both name one file (as far as their full paths tell; Windows names ignore case).
+bool SameFile(const char* a, const char* b)
+{
+    std::string fullA, fullB;
+    if (!a || !b || !KS_FileSystem::GetFullPath(fullA, a) || !KS_FileSystem::GetFullPath(fullB, b) ||
+        fullA.size() != fullB.size())
+        return false;
+    for (size_t i = 0; i < fullA.size(); ++i)
+        if (tolower(static_cast<unsigned char>(fullA[i])) != tolower(static_cast<unsigned char>(fullB[i])))
+            return false;
+    return true;
+}
+
 int Run(int argc, const char* const argv[])
 {
     bool decode = false, encode = false, force = false;
@@ -92,6 +107,11 @@ int Run(int argc, const char* const argv[])
         Logger::Report(nullptr, kFunction, "# XDelta output exists, not overwritten: %s", output);
         return 1;
     }
+    // The output is emptied and, on a failure, deleted: never one of the call's own inputs.
+    if (SameFile(output, input) || SameFile(output, source)) {
+        Logger::Report(nullptr, kFunction, "# XDelta output is one of the inputs, not overwritten: %s", output);
+        return 1;
+    }
     if (decode) {
         VCDiffBounds bounds;
         if (!bounds.Check(input)) {
@@ -105,9 +125,17 @@ int Run(int argc, const char* const argv[])
             KS_FileSystem::Delete(output);
             return 1;
         }
+        std::string message;
+        if (!XDelta_DecodeStream(source, input, output, message)) {
+            KS_FileSystem::Delete(output);
+            Logger::Report(nullptr, kFunction, "# XDelta decode failed: %s (%s)", message.c_str(), input);
+            return 1;
+        }
+        return 0;
     }
 
-    std::vector<std::string> texts = {argv[0] && *argv[0] ? argv[0] : "DIFF_File", decode ? "-d" : "-e"};
+    // Encoding runs the kit's command line.
+    std::vector<std::string> texts = {argv[0] && *argv[0] ? argv[0] : "DIFF_File", "-e"};
     if (force)
         texts.push_back("-f");
     if (source) {
@@ -133,7 +161,7 @@ int Run(int argc, const char* const argv[])
     if (status != 0) {
         // The output is this call's own (new, or to be overwritten): a partial one goes.
         KS_FileSystem::Delete(output);
-        Logger::Report(nullptr, kFunction, "# XDelta %s failed: %s (%s)", decode ? "decode" : "encode",
+        Logger::Report(nullptr, kFunction, "# XDelta encode failed: %s (%s)",
                        g_KitMessages.empty() ? "no message" : g_KitMessages.c_str(), input);
         return 1;
     }

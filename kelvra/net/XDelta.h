@@ -1,10 +1,11 @@
-// The delta kit (xdelta3) run in-process through its command-line entry, on VCDIFF (RFC 3284)
-// patches:
+// The delta kit (xdelta3) run in-process on VCDIFF (RFC 3284) patches: applied through its
+// decoder's stream interface, made through its command-line entry:
 //   name -d [-f] [-s source] patch output     apply a patch
 //   name -e [-f] [-s source] target patch     make a patch
 // Returns 0 on success, as a tool's exit status. Other forms are refused. Without -f an
-// existing output is refused and left alone; on any other failure the output goes. A patch is
-// checked against the window and size bounds before the kit reads it. Calls run one at a time.
+// existing output is refused and left alone, as is an output that names an input; on any other
+// failure the output goes. A patch is checked against the window and size bounds before the kit
+// reads it. Calls run one at a time.
 #pragma once
 
 namespace ks::net {

@@ -405,6 +405,9 @@ TEST(VCDiff, KitPatchesRoundTrip)
         if (!c.decodes)
             continue;
         const std::string& name = c.name;
+        // Its decode is what it is for; encoding 66 MiB here only costs time.
+        if (name == "source-over-64mib")
+            continue;
         SCOPED_TRACE(name);
         const std::string base = kFixtures + name;
         const std::string old = base + ".old", now = base + ".new";
@@ -443,6 +446,24 @@ TEST(VCDiff, KitEntryArgumentsAndOutputs)
     EXPECT_EQ(ReadFile(out), "keep me");
     EXPECT_EQ(kit({"DIFF_File", "-d", "-f", "-s", old.c_str(), patch.c_str(), out.c_str()}), 0);
     EXPECT_EQ(ReadFile(out), ReadFile(now));
+
+    // The source is only ever the one given: a patch's header names its source file (here one
+    // that exists beside it), and without -s the patch needs a source it does not get.
+    const std::string named = kFixtures + "edited-default.vcdiff";
+    ASSERT_TRUE(Exists(kFixtures + "edited-default.old"));
+    EXPECT_NE(kit({"DIFF_File", "-d", named.c_str(), temp.File("o8").c_str()}), 0);
+    EXPECT_FALSE(Exists(temp.File("o8")));
+
+    // An output that names an input, even with -f, is refused and the input kept.
+    const std::string oldBytes = ReadFile(old), patchBytes = ReadFile(patch);
+    for (const std::vector<const char*>& args : std::vector<std::vector<const char*>>{
+             {"DIFF_File", "-d", "-f", "-s", old.c_str(), patch.c_str(), old.c_str()},
+             {"DIFF_File", "-d", "-f", "-s", old.c_str(), patch.c_str(), patch.c_str()},
+             {"DIFF_File", "-e", "-f", "-s", old.c_str(), now.c_str(), old.c_str()}}) {
+        EXPECT_NE(kit(args), 0);
+        EXPECT_EQ(ReadFile(old), oldBytes);
+        EXPECT_EQ(ReadFile(patch), patchBytes);
+    }
 
     const std::string missingFolder = temp.File("no/such/out");
     const std::vector<std::vector<const char*>> refused = {

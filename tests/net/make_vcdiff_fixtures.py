@@ -93,6 +93,12 @@ for secondary in ('lzma', 'djw', 'fgk', 'none'):
 big = rng.randbytes(1_500_000)
 case('source-window', big, edited(big[:200_000] + big[900_000:] + big[200_000:900_000], 30),
      ('-W', '65536', '-B', '524288'))
+# A source over the decoder's 64 MiB source view: copies from both views, out of order, and one
+# across their boundary.
+large = rng.randbytes(66 << 20)
+case('source-over-64mib', large,
+     large[(63 << 20) + 12345:65 << 20] + rng.randbytes(1000) + large[:1 << 20] + large[(65 << 20) + 7:],
+     ('-B', str(128 << 20)))
 case('no-source', b'', text + rng.randbytes(5000) + text[:30_000], source=False)
 
 with open(os.path.join(out, 'cases.txt'), 'w') as f:
