@@ -22,7 +22,7 @@ using Clock = std::chrono::steady_clock;
 
 namespace {
 
-const int kRounds = 5;  // median of rounds, against machine noise
+const int kRounds = 11;  // median of rounds: single rounds swing several-fold with scheduling
 const int kRoundTrips = 20000;
 const int kJobs = 1000000;
 
@@ -141,5 +141,9 @@ int main()
     std::printf("jobs through the pool, 1 worker:  %.0f per second\n", Median(one));
     std::printf("jobs through the pool, 6 workers: %.0f per second\n", Median(six));
     std::printf("ratio 6 workers / 1 worker: %.2fx\n", Median(six) / Median(one));
+    std::printf("rounds, thousand jobs per second (1 worker / 6 workers):");
+    for (int r = 0; r < kRounds; ++r)
+        std::printf(" %.0f/%.0f", one[r] / 1000, six[r] / 1000);
+    std::printf("\n");
     return 0;
 }
