@@ -5,6 +5,7 @@
 #include <process.h>
 
 #include <algorithm>
+#include <chrono>
 #include <new>
 #include <vector>
 
@@ -49,27 +50,64 @@ void RemoveFromList(K_Thread* thread)
                          list.m_Threads.end());
 }
 
+// The auto-reset event of a record, kept in process memory: under Wine every SetEvent and
+// every wait on an event object is a round trip to the wine server, which put tens of
+// microseconds into each hand-off between engine threads; this lock and condition variable
+// wait and wake without one.
+struct AutoResetEvent {
+    SRWLOCK m_Lock = SRWLOCK_INIT;
+    CONDITION_VARIABLE m_Changed = CONDITION_VARIABLE_INIT;
+    bool m_Set = false;
+};
+
 }  // namespace
 
 bool KSS_ThreadEvent::Create()
 {
     if (!m_Event)
-        m_Event = CreateEventA(nullptr, FALSE, FALSE, nullptr);
+        m_Event = new (std::nothrow) AutoResetEvent;
     return m_Event != nullptr;
 }
 
 void KSS_ThreadEvent::Close()
 {
-    if (m_Event)
-        CloseHandle(m_Event);
+    delete static_cast<AutoResetEvent*>(m_Event);
     m_Event = nullptr;
 }
 
 void KSS_ThreadEvent::Wake()
 {
     m_SignalCount.fetch_add(1);
-    if (m_Event)
-        SetEvent(m_Event);
+    AutoResetEvent* event = static_cast<AutoResetEvent*>(m_Event);
+    if (!event)
+        return;
+    AcquireSRWLockExclusive(&event->m_Lock);
+    event->m_Set = true;
+    ReleaseSRWLockExclusive(&event->m_Lock);
+    WakeConditionVariable(&event->m_Changed);
+}
+
+void KSS_ThreadEvent::Wait(uint32_t milliseconds)
+{
+    AutoResetEvent* event = static_cast<AutoResetEvent*>(m_Event);
+    if (!event)
+        return;
+    const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
+    AcquireSRWLockExclusive(&event->m_Lock);
+    while (!event->m_Set) {
+        DWORD left = INFINITE;
+        if (milliseconds != 0) {
+            const auto now = std::chrono::steady_clock::now();
+            if (now >= end)
+                break;
+            // Rounded up, so that the wait never ends before its limit.
+            left = static_cast<DWORD>(std::chrono::ceil<std::chrono::milliseconds>(end - now).count());
+        }
+        SleepConditionVariableSRW(&event->m_Changed, &event->m_Lock, left, 0);
+    }
+    // A wake-up is taken by one wait; a time-out leaves nothing set.
+    event->m_Set = false;
+    ReleaseSRWLockExclusive(&event->m_Lock);
 }
 
 K_Thread::K_Thread(StepFunc step, void* context)
@@ -133,7 +171,7 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
         while (count > 0 && !record->m_SignalCount.compare_exchange_weak(count, count - 1)) {
         }
         const int32_t wait = record->m_WaitTime.load();
-        WaitForSingleObject(record->m_Event, wait ? static_cast<DWORD>(wait) : INFINITE);
+        record->Wait(static_cast<uint32_t>(wait > 0 ? wait : 0));
         // Still flagged: no signal claimed this wake-up (a time-out, Signal or Exit), so the
         // thread counts itself; a claiming signal has counted it already.
         const bool unclaimed = record->m_Waiting.exchange(false);

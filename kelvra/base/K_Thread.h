@@ -17,7 +17,7 @@ struct KSS_PoolCounts {
 
 // The event a thread sleeps on, with what other threads may read about that sleep.
 struct KSS_ThreadEvent {
-    void* m_Event = nullptr;                // auto-reset, unsignalled, unnamed
+    void* m_Event = nullptr;                // auto-reset, unsignalled, in process memory
     std::atomic<bool> m_Waiting{false};     // the owner is idle: blocked, or about to block
     std::atomic<int32_t> m_SignalCount{0};  // raised per wake-up, lowered per wait; informative
     std::atomic<int32_t> m_WaitTime{0};     // milliseconds; 0 waits without limit
@@ -28,6 +28,9 @@ struct KSS_ThreadEvent {
     void Close();
     // Count up, then set the event.
     void Wake();
+    // Until the event is set, and resets it; 0 waits without limit. Returns at once without
+    // an event.
+    void Wait(uint32_t milliseconds);
 };
 
 class K_Thread {

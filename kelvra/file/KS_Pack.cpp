@@ -5,6 +5,7 @@
 #include "file/KS_FileBuffer.h"
 #include "file/KS_FileSystem.h"
 #include "file/KS_PackSystem.h"
+#include "file/KS_TempFile.h"
 
 namespace ks::file {
 
@@ -138,6 +139,15 @@ bool KS_Pack::ReplaceFile(const char* from, const char* to)
     ResolvePath(from, resolvedFrom);
     ResolvePath(to, resolvedTo);
     return KS_FileSystem::Replace(resolvedFrom, resolvedTo);
+}
+
+bool KS_Pack::ReplaceFile(KS_TempFile& from, const char* to)
+{
+    if (!to)
+        return false;
+    std::string resolvedTo;
+    ResolvePath(to, resolvedTo);
+    return from.ReplaceTarget(resolvedTo);
 }
 
 void KS_Pack::GetDirectoryOf(std::string& out, const char* path)

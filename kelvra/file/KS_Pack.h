@@ -14,6 +14,7 @@
 namespace ks::file {
 
 class KS_FileBuffer;
+class KS_TempFile;
 
 class KS_Pack : public ks::base::Singleton<KS_Pack> {
 public:
@@ -35,6 +36,8 @@ public:
     bool MoveFile(const char* from, const char* to);
     // As MoveFile, but a file at `to` is replaced in the same step (KS_FileSystem::Replace).
     bool ReplaceFile(const char* from, const char* to);
+    // The open temp file is renamed over `to`, replacing a file there; it stays open.
+    bool ReplaceFile(KS_TempFile& from, const char* to);
 
     static void GetDirectoryOf(std::string& out, const char* path);
     static void GetFileNameOf(std::string& out, const char* path);

@@ -7,6 +7,7 @@
 #include <openssl/pem.h>
 #include <openssl/ssl.h>
 #include <openssl/x509.h>
+#include <zlib.h>
 
 #include <chrono>
 #include <cstdio>
@@ -131,11 +132,15 @@ size_t HttpWriteCallback(char* data, size_t size, size_t count, void* user)
     const size_t n = size * count;
     if (!requester->IsFileKind()) {
         requester->m_Body.append(data, n);
-    } else if (FILE* file = requester->m_fileWriter ? requester->m_fileWriter->GetDirectFile() : nullptr) {
+    } else if (requester->m_TempFile.IsOpen()) {
         if (n > 0) {
             // A short write would leave a damaged file that a 200 then puts in place.
-            if (fwrite(data, 1, n, file) != n)
+            if (!requester->m_TempFile.Write(data, n))
                 return 0;
+            if (requester->m_SumWritten)
+                requester->m_WrittenCrc =
+                    static_cast<uint32_t>(crc32(requester->m_WrittenCrc, reinterpret_cast<const Bytef*>(data),
+                                                static_cast<uInt>(n)));
             const uint64_t now = NowMs();
             requester->m_LastMs = now;
             requester->m_Received += n;
@@ -188,6 +193,8 @@ KS_HttpRequester::KS_HttpRequester()
       m_LastDlNow(0),
       m_TransferHeaders(nullptr),
       m_fileWriter(nullptr),
+      m_SumWritten(false),
+      m_WrittenCrc(0),
       m_State(HttpRequesterState::Idle),
       m_DisConnect(false),
       m_TimedOut(false),
@@ -239,6 +246,7 @@ void KS_HttpRequester::FreeResources()
     DeleteInMemory(m_Json);
     KS_HttpHeader::Delete(m_Header);
     m_Header = nullptr;
+    m_TempFile.Close();
     if (m_fileWriter) {
         m_fileWriter->DirectFileClose();
         DeleteInMemory(m_fileWriter);
@@ -503,8 +511,8 @@ bool KS_HttpRequester::OpenTempFile()
     const std::string base = m_TempPath;
     for (int32_t i = 0; i < kTempNames; ++i) {
         const std::string name = i == 0 ? base : base + std::to_string(i);
-        m_fileWriter->DirectFileClose();
-        if (m_fileWriter->DirectFileOpen(name.c_str())) {
+        m_TempFile.Close();
+        if (m_TempFile.Open(name)) {
             m_TempPath = name;
             return true;
         }
@@ -534,6 +542,8 @@ bool KS_HttpRequester::Perform()
             FreeTransfer();
             return false;
         }
+        m_SumWritten = ks::file::KS_PatchList::Lists_Download(m_DownloadPath.c_str());
+        m_WrittenCrc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
     }
 
     if (CURLSH* share = KS_HttpShare::ForThisThread(m_PemList))
@@ -555,7 +565,7 @@ bool KS_HttpRequester::Perform()
         result = CURLE_OPERATION_TIMEDOUT;
     if (result != CURLE_OK) {
         if (toFile)
-            m_fileWriter->DirectFileClose();
+            m_TempFile.Close();
         Logger::Report(nullptr, kFunction, "##   CURL Error: %s", curl_easy_strerror(result));
         return false;
     }
@@ -565,12 +575,8 @@ bool KS_HttpRequester::Perform()
             m_Success = true;
         return true;
     }
-    // The last buffered bytes reach the disk here; a file that lost them must not be used.
-    if (!m_fileWriter->DirectFileClose()) {
-        Logger::Report(nullptr, kFunction, "##   CURL Error: %s", curl_easy_strerror(CURLE_WRITE_ERROR));
-        return false;
-    }
     if (m_Status != 200) {
+        m_TempFile.Close();
         ks::file::KS_FileSystem::Delete(m_TempPath);
         m_Success = true;
         Logger::Report(nullptr, kFunction, " DownloadBinary Error : %d", m_Status);
@@ -586,14 +592,18 @@ bool KS_HttpRequester::PlaceDownload()
     static const char kFunction[] = "KS_HttpRequester::Perform";
     // A file the patch list announced must arrive exactly as listed, or it replaces nothing:
     // the old file stays, the temp goes, and the script sees a failed transfer (200, false).
-    if (!ks::file::KS_PatchList::Verify_Download(m_DownloadPath.c_str(), m_TempPath.c_str())) {
+    // Every byte went through WriteFile unbuffered, and was counted on the way.
+    if (!ks::file::KS_PatchList::Verify_Download(m_DownloadPath.c_str(), m_Received, m_WrittenCrc)) {
+        m_TempFile.Close();
         ks::file::KS_FileSystem::Delete(m_TempPath);
         m_Success = false;
         return false;
     }
     m_Success = true;
     ks::file::KS_Pack* pack = ks::file::KS_Pack::GetInstance();
-    if (!pack || !pack->ReplaceFile(m_TempPath.c_str(), m_DownloadPath.c_str())) {
+    const bool placed = pack && pack->ReplaceFile(m_TempFile, m_DownloadPath.c_str());
+    m_TempFile.Close();
+    if (!placed) {
         m_Status = 0;
         Logger::Report(nullptr, kFunction, " DownloadBinary File Save Error");
         return false;

@@ -11,6 +11,7 @@
 #include <string_view>
 
 #include "base/K_Object.h"
+#include "file/KS_TempFile.h"
 #include "net/HttpCurlOption.h"
 
 namespace ks::file {
@@ -150,6 +151,11 @@ private:
     uint64_t m_LastDlNow;
     curl_slist* m_TransferHeaders;
     ks::file::KS_BufferedFileWriter* m_fileWriter;
+    // The download's temp file: written and then renamed over the download path through one
+    // handle, so placing it needs no second open of the file.
+    ks::file::KS_TempFile m_TempFile;
+    bool m_SumWritten;  // the patch list will check this download: m_WrittenCrc is kept
+    uint32_t m_WrittenCrc;
 
     std::atomic<HttpRequesterState> m_State;
     std::atomic<bool> m_DisConnect;  // read by the progress callback on the worker

@@ -275,26 +275,56 @@ void KS_PatchList::ForgetDownloads()
         it = it->second.m_Owner == this ? records.erase(it) : std::next(it);
 }
 
-bool KS_PatchList::Verify_Download(const char* localPath, const char* tempPath)
+namespace {
+
+// The listed size and CRC-32 of localPath; false when no comparison listed it.
+bool FindDownload(const char* localPath, DownloadRecord& record)
 {
-    if (!localPath || !tempPath)
-        return true;
-    DownloadRecord record;
-    {
-        K_Lock::Scope hold(DownloadLock());
-        const auto found = Downloads().find(KeyOf(localPath));
-        if (found == Downloads().end())
-            return true;
-        record = found->second;
-    }
-    const uint32_t size = static_cast<uint32_t>(KS_FileSystem::GetFileSize(tempPath));
-    const uint32_t crc = size == record.m_Size ? KS_FileSystem::GetFileCRC(tempPath) : 0;
+    if (!localPath)
+        return false;
+    K_Lock::Scope hold(DownloadLock());
+    const auto found = Downloads().find(KeyOf(localPath));
+    if (found == Downloads().end())
+        return false;
+    record = found->second;
+    return true;
+}
+
+bool Matches(const char* localPath, const DownloadRecord& record, uint64_t size, uint32_t crc)
+{
     if (size == record.m_Size && crc == record.m_Crc)
         return true;
     Logger::Report(nullptr, "ks::file::KS_PatchList::Verify_Download",
                    "# Download of %s does not match the patch list: CRC %08X size %u, listed CRC %08X size %u",
-                   localPath, crc, size, record.m_Crc, record.m_Size);
+                   localPath, crc, static_cast<uint32_t>(size), record.m_Crc, record.m_Size);
     return false;
+}
+
+}  // namespace
+
+bool KS_PatchList::Verify_Download(const char* localPath, const char* tempPath)
+{
+    DownloadRecord record;
+    if (!tempPath || !FindDownload(localPath, record))
+        return true;
+    const uint32_t size = static_cast<uint32_t>(KS_FileSystem::GetFileSize(tempPath));
+    const uint32_t crc = size == record.m_Size ? KS_FileSystem::GetFileCRC(tempPath) : 0;
+    return Matches(localPath, record, size, crc);
+}
+
+bool KS_PatchList::Verify_Download(const char* localPath, uint64_t size, uint32_t crc)
+{
+    DownloadRecord record;
+    if (!FindDownload(localPath, record))
+        return true;
+    // A wrong size is logged with CRC 0, as the file check does.
+    return Matches(localPath, record, size, size == record.m_Size ? crc : 0);
+}
+
+bool KS_PatchList::Lists_Download(const char* localPath)
+{
+    DownloadRecord record;
+    return FindDownload(localPath, record);
 }
 
 const char* KS_PatchList::Get_Add_FileName(int32_t i) const { return NameAt(m_AddList, m_AddCount, i); }

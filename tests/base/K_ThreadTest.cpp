@@ -116,6 +116,37 @@ TEST(K_Thread, WaitTimeWakesTheThreadWithoutSignals)
     ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
 }
 
+// The record's event resets itself: a wake-up made before the wait is kept for it, and each
+// wait takes one, however many wake-ups came before it.
+TEST(K_Thread, TheRecordEventIsAutoReset)
+{
+    using Clock = std::chrono::steady_clock;
+    auto waitedMs = [](ks::base::KSS_ThreadEvent& event, uint32_t limit) {
+        const auto start = Clock::now();
+        event.Wait(limit);
+        return std::chrono::duration_cast<std::chrono::milliseconds>(Clock::now() - start).count();
+    };
+    ks::base::KSS_ThreadEvent event;
+    event.Wait(5000);  // no event yet: returns at once
+    ASSERT_TRUE(event.Create());
+    EXPECT_GE(waitedMs(event, 60), 50) << "an unset event ends the wait at its limit";
+
+    event.Wake();
+    event.Wake();
+    EXPECT_LT(waitedMs(event, 5000), 1000) << "set before the wait";
+    EXPECT_GE(waitedMs(event, 60), 50) << "two wake-ups are one set event, taken by the first wait";
+    EXPECT_EQ(event.m_SignalCount.load(), 2);
+
+    std::thread waker([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        event.Wake();
+    });
+    EXPECT_LT(waitedMs(event, 5000), 4000) << "a wake-up from another thread ends the wait";
+    waker.join();
+    event.Close();
+    EXPECT_EQ(event.m_Event, nullptr);
+}
+
 // A thread without a record of its own sleeps on the shared one: only a wake of that record
 // steps it, Sleep sets that record's wait time, and Signal (own record only) reaches nothing.
 TEST(K_Thread, WithoutAnOwnRecordTheSharedRecordIsTheOneWaitedOn)

@@ -219,9 +219,10 @@ TEST_F(Downloads, ADownloadedPackIsReadableByItsPrefix)
 TEST_F(Downloads, AListedFileReplacesTheOldOneOnlyWhenItIsWhatTheListSays)
 {
     TempFolder folder;
-    const std::string right = Noise(5000, 7);
+    // Long enough to arrive in several chunks, the wrong byte in a late one.
+    const std::string right = Noise(300000, 7);
     std::string flipped = right;
-    flipped[100] ^= 1;
+    flipped[250000] ^= 1;
     const Served good = Serve(right), wrongByte = Serve(flipped), wrongLength = Serve(right + "!");
     folder.Write("expected", right);
     char line[64];

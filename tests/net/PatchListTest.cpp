@@ -362,16 +362,26 @@ TEST(PatchList, DownloadsAreVerifiedAgainstTheComparedList)
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const std::string tempFile = temp.Write("download_tmp", c.bytes);
-        kstest::LogCapture log;
-        EXPECT_EQ(KS_PatchList::Verify_Download(c.local.c_str(), tempFile.c_str()), c.replaces);
-        const std::string lines = log.Take();
-        if (!c.replaces) {
-            char listed[64];
-            snprintf(listed, sizeof(listed), "listed CRC %08X size %u", c.local.find("upd") != std::string::npos ? Crc("v2!") : Crc("hello"),
-                     c.local.find("upd") != std::string::npos ? 3u : 5u);
-            EXPECT_NE(lines.find(listed), std::string::npos) << lines;
+        // The check of the file on disk, and the same check on the size and sum a writer
+        // counted while writing it.
+        for (const bool counted : {false, true}) {
+            SCOPED_TRACE(counted ? "counted" : "file");
+            kstest::LogCapture log;
+            EXPECT_EQ(counted ? KS_PatchList::Verify_Download(c.local.c_str(), c.bytes.size(), Crc(c.bytes))
+                              : KS_PatchList::Verify_Download(c.local.c_str(), tempFile.c_str()),
+                      c.replaces);
+            const std::string lines = log.Take();
+            if (!c.replaces) {
+                char listed[64];
+                snprintf(listed, sizeof(listed), "listed CRC %08X size %u",
+                         c.local.find("upd") != std::string::npos ? Crc("v2!") : Crc("hello"),
+                         c.local.find("upd") != std::string::npos ? 3u : 5u);
+                EXPECT_NE(lines.find(listed), std::string::npos) << lines;
+            }
         }
     }
+    EXPECT_FALSE(KS_PatchList::Lists_Download((dir + "/same.bin").c_str()));
+    EXPECT_TRUE(KS_PatchList::Lists_Download(caseAndSlashes.c_str()));
     EXPECT_TRUE(KS_PatchList::Verify_Download(nullptr, "x"));
 
     // Destroying the list forgets its downloads.
@@ -379,6 +389,8 @@ TEST(PatchList, DownloadsAreVerifiedAgainstTheComparedList)
     ks::file::Del_PatchList(list.list);
     list.list = nullptr;
     EXPECT_TRUE(KS_PatchList::Verify_Download((dir + "/sub/new.bin").c_str(), wrong.c_str()));
+    EXPECT_TRUE(KS_PatchList::Verify_Download((dir + "/sub/new.bin").c_str(), 5, Crc("hellp")));
+    EXPECT_FALSE(KS_PatchList::Lists_Download((dir + "/sub/new.bin").c_str()));
 }
 
 TEST(PatchList, FileCrc)

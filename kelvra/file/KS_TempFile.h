@@ -1,0 +1,32 @@
+// A download's temporary file: written through a handle of its own, which, once the file is
+// complete, also renames it over its target, so the file is never opened again to be moved.
+#pragma once
+#include <cstddef>
+#include <string>
+
+namespace ks::file {
+
+class KS_TempFile {
+public:
+    KS_TempFile() = default;
+    ~KS_TempFile() { Close(); }
+    KS_TempFile(const KS_TempFile&) = delete;
+    KS_TempFile& operator=(const KS_TempFile&) = delete;
+
+    // Creates path, or empties it when it exists, for writing ('/' read as '\'). False when it
+    // cannot be opened or a file is open already.
+    bool Open(const std::string& path);
+    bool IsOpen() const { return m_Handle != nullptr; }
+    // False unless every byte was written.
+    bool Write(const void* data, size_t count);
+    // The open file takes target's name, replacing a file of that name; it stays open. False,
+    // both files as they were, when the rename fails.
+    bool ReplaceTarget(const std::string& target);
+    // False when nothing was open or the close failed.
+    bool Close();
+
+private:
+    void* m_Handle = nullptr;
+};
+
+}  // namespace ks::file
