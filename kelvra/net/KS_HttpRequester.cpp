@@ -137,10 +137,8 @@ size_t HttpWriteCallback(char* data, size_t size, size_t count, void* user)
             // A short write would leave a damaged file that a 200 then puts in place.
             if (!requester->m_TempFile.Write(data, n))
                 return 0;
-            if (requester->m_SumWritten)
-                requester->m_WrittenCrc =
-                    static_cast<uint32_t>(crc32(requester->m_WrittenCrc, reinterpret_cast<const Bytef*>(data),
-                                                static_cast<uInt>(n)));
+            requester->m_WrittenCrc = static_cast<uint32_t>(
+                crc32(requester->m_WrittenCrc, reinterpret_cast<const Bytef*>(data), static_cast<uInt>(n)));
             const uint64_t now = NowMs();
             requester->m_LastMs = now;
             requester->m_Received += n;
@@ -193,7 +191,6 @@ KS_HttpRequester::KS_HttpRequester()
       m_LastDlNow(0),
       m_TransferHeaders(nullptr),
       m_fileWriter(nullptr),
-      m_SumWritten(false),
       m_WrittenCrc(0),
       m_State(HttpRequesterState::Idle),
       m_DisConnect(false),
@@ -542,7 +539,6 @@ bool KS_HttpRequester::Perform()
             FreeTransfer();
             return false;
         }
-        m_SumWritten = ks::file::KS_PatchList::Lists_Download(m_DownloadPath.c_str());
         m_WrittenCrc = static_cast<uint32_t>(crc32(0L, Z_NULL, 0));
     }
 

@@ -154,7 +154,7 @@ private:
     // The download's temp file: written and then renamed over the download path through one
     // handle, so placing it needs no second open of the file.
     ks::file::KS_TempFile m_TempFile;
-    bool m_SumWritten;  // the patch list will check this download: m_WrittenCrc is kept
+    // Of every byte written to the temp file: a comparison may list the path while it downloads.
     uint32_t m_WrittenCrc;
 
     std::atomic<HttpRequesterState> m_State;

@@ -321,12 +321,6 @@ bool KS_PatchList::Verify_Download(const char* localPath, uint64_t size, uint32_
     return Matches(localPath, record, size, size == record.m_Size ? crc : 0);
 }
 
-bool KS_PatchList::Lists_Download(const char* localPath)
-{
-    DownloadRecord record;
-    return FindDownload(localPath, record);
-}
-
 const char* KS_PatchList::Get_Add_FileName(int32_t i) const { return NameAt(m_AddList, m_AddCount, i); }
 
 const char* KS_PatchList::Get_Update_FileName(int32_t i) const

@@ -70,9 +70,8 @@ public:
     // (logged with both values) when it differs: the temp file must not replace the target.
     static bool Verify_Download(const char* localPath, const char* tempPath);
     // The same check on the size and CRC-32 of what was written to the temp file, for a writer
-    // that counted them on the way; Lists_Download tells it beforehand whether to count.
+    // that counted them on the way.
     static bool Verify_Download(const char* localPath, uint64_t size, uint32_t crc);
-    static bool Lists_Download(const char* localPath);
 
     // A check job (kinds 4, 5) holds its list; Del_PatchList meanwhile defers the free to the
     // job's release.

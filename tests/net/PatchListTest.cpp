@@ -380,8 +380,6 @@ TEST(PatchList, DownloadsAreVerifiedAgainstTheComparedList)
             }
         }
     }
-    EXPECT_FALSE(KS_PatchList::Lists_Download((dir + "/same.bin").c_str()));
-    EXPECT_TRUE(KS_PatchList::Lists_Download(caseAndSlashes.c_str()));
     EXPECT_TRUE(KS_PatchList::Verify_Download(nullptr, "x"));
 
     // Destroying the list forgets its downloads.
@@ -390,7 +388,6 @@ TEST(PatchList, DownloadsAreVerifiedAgainstTheComparedList)
     list.list = nullptr;
     EXPECT_TRUE(KS_PatchList::Verify_Download((dir + "/sub/new.bin").c_str(), wrong.c_str()));
     EXPECT_TRUE(KS_PatchList::Verify_Download((dir + "/sub/new.bin").c_str(), 5, Crc("hellp")));
-    EXPECT_FALSE(KS_PatchList::Lists_Download((dir + "/sub/new.bin").c_str()));
 }
 
 TEST(PatchList, FileCrc)
