@@ -1,4 +1,4 @@
-// Temporary download file over a Windows file handle, renamed in place through that handle.
+// A written file over a Windows file handle, renamed in place through that handle.
 #include "file/KS_TempFile.h"
 
 #include <windows.h>

@@ -1,5 +1,5 @@
-// A download's temporary file: written through a handle of its own, which, once the file is
-// complete, also renames it over its target, so the file is never opened again to be moved.
+// A file written through a handle of its own, which, once the file is complete, can also rename
+// it over its target, so a download's temporary file is never opened again to be moved.
 #pragma once
 #include <cstddef>
 #include <string>

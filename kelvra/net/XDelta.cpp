@@ -2,12 +2,12 @@
 #include "net/XDelta.h"
 
 #include "base/K_Lock.h"
+#include "base/PathKey.h"
 #include "base/Logger.h"
 #include "file/KS_FileSystem.h"
 #include "net/VCDiffBounds.h"
 #include "net/XDeltaDecode.h"
 
-#include <cctype>
 #include <cstdint>
 #include <cstring>
 #include <string>
@@ -59,17 +59,13 @@ std::string SourceWindow(const char* source)
     return window < kDefault ? std::to_string(window) : std::string();
 }
 
-// Both name one file (as far as their full paths tell; Windows names ignore case).
-bool SameFile(const char* a, const char* b)
+// The path key of the full form of path; 0 for none.
+int64_t FullPathKey(const char* path)
 {
-    std::string fullA, fullB;
-    if (!a || !b || !KS_FileSystem::GetFullPath(fullA, a) || !KS_FileSystem::GetFullPath(fullB, b) ||
-        fullA.size() != fullB.size())
-        return false;
-    for (size_t i = 0; i < fullA.size(); ++i)
-        if (tolower(static_cast<unsigned char>(fullA[i])) != tolower(static_cast<unsigned char>(fullB[i])))
-            return false;
-    return true;
+    std::string full;
+    if (!path || !KS_FileSystem::GetFullPath(full, path))
+        return 0;
+    return ks::base::MakePathKey(full.c_str(), static_cast<int32_t>(full.size()));
 }
 
 int Run(int argc, const char* const argv[])
@@ -108,7 +104,8 @@ int Run(int argc, const char* const argv[])
         return 1;
     }
     // The output is emptied and, on a failure, deleted: never one of the call's own inputs.
-    if (SameFile(output, input) || SameFile(output, source)) {
+    const int64_t outputKey = FullPathKey(output);
+    if (outputKey != 0 && (outputKey == FullPathKey(input) || outputKey == FullPathKey(source))) {
         Logger::Report(nullptr, kFunction, "# XDelta output is one of the inputs, not overwritten: %s", output);
         return 1;
     }

@@ -3,12 +3,8 @@
 #include "net/XDeltaDecode.h"
 
 #include "file/KS_FileView.h"
-#include "file/PathConversion.h"
+#include "file/KS_TempFile.h"
 #include "net/VCDiffFile.h"
-
-#include <fcntl.h>
-#include <io.h>
-#include <sys/stat.h>
 
 #include <cstdint>
 #include <vector>
@@ -23,6 +19,7 @@ const char* xd3_mainerror(int error);
 namespace ks::net {
 
 using ks::file::KS_FileView;
+using ks::file::KS_TempFile;
 
 namespace {
 
@@ -95,38 +92,15 @@ int GetBlock(xd3_stream* stream, xd3_source* source, xoff_t block)
     return 0;
 }
 
-class Output {
-public:
-    explicit Output(const char* path) : m_Path(path) {}
-    ~Output() { Close(); }
-    bool IsOpen() const { return m_Fd >= 0; }
+// The output, made when the patch gives its first bytes.
+struct Output {
+    const char* path;
+    KS_TempFile file;
+
     bool Write(const uint8_t* bytes, usize_t count)
     {
-        if (m_Fd < 0) {
-            m_Fd = _wopen(ks::win32::ToWidePath(m_Path), _O_WRONLY | _O_CREAT | _O_TRUNC | _O_BINARY,
-                          _S_IREAD | _S_IWRITE);
-            if (m_Fd < 0)
-                return false;
-        }
-        while (count > 0) {
-            const int wrote = _write(m_Fd, bytes, count);
-            if (wrote <= 0)
-                return false;
-            bytes += wrote;
-            count -= static_cast<usize_t>(wrote);
-        }
-        return true;
+        return (file.IsOpen() || file.Open(path)) && file.Write(bytes, count);
     }
-    bool Close()
-    {
-        const bool closed = m_Fd < 0 || _close(m_Fd) == 0;
-        m_Fd = -1;
-        return closed;
-    }
-
-private:
-    const char* m_Path;
-    int m_Fd = -1;
 };
 
 // The kit's own form of a library error: its message and the error's name.
@@ -193,11 +167,11 @@ bool Decode(xd3_stream& stream, SourceViews* views, const char* sourcePath, VCDi
         }
     } while (got == static_cast<int64_t>(piece.size()));
 
-    if (!output.IsOpen()) {
+    if (!output.file.IsOpen()) {
         message = "nothing to output";
         return false;
     }
-    if (!output.Close()) {
+    if (!output.file.Close()) {
         message = "write failed";
         return false;
     }
@@ -236,7 +210,7 @@ bool XDelta_DecodeStream(const char* source, const char* patch, const char* outp
         xd3_free_stream(&stream);
         return false;
     }
-    Output out(output);
+    Output out{output};
     const bool done = Decode(stream, source ? &views : nullptr, source, patchFile, out, message);
     xd3_free_stream(&stream);
     return done;
