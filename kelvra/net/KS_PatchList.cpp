@@ -275,50 +275,26 @@ void KS_PatchList::ForgetDownloads()
         it = it->second.m_Owner == this ? records.erase(it) : std::next(it);
 }
 
-namespace {
-
-// The listed size and CRC-32 of localPath; false when no comparison listed it.
-bool FindDownload(const char* localPath, DownloadRecord& record)
-{
-    if (!localPath)
-        return false;
-    K_Lock::Scope hold(DownloadLock());
-    const auto found = Downloads().find(KeyOf(localPath));
-    if (found == Downloads().end())
-        return false;
-    record = found->second;
-    return true;
-}
-
-bool Matches(const char* localPath, const DownloadRecord& record, uint64_t size, uint32_t crc)
-{
-    if (size == record.m_Size && crc == record.m_Crc)
-        return true;
-    Logger::Report(nullptr, "ks::file::KS_PatchList::Verify_Download",
-                   "# Download of %s does not match the patch list: CRC %08X size %u, listed CRC %08X size %u",
-                   localPath, crc, static_cast<uint32_t>(size), record.m_Crc, record.m_Size);
-    return false;
-}
-
-}  // namespace
-
-bool KS_PatchList::Verify_Download(const char* localPath, const char* tempPath)
-{
-    DownloadRecord record;
-    if (!tempPath || !FindDownload(localPath, record))
-        return true;
-    const uint32_t size = static_cast<uint32_t>(KS_FileSystem::GetFileSize(tempPath));
-    const uint32_t crc = size == record.m_Size ? KS_FileSystem::GetFileCRC(tempPath) : 0;
-    return Matches(localPath, record, size, crc);
-}
-
 bool KS_PatchList::Verify_Download(const char* localPath, uint64_t size, uint32_t crc)
 {
-    DownloadRecord record;
-    if (!FindDownload(localPath, record))
+    if (!localPath)
         return true;
-    // A wrong size is logged with CRC 0, as the file check does.
-    return Matches(localPath, record, size, size == record.m_Size ? crc : 0);
+    DownloadRecord record;
+    {
+        K_Lock::Scope hold(DownloadLock());
+        const auto found = Downloads().find(KeyOf(localPath));
+        if (found == Downloads().end())
+            return true;
+        record = found->second;
+    }
+    if (size == record.m_Size && crc == record.m_Crc)
+        return true;
+    // With a wrong size the CRC says nothing: logged as 0.
+    Logger::Report(nullptr, "ks::file::KS_PatchList::Verify_Download",
+                   "# Download of %s does not match the patch list: CRC %08X size %u, listed CRC %08X size %u",
+                   localPath, size == record.m_Size ? crc : 0, static_cast<uint32_t>(size), record.m_Crc,
+                   record.m_Size);
+    return false;
 }
 
 const char* KS_PatchList::Get_Add_FileName(int32_t i) const { return NameAt(m_AddList, m_AddCount, i); }

@@ -65,12 +65,10 @@ public:
     // An existing file + "x" is left alone and the merge fails.
     static bool XDelta_MERGE_File(const char* file, const char* patch);
 
-    // For the download that is about to replace localPath with tempPath: true when no
-    // comparison listed localPath, or when tempPath has the listed size and CRC-32. False
-    // (logged with both values) when it differs: the temp file must not replace the target.
-    static bool Verify_Download(const char* localPath, const char* tempPath);
-    // The same check on the size and CRC-32 of what was written to the temp file, for a writer
-    // that counted them on the way.
+    // For the download that is about to replace localPath: true when no comparison listed
+    // localPath, or when what was written to its temp file (size and CRC-32, counted on the way)
+    // is what the list says. False (logged with both values) when it differs: the temp file
+    // must not replace the target.
     static bool Verify_Download(const char* localPath, uint64_t size, uint32_t crc);
 
     // A check job (kinds 4, 5) holds its list; Del_PatchList meanwhile defers the free to the

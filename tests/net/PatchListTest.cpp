@@ -359,34 +359,25 @@ TEST(PatchList, DownloadsAreVerifiedAgainstTheComparedList)
         {"unchanged entries are not downloads", dir + "/same.bin", "anything", true},
         {"unlisted (the list itself)", dir + "/patchlist.txt", "anything", true},
     };
+    // The size and sum a writer counted while writing the download.
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const std::string tempFile = temp.Write("download_tmp", c.bytes);
-        // The check of the file on disk, and the same check on the size and sum a writer
-        // counted while writing it.
-        for (const bool counted : {false, true}) {
-            SCOPED_TRACE(counted ? "counted" : "file");
-            kstest::LogCapture log;
-            EXPECT_EQ(counted ? KS_PatchList::Verify_Download(c.local.c_str(), c.bytes.size(), Crc(c.bytes))
-                              : KS_PatchList::Verify_Download(c.local.c_str(), tempFile.c_str()),
-                      c.replaces);
-            const std::string lines = log.Take();
-            if (!c.replaces) {
-                char listed[64];
-                snprintf(listed, sizeof(listed), "listed CRC %08X size %u",
-                         c.local.find("upd") != std::string::npos ? Crc("v2!") : Crc("hello"),
-                         c.local.find("upd") != std::string::npos ? 3u : 5u);
-                EXPECT_NE(lines.find(listed), std::string::npos) << lines;
-            }
+        kstest::LogCapture log;
+        EXPECT_EQ(KS_PatchList::Verify_Download(c.local.c_str(), c.bytes.size(), Crc(c.bytes)), c.replaces);
+        const std::string lines = log.Take();
+        if (!c.replaces) {
+            char listed[64];
+            snprintf(listed, sizeof(listed), "listed CRC %08X size %u",
+                     c.local.find("upd") != std::string::npos ? Crc("v2!") : Crc("hello"),
+                     c.local.find("upd") != std::string::npos ? 3u : 5u);
+            EXPECT_NE(lines.find(listed), std::string::npos) << lines;
         }
     }
-    EXPECT_TRUE(KS_PatchList::Verify_Download(nullptr, "x"));
+    EXPECT_TRUE(KS_PatchList::Verify_Download(nullptr, 1, 2));
 
     // Destroying the list forgets its downloads.
-    const std::string wrong = temp.Write("download_tmp", "hellp");
     ks::file::Del_PatchList(list.list);
     list.list = nullptr;
-    EXPECT_TRUE(KS_PatchList::Verify_Download((dir + "/sub/new.bin").c_str(), wrong.c_str()));
     EXPECT_TRUE(KS_PatchList::Verify_Download((dir + "/sub/new.bin").c_str(), 5, Crc("hellp")));
 }
 

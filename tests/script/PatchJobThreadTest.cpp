@@ -34,9 +34,10 @@ bool WaitNotes(int n)
     return g_notes.changed.wait_for(lock, std::chrono::seconds(20), [n] { return g_notes.count >= n; });
 }
 
-// A list is alive while the download it compared is still checked: its destructor forgets it.
-std::string g_listed, g_wrongTemp;
-bool Alive() { return !KS_PatchList::Verify_Download(g_listed.c_str(), g_wrongTemp.c_str()); }
+// A list is alive while the download it compared is still checked (a size other than the one
+// byte it lists fails): its destructor forgets it.
+std::string g_listed;
+bool Alive() { return !KS_PatchList::Verify_Download(g_listed.c_str(), 22, 0); }
 
 const char kScript[] = R"(calls = 0
 results = ''
@@ -150,7 +151,6 @@ TEST_F(PatchJobThreads, ACheckChainEndsWithZero)
     folder.Write("cpatchlist.txt", "ok.bin\t352441c2\t3\nmissing.bin\t1\t1\nother.bin\t2\t2\n");
     folder.Write("patchlist.txt", "dl.bin\t1\t1\n");
     g_listed = folder.File("dl.bin");
-    g_wrongTemp = folder.Write("dl.bin_tmp", "not what the list says");
     KS_PatchList* list = ks::file::Make_PatchList();
     ASSERT_TRUE(list->Load_Current(folder.Path().c_str(), "cpatchlist.txt"));
     ASSERT_TRUE(list->Load_Next(folder.Path().c_str(), "patchlist.txt"));
