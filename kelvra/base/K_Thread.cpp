@@ -20,6 +20,9 @@ namespace {
 struct ThreadList {
     K_Lock m_Lock;
     std::vector<K_Thread*> m_Threads;
+    // Threads that left the list but may still be on their way out (their object's destructor,
+    // the runtime's end of the thread): one handle each, until seen signalled.
+    std::vector<HANDLE> m_Ending;
 
     bool Contains(K_Thread* thread) const
     {
@@ -42,12 +45,23 @@ void AddToList(K_Thread* thread)
         list.m_Threads.push_back(thread);
 }
 
-void RemoveFromList(K_Thread* thread)
+// `ending`, when given, is the thread's own handle, now owned by the list.
+void RemoveFromList(K_Thread* thread, HANDLE ending)
 {
     ThreadList& list = Threads();
     K_Lock::Scope scope(list.m_Lock);
     list.m_Threads.erase(std::remove(list.m_Threads.begin(), list.m_Threads.end(), thread),
                          list.m_Threads.end());
+    // Threads long gone are closed here, so that a long run keeps few handles.
+    auto gone = std::remove_if(list.m_Ending.begin(), list.m_Ending.end(), [](HANDLE handle) {
+        if (WaitForSingleObject(handle, 0) != WAIT_OBJECT_0)
+            return false;
+        CloseHandle(handle);
+        return true;
+    });
+    list.m_Ending.erase(gone, list.m_Ending.end());
+    if (ending)
+        list.m_Ending.push_back(ending);
 }
 
 // The auto-reset event of a record, kept in process memory: under Wine every SetEvent and
@@ -181,8 +195,11 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
         thread->m_MarkedIdle = false;
     }
 
-    // Unlisted first: no signal can claim it after that.
-    RemoveFromList(thread);
+    // Unlisted first: no signal can claim it after that. The list keeps the handle, so that
+    // WaitAllEnded also waits for the rest: the destructor and the thread's own end.
+    HANDLE handle = thread->m_Handle;
+    thread->m_Handle = nullptr;
+    RemoveFromList(thread, handle);
     thread->LeavePool();
     delete thread;
     return 0;
@@ -206,7 +223,7 @@ bool K_Thread::Start()
     const uintptr_t handle = _beginthreadex(nullptr, 0, &K_Thread::ThreadProc, this,
                                             CREATE_SUSPENDED, nullptr);
     if (!handle) {
-        RemoveFromList(this);
+        RemoveFromList(this, nullptr);
         return false;
     }
     m_Handle = reinterpret_cast<void*>(handle);
@@ -341,14 +358,31 @@ void K_Thread::ExitAll()
 
 bool K_Thread::WaitAllEnded(int32_t milliseconds)
 {
-    // Threads delete themselves as they end, so the list is the one thing left to watch.
+    // Threads delete themselves as they end: first the list empties, then their handles.
     const ULONGLONG deadline = GetTickCount64() + static_cast<ULONGLONG>(milliseconds > 0 ? milliseconds : 0);
     while (RunningCount() > 0) {
         if (GetTickCount64() >= deadline)
             return false;
         ::Sleep(2);
     }
-    return true;
+    ThreadList& list = Threads();
+    for (;;) {
+        HANDLE handle = nullptr;
+        {
+            K_Lock::Scope scope(list.m_Lock);
+            if (list.m_Ending.empty())
+                return true;
+            handle = list.m_Ending.back();
+            list.m_Ending.pop_back();
+        }
+        const ULONGLONG now = GetTickCount64();
+        if (WaitForSingleObject(handle, now < deadline ? static_cast<DWORD>(deadline - now) : 0) != WAIT_OBJECT_0) {
+            K_Lock::Scope scope(list.m_Lock);
+            list.m_Ending.push_back(handle);
+            return false;
+        }
+        CloseHandle(handle);
+    }
 }
 
 }  // namespace ks::base

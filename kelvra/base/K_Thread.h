@@ -85,7 +85,8 @@ public:
     static int32_t RunningCount();
     // Shutdown: every listed thread is told to end and woken (ExitRunning on each).
     static void ExitAll();
-    // Waits until the thread list is empty; false when a thread still runs after `milliseconds`.
+    // Waits until every started thread has ended, its object deleted and its system thread
+    // gone; false when one still runs after `milliseconds`.
     static bool WaitAllEnded(int32_t milliseconds);
 
     KSS_ThreadEvent* GetWaitRecord() const { return m_OwnEvent ? m_OwnEvent : m_SharedEvent; }

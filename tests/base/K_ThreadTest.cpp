@@ -2,6 +2,7 @@
 #include "base/K_ThreadPool.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 
 #include <algorithm>
 #include <atomic>
@@ -213,6 +214,72 @@ TEST(K_Thread, ExitEndsAThreadThatNeverWaits)
     ASSERT_TRUE(WaitFor([&] { return counter.runs.load() > 1000; }));
     ASSERT_TRUE(K_Thread::ExitRunning(thread));
     ASSERT_TRUE(WaitFor([&] { return gone.load(); }));
+}
+
+// Takes its time to delete itself, as a script job thread releasing a patch list does, and
+// notes its system thread id for the test.
+class SlowEndingThread : public K_Thread {
+public:
+    SlowEndingThread(int deleteMs, std::atomic<bool>* deleted, std::atomic<DWORD>* id)
+        : K_Thread(&SlowEndingThread::Step, nullptr), m_DeleteMs(deleteMs), m_Deleted(deleted), m_Id(id)
+    {
+    }
+    ~SlowEndingThread() override
+    {
+        std::this_thread::sleep_for(std::chrono::milliseconds(m_DeleteMs));
+        *m_Deleted = true;
+    }
+
+private:
+    static bool Step(void* self)
+    {
+        SlowEndingThread* thread = static_cast<SlowEndingThread*>(self);
+        *thread->m_Id = GetCurrentThreadId();
+        return !thread->m_Exit.load();
+    }
+    int m_DeleteMs;
+    std::atomic<bool>* m_Deleted;
+    std::atomic<DWORD>* m_Id;
+};
+
+// After a true WaitAllEnded nothing of an engine thread runs any more: the process may free
+// what the threads' destructors touch and exit without cutting a thread off on its way out.
+TEST(K_Thread, WaitAllEndedCoversEveryThreadsWayOut)
+{
+    ASSERT_TRUE(K_Thread::WaitAllEnded(5000));
+    struct Case {
+        const char* name;
+        int deleteMs;
+        int waitMs;
+        bool ended;
+    };
+    const Case cases[] = {
+        {"a destructor within the time-out", 300, 5000, true},
+        {"a destructor longer than the time-out", 1500, 200, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::atomic<bool> deleted{false};
+        std::atomic<DWORD> id{0};
+        SlowEndingThread* thread = new SlowEndingThread(c.deleteMs, &deleted, &id);
+        ASSERT_TRUE(thread->CreateOwnEvent());
+        ASSERT_TRUE(thread->Start());
+        ASSERT_TRUE(WaitFor([&] { return id.load() != 0; }));
+        HANDLE handle = OpenThread(SYNCHRONIZE, FALSE, id.load());
+        ASSERT_NE(handle, nullptr);
+
+        K_Thread::ExitAll();
+        EXPECT_EQ(K_Thread::WaitAllEnded(c.waitMs), c.ended);
+        EXPECT_EQ(deleted.load(), c.ended);
+        if (c.ended) {
+            EXPECT_EQ(WaitForSingleObject(handle, 0), static_cast<DWORD>(WAIT_OBJECT_0));
+        } else {
+            // A later wait still sees it end.
+            EXPECT_TRUE(K_Thread::WaitAllEnded(5000));
+            EXPECT_TRUE(deleted.load());
+        }
+        CloseHandle(handle);
+    }
 }
 
 // ---- pool --------------------------------------------------------------------------------

@@ -60,8 +60,10 @@
 #include "UITestTools.h"
 #include "base/FrameTimer.h"
 #include "base/K_MemoryManager.h"
+#include "base/K_Thread.h"
 #include "base/Logger.h"
 #include "net/HttpCurlOption.h"
+#include "net/KS_HttpClientManager.h"
 #include "net/KS_HttpRequesterManager.h"
 #include "script/KS_ScriptManager.h"
 #include "script/LuaTinker.h"
@@ -338,12 +340,18 @@ int main(int argc, char** argv)
     bool ranToEnd = script && script->GetRunResult() == KS_ScriptRun::Completed;
     if (ranToEnd)
         ranToEnd = RunMain(script);
+    // Threads first, as the program ends: job threads a test left running are told to end, and
+    // none is cut off by the process exit on its way out.
+    if (ks::net::KS_HttpClientManager* http = ks::net::KS_HttpClientManager::PeekInstance())
+        http->Release();
+    ks::base::K_Thread::ExitAll();
+    if (!ks::base::K_Thread::WaitAllEnded(5000))
+        std::printf("%d job threads still running at the end\n", ks::base::K_Thread::RunningCount());
     if (script)
         manager->Release(script);
 
     std::printf("%d passed, %d failed\n", g_passed, g_failed);
     const int code = !ranToEnd ? 3 : g_failed > 0 ? 2 : g_passed == 0 ? 4 : 0;
     std::fflush(nullptr);
-    // Job threads a test left running end with the process, as in the program.
     _exit(code);
 }
