@@ -130,8 +130,16 @@ bool MoveTo(int x, int y)
     if (SendInput(1, &input, sizeof(input)) != 1)
         return false;
     Sleep(30);
-    POINT at;
-    return GetCursorPos(&at) && at.x == x && at.y == y;
+    // On a busy machine the pointer can land later than that.
+    const ULONGLONG end = GetTickCount64() + 2000;
+    for (;;) {
+        POINT at;
+        if (GetCursorPos(&at) && at.x == x && at.y == y)
+            return true;
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(10);
+    }
 }
 
 bool LeftButton(DWORD flag)
