@@ -3,6 +3,7 @@
 
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
+#include "file/KS_FileView.h"
 #include "file/PathConversion.h"
 
 #include <windows.h>
@@ -38,19 +39,12 @@ uint8_t* MapView(HANDLE mapping, uint64_t offset, uint32_t length)
                                                static_cast<DWORD>(offset), length));
 }
 
-uint32_t SystemGranularity()
-{
-    SYSTEM_INFO info;
-    GetSystemInfo(&info);
-    return info.dwAllocationGranularity;
-}
-
 }  // namespace
 
 KS_FileMap::KS_FileMap()
     : m_File(nullptr), m_Mapping(nullptr), m_Region(0), m_Alignment(0), m_MappingSize(0), m_DataEnd(0)
 {
-    SetAlignment(SystemGranularity());
+    SetAlignment(KS_FileView::Granularity());
 }
 
 KS_FileMap::~KS_FileMap() { Close(); }
