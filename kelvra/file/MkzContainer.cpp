@@ -34,6 +34,20 @@ void WriteU32(uint8_t* p, uint32_t v)
     p[3] = static_cast<uint8_t>(v >> 24);
 }
 
+// After inflate filled the output: whether the stream gives one more byte. One that filled it
+// exactly and then ran out of input (its checksum lost) does not.
+bool GivesMore(z_stream& stream)
+{
+    uint8_t probe = 0;
+    stream.next_out = &probe;
+    stream.avail_out = 1;
+    int status;
+    do {
+        status = inflate(&stream, Z_NO_FLUSH);
+    } while (status == Z_OK && stream.avail_out == 1);
+    return stream.avail_out == 0;
+}
+
 }  // namespace
 
 bool IsMKZ(const uint8_t* data, uint32_t size)
@@ -112,14 +126,13 @@ bool InflateMKZ(const uint8_t* data, uint32_t size, uint8_t*& out, uint32_t& out
         status = inflate(&stream, Z_NO_FLUSH);
     } while (status == Z_OK);
     const uLong produced = stream.total_out;
+    // Z_BUF_ERROR: input ran out, or the output is full while the stream goes on.
+    const bool longer = status == Z_BUF_ERROR && stream.avail_out == 0 && GivesMore(stream);
     inflateEnd(&stream);
 
     if (status != Z_STREAM_END) {
         K_MemoryManager::GetInstance()->Free(block);
-        // Z_BUF_ERROR: input ran out, or the output is full while the stream goes on.
-        reason = status == Z_BUF_ERROR && stream.avail_out == 0 && room > 0
-                     ? "stream longer than the announced size"
-                     : "corrupt or truncated stream";
+        reason = longer ? "stream longer than the announced size" : "corrupt or truncated stream";
         return false;
     }
     // Another writer may announce more than it wrote: a stream that ended gives the real length.

@@ -5,12 +5,15 @@
 
 #include "base/K_Lock.h"
 #include "base/K_MemoryManager.h"
+#include "base/Logger.h"
 #include "net/DefaultCaPemList.h"
+#include "net/HttpUrl.h"
 
 namespace ks::net {
 
 using ks::base::K_Lock;
 using ks::base::K_MemoryManager;
+using ks::base::Logger;
 
 namespace {
 
@@ -49,6 +52,16 @@ T Read(Getter read, T missing)
 {
     K_Lock::Scope hold(OptionLock());
     return g_option ? read(*g_option) : missing;
+}
+
+bool WriteHeaderText(const char* function, std::string HttpCurlOption::*field, std::string_view text)
+{
+    if (HoldsLineBreakOrNul(text)) {
+        Logger::Report(nullptr, function, "# %s Refused. CR, LF or NUL in the text.", function);
+        return false;
+    }
+    Write([field, text](HttpCurlOption& o) { o.*field = std::string(text); });
+    return true;
 }
 
 // Text getters hand out one static copy per getter, valid until its next call.
@@ -133,9 +146,14 @@ const char* HTTP_Get_CurlProxy()
     return ReadText(copy, &HttpCurlOption::Proxy);
 }
 
-void HTTP_Set_CurlEncoding(const char* encoding)
+bool HTTP_Set_CurlEncoding(const char* encoding)
 {
-    Write([encoding](HttpCurlOption& o) { o.Encoding = encoding ? encoding : ""; });
+    return HTTP_Set_CurlEncoding(std::string_view(encoding ? encoding : ""));
+}
+
+bool HTTP_Set_CurlEncoding(std::string_view encoding)
+{
+    return WriteHeaderText("HTTP_Set_CurlEncoding", &HttpCurlOption::Encoding, encoding);
 }
 
 const char* HTTP_Get_CurlEncoding()
@@ -154,9 +172,14 @@ uint32_t HTTP_Get_DelayTime()
     return Read<uint32_t>([](HttpCurlOption& o) { return static_cast<uint32_t>(o.DelayTime); }, 0);
 }
 
-void HTTP_Set_UserAgent(const char* agent)
+bool HTTP_Set_UserAgent(const char* agent)
 {
-    Write([agent](HttpCurlOption& o) { o.UserAgent = agent ? agent : ""; });
+    return HTTP_Set_UserAgent(std::string_view(agent ? agent : ""));
+}
+
+bool HTTP_Set_UserAgent(std::string_view agent)
+{
+    return WriteHeaderText("HTTP_Set_UserAgent", &HttpCurlOption::UserAgent, agent);
 }
 
 const char* HTTP_Get_UserAgent()

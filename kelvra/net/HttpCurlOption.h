@@ -3,6 +3,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 namespace ks::net {
 
@@ -36,11 +37,15 @@ void HTTP_Set_CurlConnectTimeOut(int32_t seconds);
 int32_t HTTP_Get_CurlConnectTimeOut();
 void HTTP_Set_CurlProxy(const char* proxy);
 const char* HTTP_Get_CurlProxy();
-void HTTP_Set_CurlEncoding(const char* encoding);
+// The encoding and the user agent become header lines as given: a text holding CR, LF or NUL
+// is refused (logged, false) and the setting kept. Null sets the empty text.
+bool HTTP_Set_CurlEncoding(const char* encoding);
+bool HTTP_Set_CurlEncoding(std::string_view encoding);
 const char* HTTP_Get_CurlEncoding();
 void HTTP_Set_DelayTime(uint32_t delay);
 uint32_t HTTP_Get_DelayTime();
-void HTTP_Set_UserAgent(const char* agent);
+bool HTTP_Set_UserAgent(const char* agent);
+bool HTTP_Set_UserAgent(std::string_view agent);
 const char* HTTP_Get_UserAgent();
 
 }  // namespace ks::net

@@ -45,6 +45,11 @@ bool HTTP_JoinUrl(std::string& out, bool& https, const char* url, const char* ap
     return true;
 }
 
+bool HoldsLineBreakOrNul(std::string_view text)
+{
+    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
+}
+
 const char* HTTP_URLEncode(const char* text)
 {
     static const char kHex[] = "0123456789ABCDEF";

@@ -50,6 +50,8 @@ const char kDownloadBinary[] = "DownloadBinary";
 
 uint64_t NowMs() { return timeGetTime(); }
 
+std::string_view TextOf(const char* text) { return text ? text : ""; }
+
 int64_t SteadyMs()
 {
     return std::chrono::duration_cast<std::chrono::milliseconds>(
@@ -115,13 +117,6 @@ CURLcode SslContextCallback(CURL*, void* context, void* list)
         BIO_free(bio);
     }
     return CURLE_OK;
-}
-
-// A CR or LF would end the header line early and start one the caller did not name; a NUL
-// would cut it.
-bool HoldsLineBreakOrNul(std::string_view text)
-{
-    return text.find_first_of(std::string_view("\r\n\0", 3)) != std::string_view::npos;
 }
 
 }  // namespace
@@ -360,30 +355,55 @@ void KS_HttpRequester::SetCompleteEventHandler(KI_HttpCompleteEventHandler* hand
 
 bool KS_HttpRequester::RequestGET(const char* url, const char* api)
 {
+    return RequestGET(TextOf(url), TextOf(api));
+}
+
+bool KS_HttpRequester::RequestGET(std::string_view url, std::string_view api)
+{
     return Request(kRequestGET, url, api, nullptr, nullptr);
 }
 
 bool KS_HttpRequester::RequestPOST(const char* url, const char* api, const char* body)
+{
+    return RequestPOST(TextOf(url), TextOf(api), body);
+}
+
+bool KS_HttpRequester::RequestPOST(std::string_view url, std::string_view api, const char* body)
 {
     return Request(kRequestPOST, url, api, body, nullptr);
 }
 
 bool KS_HttpRequester::Download(const char* file, const char* url, const char* api)
 {
+    return Download(file, TextOf(url), TextOf(api));
+}
+
+bool KS_HttpRequester::Download(const char* file, std::string_view url, std::string_view api)
+{
     return Request(kDownload, url, api, nullptr, file);
 }
 
 bool KS_HttpRequester::DownloadZipped(const char* file, const char* url, const char* api)
+{
+    return DownloadZipped(file, TextOf(url), TextOf(api));
+}
+
+bool KS_HttpRequester::DownloadZipped(const char* file, std::string_view url, std::string_view api)
 {
     return Request(kDownloadZipped, url, api, nullptr, file);
 }
 
 bool KS_HttpRequester::DownloadBinary(const char* file, const char* url, const char* api)
 {
+    return DownloadBinary(file, TextOf(url), TextOf(api));
+}
+
+bool KS_HttpRequester::DownloadBinary(const char* file, std::string_view url, std::string_view api)
+{
     return Request(kDownloadBinary, url, api, nullptr, file);
 }
 
-bool KS_HttpRequester::Request(const char* kind, const char* url, const char* api, const char* body,
+bool KS_HttpRequester::Request(const char* kind, std::string_view url, std::string_view api, const char* body,
                                const char* file)
 {
     static const char kFunction[] = "KS_HttpRequester::Request";
@@ -397,13 +417,17 @@ bool KS_HttpRequester::Request(const char* kind, const char* url, const char* ap
         Logger::Report(nullptr, kFunction, "# KS_HttpRequester %s Failed. Create was not called.", kind);
         return false;
     }
+    if (HoldsLineBreakOrNul(url) || HoldsLineBreakOrNul(api)) {
+        Logger::Report(nullptr, kFunction, "# KS_HttpRequester %s Refused. CR, LF or NUL in the URL.", kind);
+        return false;
+    }
     m_Kind = kind;
     if (IsFileKind() && (!file || !*file)) {
         // Without a name the temp file would be "_tmp" or "1" in the current folder.
         Logger::Report(nullptr, kFunction, "# KS_HttpRequester %s Failed. No file name.", kind);
         return false;
     }
-    if (!ConfigureCURL(url, api, body, file))
+    if (!ConfigureCURL(std::string(url).c_str(), std::string(api).c_str(), body, file))
         return false;
     return KS_HttpClientManager::QueueRequester(this);
 }

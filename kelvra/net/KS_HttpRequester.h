@@ -63,16 +63,23 @@ public:
     KI_HttpCompleteEventHandler* GetCompleteEventHandler() const { return m_Handler; }
 
     // Configure, then queue on KS_HttpClientManager. False when the requester is not idle or
-    // has no header list (no Create), when configuring fails (a URL shorter than 6
-    // characters, a download without a file name) or when the manager is not initialised;
-    // nothing is queued then, and the caller gives the requester back with Del.
+    // has no header list (no Create), when the URL or api holds CR, LF or NUL (logged: they
+    // would reach the request line), when configuring fails (a URL shorter than 6 characters,
+    // a download without a file name) or when the manager is not initialised; nothing is
+    // queued then, and the caller gives the requester back with Del. A null url or api is
+    // the empty text.
     bool RequestGET(const char* url, const char* api);
+    bool RequestGET(std::string_view url, std::string_view api);
     // A null body sends a GET; an empty one a POST with an empty body.
     bool RequestPOST(const char* url, const char* api, const char* body);
+    bool RequestPOST(std::string_view url, std::string_view api, const char* body);
     bool Download(const char* file, const char* url, const char* api);
+    bool Download(const char* file, std::string_view url, std::string_view api);
     // The body stays in memory; no file is written and success stays false.
     bool DownloadZipped(const char* file, const char* url, const char* api);
+    bool DownloadZipped(const char* file, std::string_view url, std::string_view api);
     bool DownloadBinary(const char* file, const char* url, const char* api);
+    bool DownloadBinary(const char* file, std::string_view url, std::string_view api);
     // Ends a queued or running transfer with a time-out error within about a second.
     void DisConnect();
 
@@ -121,7 +128,7 @@ private:
     friend int HttpProgressCallback(void* user, curl_off_t dltotal, curl_off_t dlnow,
                                     curl_off_t ultotal, curl_off_t ulnow);
 
-    bool Request(const char* kind, const char* url, const char* api, const char* body,
+    bool Request(const char* kind, std::string_view url, std::string_view api, const char* body,
                  const char* file);
     bool AppendHeaderLine(std::string line);
     bool IsFileKind() const;

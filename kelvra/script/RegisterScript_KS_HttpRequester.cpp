@@ -72,22 +72,28 @@ void RegisterScript_KS_HttpRequester(lua_State* L)
     bind_global(L, "HTTP_Get_CurlConnectTimeOut", &HTTP_Get_CurlConnectTimeOut);
     bind_global(L, "HTTP_Set_CurlProxy", &HTTP_Set_CurlProxy);
     bind_global(L, "HTTP_Get_CurlProxy", &HTTP_Get_CurlProxy);
-    bind_global(L, "HTTP_Set_CurlEncoding", &HTTP_Set_CurlEncoding);
+    // The encoding and the user agent become header lines: whole script strings, so that a
+    // zero byte inside one is seen and refused.
+    bind_global(L, "HTTP_Set_CurlEncoding", +[](std::string_view encoding) { HTTP_Set_CurlEncoding(encoding); });
     bind_global(L, "HTTP_Get_CurlEncoding", &HTTP_Get_CurlEncoding);
     bind_global(L, "HTTP_Set_DelayTime", &HTTP_Set_DelayTime);
     bind_global(L, "HTTP_Get_DelayTime", &HTTP_Get_DelayTime);
-    bind_global(L, "HTTP_Set_UserAgent", &HTTP_Set_UserAgent);
+    bind_global(L, "HTTP_Set_UserAgent", +[](std::string_view agent) { HTTP_Set_UserAgent(agent); });
     bind_global(L, "HTTP_Get_UserAgent", &HTTP_Get_UserAgent);
 
     bind_method(L, "Init", &KS_HttpRequester::Init);
     bind_method(L, "Create", &KS_HttpRequester::Create);
     bind_function<KS_HttpRequester>(L, "SetCompleteEventHandler", &SetCompleteEventHandler);
     bind_method(L, "GetCompleteEventHandler", &KS_HttpRequester::GetCompleteEventHandler);
-    bind_method(L, "RequestGET", &KS_HttpRequester::RequestGET);
-    bind_method(L, "RequestPOST", &KS_HttpRequester::RequestPOST);
-    bind_method(L, "Download", &KS_HttpRequester::Download);
-    bind_method(L, "DownloadZipped", &KS_HttpRequester::DownloadZipped);
-    bind_method(L, "DownloadBinary", &KS_HttpRequester::DownloadBinary);
+    // The address as whole script strings too: a zero byte would cut it.
+    using Get = bool (KS_HttpRequester::*)(std::string_view, std::string_view);
+    using Post = bool (KS_HttpRequester::*)(std::string_view, std::string_view, const char*);
+    using Fetch = bool (KS_HttpRequester::*)(const char*, std::string_view, std::string_view);
+    bind_method(L, "RequestGET", static_cast<Get>(&KS_HttpRequester::RequestGET));
+    bind_method(L, "RequestPOST", static_cast<Post>(&KS_HttpRequester::RequestPOST));
+    bind_method(L, "Download", static_cast<Fetch>(&KS_HttpRequester::Download));
+    bind_method(L, "DownloadZipped", static_cast<Fetch>(&KS_HttpRequester::DownloadZipped));
+    bind_method(L, "DownloadBinary", static_cast<Fetch>(&KS_HttpRequester::DownloadBinary));
     bind_method(L, "DisConnect", &KS_HttpRequester::DisConnect);
     bind_function<KS_HttpRequester>(L, "GetHttpStatusCode", +[](KS_HttpRequester* requester) {
         return static_cast<unsigned int>(requester->GetHttpStatusCode());

@@ -2,6 +2,7 @@
 #include "file/KS_FileBufferManager.h"
 #include "file/MkzContainer.h"
 
+#include "support/LogCapture.h"
 #include "TempFolder.h"
 #include "base/K_MemoryManager.h"
 
@@ -176,30 +177,44 @@ TEST(MkzDecompress, MalformedContainersLeaveTheBufferUntouched)
     corrupt[corrupt.size() / 2] ^= 0x55;
     Bytes badTrailer = stream;
     badTrailer.back() ^= 0x01;  // Adler-32 mismatch
+    const Bytes noTrailer(stream.begin(), stream.end() - 4);
 
+    const char kShortHeader[] = "header cut short";
+    const char kBadStream[] = "corrupt or truncated stream";
+    const char kLonger[] = "stream longer than the announced size";
     struct Case {
         const char* name;
         Bytes container;
+        const char* reason;
     };
     const Case cases[] = {
-        {"magic only", {'M', 'K', 'Z', 0}},
-        {"header cut at 7 bytes", {'M', 'K', 'Z', 0, 5, 0, 0}},
-        {"header without stream", Container(n, {})},
-        {"truncated stream", Container(n, Bytes(stream.begin(), stream.end() - 6))},
-        {"stream cut to its header", Container(n, Bytes(stream.begin(), stream.begin() + 2))},
-        {"announces fewer bytes", Container(n - 1, stream)},
-        {"announces zero", Container(0, stream)},
-        {"announces more bytes, stream cut short", Container(n + 100, Bytes(stream.begin(), stream.end() - 6))},
-        {"announces more bytes, bad checksum", Container(n + 100, badTrailer)},
-        {"corrupt stream", Container(n, corrupt)},
-        {"bad checksum", Container(n, badTrailer)},
-        {"huge announced size, stream cut short", Container(0xFFFFFFF0u, Bytes(stream.begin(), stream.end() - 6))},
-        {"raw deflate, no zlib header", Container(n, Bytes(stream.begin() + 2, stream.end()))},
+        {"magic only", {'M', 'K', 'Z', 0}, kShortHeader},
+        {"header cut at 7 bytes", {'M', 'K', 'Z', 0, 5, 0, 0}, kShortHeader},
+        {"header without stream", Container(n, {}), kBadStream},
+        {"truncated stream", Container(n, Bytes(stream.begin(), stream.end() - 6)), kBadStream},
+        {"stream cut to its header", Container(n, Bytes(stream.begin(), stream.begin() + 2)), kBadStream},
+        // The data is all there and fills the announced size exactly: only the end is missing.
+        {"no checksum", Container(n, noTrailer), kBadStream},
+        {"checksum cut to two bytes", Container(n, Bytes(stream.begin(), stream.end() - 2)), kBadStream},
+        {"announces fewer bytes", Container(n - 1, stream), kLonger},
+        {"announces fewer bytes, no checksum", Container(n - 1, noTrailer), kLonger},
+        {"announces zero", Container(0, stream), kLonger},
+        {"announces more bytes, stream cut short", Container(n + 100, Bytes(stream.begin(), stream.end() - 6)), kBadStream},
+        {"announces more bytes, no checksum", Container(n + 1, noTrailer), kBadStream},
+        {"announces more bytes, bad checksum", Container(n + 100, badTrailer), kBadStream},
+        {"corrupt stream", Container(n, corrupt), kBadStream},
+        {"bad checksum", Container(n, badTrailer), kBadStream},
+        {"huge announced size, stream cut short", Container(0xFFFFFFF0u, Bytes(stream.begin(), stream.end() - 6)), kBadStream},
+        {"raw deflate, no zlib header", Container(n, Bytes(stream.begin() + 2, stream.end())), kBadStream},
     };
     for (const Case& c : cases) {
         OwnedBuffer buffer(c.container);
         const uint8_t* before = buffer->m_Data;
+        kstest::LogCapture log;
         EXPECT_FALSE(buffer->Decompress()) << c.name;
+        const std::string line = log.Take();
+        EXPECT_NE(line.find(std::string("# MKZ Decompress Failed. ") + c.reason + " ("), std::string::npos)
+            << c.name << ": " << line;
         EXPECT_EQ(buffer->m_Data, before) << c.name;
         EXPECT_EQ(buffer.Content(), c.container) << c.name;
         EXPECT_TRUE(buffer->m_OwnsData) << c.name;

@@ -2,6 +2,7 @@
 #include "NetTestUtil.h"
 
 #include "file/KS_Json.h"
+#include "support/TempFolder.h"
 
 #include <algorithm>
 #include <string_view>
@@ -103,8 +104,8 @@ TEST_F(Requests, WhatTheServerSees)
     }
 }
 
-// A header name, value or line holding CR, LF or NUL is refused whole: nothing of it is sent, and
-// the request goes on without it.
+// A header name, value or line, a user agent, an encoding or an address holding CR, LF or NUL is
+// refused whole: nothing of it is sent, the settings stay, and the request goes on without it.
 TEST_F(Requests, HeadersWithLineBreaksOrNulAreRefused)
 {
     using namespace std::string_view_literals;
@@ -112,6 +113,11 @@ TEST_F(Requests, HeadersWithLineBreaksOrNulAreRefused)
         const char* name;
         std::function<bool(KS_HttpRequester*)> add;
     };
+    const std::string echo = Url("plain", "echo");
+    const std::string injected = echo + " HTTP/1.1\r\nX-Raw-Line: y\r\nX-Kelvra-Test: x";
+    const std::string nulUrl = echo + std::string("\0/../other", 10);
+    ks::test::TempFolder folder;
+    const std::string file = folder.File("f.bin");
     const Case cases[] = {
         {"CR LF in a value", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test", "x\r\nX-Raw-Line: y"); }},
         {"LF in a value", [](KS_HttpRequester* r) { return r->AddRequestHeader("X-Kelvra-Test", "x\nX-Raw-Line: y"); }},
@@ -126,8 +132,21 @@ TEST_F(Requests, HeadersWithLineBreaksOrNulAreRefused)
         {"LF in a line", [](KS_HttpRequester* r) { return r->AddRequestHeaderString("X-Kelvra-Test: x\nX-Raw-Line: y"); }},
         {"NUL in a line",
          [](KS_HttpRequester* r) { return r->AddRequestHeaderString("X-Kelvra-Test: x\0X-Raw-Line: y"sv); }},
+        {"CR LF in the user agent", [](KS_HttpRequester*) { return HTTP_Set_UserAgent("x\r\nX-Raw-Line: y"); }},
+        {"LF in the user agent", [](KS_HttpRequester*) { return HTTP_Set_UserAgent("x\nX-Raw-Line: y"); }},
+        {"CR in the user agent", [](KS_HttpRequester*) { return HTTP_Set_UserAgent("x\rX-Raw-Line: y"); }},
+        {"NUL in the user agent", [](KS_HttpRequester*) { return HTTP_Set_UserAgent("x\0X-Raw-Line: y"sv); }},
+        {"CR LF in the encoding", [](KS_HttpRequester*) { return HTTP_Set_CurlEncoding("gzip\r\nX-Raw-Line: y"); }},
+        {"LF in the encoding", [](KS_HttpRequester*) { return HTTP_Set_CurlEncoding("gzip\nX-Raw-Line: y"); }},
+        {"NUL in the encoding", [](KS_HttpRequester*) { return HTTP_Set_CurlEncoding("gzip\0X-Raw-Line: y"sv); }},
+        {"CR LF in the URL", [&](KS_HttpRequester* r) { return r->RequestGET(injected.c_str(), nullptr); }},
+        {"CR LF in the api", [&](KS_HttpRequester* r) { return r->RequestGET(echo.c_str(), "x HTTP/1.1\r\nX-Raw-Line: y"); }},
+        {"LF in the api of a POST", [&](KS_HttpRequester* r) { return r->RequestPOST(echo.c_str(), "x\nX-Raw-Line: y", ""); }},
+        {"CR LF in the api of a download",
+         [&](KS_HttpRequester* r) { return r->DownloadBinary(file.c_str(), echo.c_str(), "x\r\nX-Raw-Line: y"); }},
+        {"NUL in the URL", [&](KS_HttpRequester* r) { return r->RequestGET(std::string_view(nulUrl), ""sv); }},
+        {"NUL in the api", [&](KS_HttpRequester* r) { return r->DownloadZipped(file.c_str(), std::string_view(echo), "a\0b"sv); }},
     };
-    const std::string echo = Url("plain", "echo");
     const std::string host = "127.0.0.1:" + std::to_string(Server().Port("plain"));
     for (const Case& c : cases) {
         Seen seen;
@@ -146,6 +165,14 @@ TEST_F(Requests, HeadersWithLineBreaksOrNulAreRefused)
         EXPECT_EQ(seen.custom, "(none)") << c.name;
         EXPECT_EQ(seen.raw, "(none)") << c.name;
         EXPECT_EQ(seen.host, host) << c.name;
+        EXPECT_EQ(seen.path, "/echo") << c.name;
+        EXPECT_EQ(seen.userAgent, "(none)") << c.name;
+        EXPECT_EQ(seen.acceptEncoding, "gzip") << c.name;
+        EXPECT_STREQ(HTTP_Get_UserAgent(), "") << c.name;
+        EXPECT_STREQ(HTTP_Get_CurlEncoding(), "gzip") << c.name;
+        EXPECT_FALSE(Exists(file)) << c.name;
+        HTTP_Set_UserAgent("");
+        HTTP_Set_CurlEncoding("gzip");
     }
 }
 

@@ -63,7 +63,7 @@ TEST(RenderView, StartUpSequenceMakesAWorkingContext)
         EXPECT_EQ(pair[1], 48.0f);
     }
 
-    // The strings of the GL under test, for the run's output and the closing notes.
+    // The strings of the GL under test: scripts/test shows them after the run.
     const std::string info = std::string("GL_RENDERER ") + GLString(GL_RENDERER) + "; GL_VERSION " +
                              GLString(GL_VERSION) + "; GL_VENDOR " + GLString(GL_VENDOR);
     std::printf("%s\n", info.c_str());

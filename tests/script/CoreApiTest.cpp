@@ -131,7 +131,7 @@ TEST_F(CoreApi, CensusOfTheGlobals)
     EXPECT_EQ(added.size(), 26u);
 }
 
-// After the whole registration of a context: each class table holds the Parts' names and
+// After the whole registration of a context: each class table holds the bound names and
 // nothing else, as closures (the member variable as its record), and every global is there.
 TEST_F(CoreApi, CensusOfTheClassTables)
 {

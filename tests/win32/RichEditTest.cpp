@@ -396,7 +396,7 @@ TEST_F(RichEditTest, DeleteDestroysTheControl)
 }
 
 // Saves what the Xvfb screen shows of the licence-style control as a BMP when
-// KELVRA_SCREENSHOT names a file (by hand: the picture for the closing note).
+// KELVRA_SCREENSHOT names a file (run by hand, to look at the control).
 TEST_F(RichEditTest, LicenceScreenshot)
 {
     const char* path = getenv("KELVRA_SCREENSHOT");
