@@ -83,6 +83,18 @@ private:
     HANDLE m_Handle = INVALID_HANDLE_VALUE;
 };
 
+// The volume serial and file index of an existing file or folder; false when it cannot be opened.
+bool FileIdentity(const std::string& path, BY_HANDLE_FILE_INFORMATION& info)
+{
+    HANDLE handle = CreateFileW(Wide(path), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                                OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE)
+        return false;
+    const bool got = GetFileInformationByHandle(handle, &info) != 0;
+    CloseHandle(handle);
+    return got;
+}
+
 // A new block holding count bytes of the open file from its current position.
 bool ReadBlock(const ReadHandle& file, uint32_t count, uint8_t*& data)
 {
@@ -285,6 +297,13 @@ bool KS_FileSystem::Copy(const std::string& from, const std::string& to)
 {
     const wchar_t* wideFrom = Wide(from);
     return CopyFileW(wideFrom, Wide(to), FALSE) != 0;
+}
+
+bool KS_FileSystem::IsSameFile(const std::string& first, const std::string& second)
+{
+    BY_HANDLE_FILE_INFORMATION a, b;
+    return FileIdentity(first, a) && FileIdentity(second, b) && a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+           a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
 }
 
 uint32_t KS_FileSystem::GetFileCRC(const char* path)

@@ -20,6 +20,10 @@ public:
     static bool Replace(const std::string& from, const std::string& to);
     // Replaces an existing target.
     static bool Copy(const std::string& from, const std::string& to);
+    // One file on disk under both names, whatever the texts (a short name, a hard link): the
+    // volume serial and file index of the two opened files match. False when either cannot
+    // be opened.
+    static bool IsSameFile(const std::string& first, const std::string& second);
     // CRC-32 as zlib computes it; 0 when the path is null or the file is missing,
     // empty or unreadable.
     static uint32_t GetFileCRC(const char* path);

@@ -3,6 +3,7 @@
 
 #include <windows.h>
 
+#include <cstdint>
 #include <cstring>
 #include <vector>
 
@@ -11,6 +12,9 @@
 namespace ks::file {
 
 namespace {
+
+// Names tried beside a target before giving up: _tmp, _tmp1, ...
+constexpr int32_t kBesideNames = 16;
 
 std::wstring WidePath(std::string path)
 {
@@ -21,7 +25,22 @@ std::wstring WidePath(std::string path)
 
 }  // namespace
 
-bool KS_TempFile::Open(const std::string& path)
+bool KS_TempFile::Open(const std::string& path) { return OpenAs(path, CREATE_ALWAYS); }
+
+bool KS_TempFile::OpenBeside(const std::string& target)
+{
+    if (m_Handle || target.empty())
+        return false;
+    for (int32_t i = 0; i < kBesideNames; ++i) {
+        if (OpenAs(target + (i == 0 ? "_tmp" : "_tmp" + std::to_string(i)), CREATE_NEW))
+            return true;
+        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+            return false;
+    }
+    return false;
+}
+
+bool KS_TempFile::OpenAs(const std::string& path, unsigned long disposition)
 {
     if (m_Handle)
         return false;
@@ -31,10 +50,11 @@ bool KS_TempFile::Open(const std::string& path)
     // DELETE lets ReplaceTarget rename the file through this handle; the sharing is that of a
     // stream opened with "wb".
     HANDLE handle = CreateFileW(wide.c_str(), GENERIC_WRITE | DELETE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
-                                CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
+                                disposition, FILE_ATTRIBUTE_NORMAL, nullptr);
     if (handle == INVALID_HANDLE_VALUE)
         return false;
     m_Handle = handle;
+    m_Path = path;
     return true;
 }
 
@@ -78,6 +98,16 @@ bool KS_TempFile::Close()
     const bool closed = CloseHandle(m_Handle) != 0;
     m_Handle = nullptr;
     return closed;
+}
+
+bool KS_TempFile::Discard()
+{
+    if (!m_Handle)
+        return false;
+    FILE_DISPOSITION_INFO disposition = {};
+    disposition.DeleteFile = TRUE;
+    const bool marked = SetFileInformationByHandle(m_Handle, FileDispositionInfo, &disposition, sizeof(disposition)) != 0;
+    return Close() && marked;
 }
 
 }  // namespace ks::file

@@ -16,6 +16,11 @@ public:
     // Creates path, or empties it when it exists, for writing ('/' read as '\'). False when it
     // cannot be opened or a file is open already.
     bool Open(const std::string& path);
+    // Creates a new file in target's folder, named after it, for writing; an existing file is
+    // never taken. False when none can be made or a file is open already.
+    bool OpenBeside(const std::string& target);
+    // The name the last file was opened under, also after it was closed.
+    const std::string& GetPath() const { return m_Path; }
     bool IsOpen() const { return m_Handle != nullptr; }
     // False unless every byte was written.
     bool Write(const void* data, size_t count);
@@ -24,9 +29,14 @@ public:
     bool ReplaceTarget(const std::string& target);
     // False when nothing was open or the close failed.
     bool Close();
+    // Deletes the open file through its handle, under whatever name it has, and closes it.
+    bool Discard();
 
 private:
+    bool OpenAs(const std::string& path, unsigned long disposition);
+
     void* m_Handle = nullptr;
+    std::string m_Path;
 };
 
 }  // namespace ks::file

@@ -2,9 +2,9 @@
 #include "net/XDelta.h"
 
 #include "base/K_Lock.h"
-#include "base/PathKey.h"
 #include "base/Logger.h"
 #include "file/KS_FileSystem.h"
+#include "file/KS_TempFile.h"
 #include "net/VCDiffBounds.h"
 #include "net/XDeltaDecode.h"
 
@@ -24,6 +24,7 @@ namespace ks::net {
 using ks::base::K_Lock;
 using ks::base::Logger;
 using ks::file::KS_FileSystem;
+using ks::file::KS_TempFile;
 
 namespace {
 
@@ -57,15 +58,6 @@ std::string SourceWindow(const char* source)
     while (window < size && window < kDefault)
         window <<= 1;
     return window < kDefault ? std::to_string(window) : std::string();
-}
-
-// The path key of the full form of path; 0 for none.
-int64_t FullPathKey(const char* path)
-{
-    std::string full;
-    if (!path || !KS_FileSystem::GetFullPath(full, path))
-        return 0;
-    return ks::base::MakePathKey(full.c_str(), static_cast<int32_t>(full.size()));
 }
 
 int Run(int argc, const char* const argv[])
@@ -103,9 +95,8 @@ int Run(int argc, const char* const argv[])
         Logger::Report(nullptr, kFunction, "# XDelta output exists, not overwritten: %s", output);
         return 1;
     }
-    // The output is emptied and, on a failure, deleted: never one of the call's own inputs.
-    const int64_t outputKey = FullPathKey(output);
-    if (outputKey != 0 && (outputKey == FullPathKey(input) || outputKey == FullPathKey(source))) {
+    // The output is replaced on success: never one of the call's own inputs, under any name.
+    if (KS_FileSystem::IsSameFile(output, input) || (source && KS_FileSystem::IsSameFile(output, source))) {
         Logger::Report(nullptr, kFunction, "# XDelta output is one of the inputs, not overwritten: %s", output);
         return 1;
     }
@@ -118,23 +109,25 @@ int Run(int argc, const char* const argv[])
             else
                 Logger::Report(nullptr, kFunction, "# XDelta decode refused: %s (window %u of %s)",
                                bounds.GetError(), bounds.GetErrorWindow(), input);
-            // What -f would have replaced is gone, as after any failed call.
-            KS_FileSystem::Delete(output);
             return 1;
         }
         std::string message;
         if (!XDelta_DecodeStream(source, input, output, message)) {
-            KS_FileSystem::Delete(output);
             Logger::Report(nullptr, kFunction, "# XDelta decode failed: %s (%s)", message.c_str(), input);
             return 1;
         }
         return 0;
     }
 
-    // Encoding runs the kit's command line.
-    std::vector<std::string> texts = {argv[0] && *argv[0] ? argv[0] : "DIFF_File", "-e"};
-    if (force)
-        texts.push_back("-f");
+    // Encoding runs the kit's command line into a new file beside the output (made here, so -f),
+    // which replaces the output only when the kit succeeded.
+    KS_TempFile made;
+    if (!made.OpenBeside(output)) {
+        Logger::Report(nullptr, kFunction, "# XDelta encode failed: cannot write beside %s (%s)", output, input);
+        return 1;
+    }
+    made.Close();
+    std::vector<std::string> texts = {argv[0] && *argv[0] ? argv[0] : "DIFF_File", "-e", "-f"};
     if (source) {
         const std::string window = SourceWindow(source);
         if (!window.empty()) {
@@ -145,7 +138,7 @@ int Run(int argc, const char* const argv[])
         texts.push_back(source);
     }
     texts.push_back(input);
-    texts.push_back(output);
+    texts.push_back(made.GetPath());
     std::vector<char*> kitArgs;
     for (std::string& text : texts)
         kitArgs.push_back(&text[0]);
@@ -156,10 +149,14 @@ int Run(int argc, const char* const argv[])
     const int status = xd3_main_cmdline(static_cast<int>(texts.size()), kitArgs.data());
     xprintf_message_func = nullptr;
     if (status != 0) {
-        // The output is this call's own (new, or to be overwritten): a partial one goes.
-        KS_FileSystem::Delete(output);
+        KS_FileSystem::Delete(made.GetPath());
         Logger::Report(nullptr, kFunction, "# XDelta encode failed: %s (%s)",
                        g_KitMessages.empty() ? "no message" : g_KitMessages.c_str(), input);
+        return 1;
+    }
+    if (!KS_FileSystem::Replace(made.GetPath(), output)) {
+        KS_FileSystem::Delete(made.GetPath());
+        Logger::Report(nullptr, kFunction, "# XDelta encode failed: cannot replace %s (%s)", output, input);
         return 1;
     }
     return 0;

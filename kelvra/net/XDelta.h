@@ -2,9 +2,10 @@
 // decoder's stream interface, made through its command-line entry:
 //   name -d [-f] [-s source] patch output     apply a patch
 //   name -e [-f] [-s source] target patch     make a patch
-// Returns 0 on success, as a tool's exit status. Other forms are refused. Without -f an
-// existing output is refused and left alone, as is an output that names an input; on any other
-// failure the output goes. A patch is checked against the window and size bounds before the kit
+// Returns 0 on success, as a tool's exit status. Other forms are refused. The result is written
+// to a new file beside the output and replaces it only on success: a failure leaves the output
+// as it was. Without -f an existing output is refused, as is an output that is one of the
+// inputs under any name. A patch is checked against the window and size bounds before the kit
 // reads it. Calls run one at a time.
 #pragma once
 

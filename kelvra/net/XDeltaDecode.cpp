@@ -92,14 +92,15 @@ int GetBlock(xd3_stream* stream, xd3_source* source, xoff_t block)
     return 0;
 }
 
-// The output, made when the patch gives its first bytes.
+// The output, written beside its path from the patch's first bytes on; it takes the path only
+// when the whole patch is applied.
 struct Output {
     const char* path;
     KS_TempFile file;
 
     bool Write(const uint8_t* bytes, usize_t count)
     {
-        return (file.IsOpen() || file.Open(path)) && file.Write(bytes, count);
+        return (file.IsOpen() || file.OpenBeside(path)) && file.Write(bytes, count);
     }
 };
 
@@ -171,15 +172,17 @@ bool Decode(xd3_stream& stream, SourceViews* views, const char* sourcePath, VCDi
         message = "nothing to output";
         return false;
     }
-    if (!output.file.Close()) {
-        message = "write failed";
-        return false;
-    }
     const int closed = xd3_close_stream(&stream);
     if (closed != 0) {
         message = KitError(stream, closed);
         return false;
     }
+    if (!output.file.ReplaceTarget(output.path)) {
+        message = std::string("cannot replace the output: ") + output.path;
+        return false;
+    }
+    // Every byte went out through WriteFile: the close has nothing left to fail on.
+    output.file.Close();
     return true;
 }
 
@@ -213,6 +216,8 @@ bool XDelta_DecodeStream(const char* source, const char* patch, const char* outp
     Output out{output};
     const bool done = Decode(stream, source ? &views : nullptr, source, patchFile, out, message);
     xd3_free_stream(&stream);
+    if (!done)
+        out.file.Discard();
     return done;
 }
 

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -328,6 +329,44 @@ TEST(FileSystemFiles, CopyReplacesAnExistingTarget)
     EXPECT_TRUE(KS_FileSystem::Exists(a));
     EXPECT_FALSE(KS_FileSystem::Copy(temp.File("missing.txt"), temp.File("c.txt")));
     EXPECT_FALSE(KS_FileSystem::Exists(temp.File("c.txt")));
+}
+
+// One file under any of its names; two files with the same bytes are still two.
+TEST(FileSystemFiles, SameFileThroughAnyName)
+{
+    TempFolder temp;
+    const std::string file = temp.Write("a-file-with-a-long-name.bin", "bytes");
+    const std::string twin = temp.Write("twin.bin", "bytes");
+    const std::string link = temp.File("link.bin");
+    ASSERT_TRUE(CreateHardLinkA(link.c_str(), file.c_str(), nullptr));
+    char shortName[MAX_PATH] = {};
+    ASSERT_GT(GetShortPathNameA(file.c_str(), shortName, MAX_PATH), 0u);
+    ASSERT_EQ(std::string(shortName).find("long-name"), std::string::npos) << shortName;
+    std::string upper = file;
+    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
+    std::string backslashed = file;
+    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+
+    const struct {
+        const char* name;
+        std::string other;
+        bool same;
+    } cases[] = {
+        {"itself", file, true},
+        {"short name", shortName, true},
+        {"hard link", link, true},
+        {"other case", upper, true},
+        {"backslashes", backslashed, true},
+        {"same bytes, other file", twin, false},
+        {"missing", temp.File("missing.bin"), false},
+        {"the folder", temp.Path(), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(KS_FileSystem::IsSameFile(file, c.other), c.same);
+        EXPECT_EQ(KS_FileSystem::IsSameFile(c.other, file), c.same);
+    }
+    EXPECT_FALSE(KS_FileSystem::IsSameFile(temp.File("missing.bin"), temp.File("missing.bin")));
 }
 
 // The full path takes the room it needs, past MAX_PATH too; the current folder in front.

@@ -102,4 +102,39 @@ TEST(TempFile, OpenEmptiesAnExistingFileAndRefusesMisuse)
     EXPECT_FALSE(Exists(temp.File("other_tmp")));
 }
 
+// A file beside its target never takes an existing name, and discarding it deletes it through
+// its handle, under the name it has by then.
+TEST(TempFile, BesideItsTargetUnderANewNameAndDiscarded)
+{
+    TempFolder temp;
+    const std::string target = temp.Write("final.bin", "target");
+    temp.Write("final.bin_tmp", "someone else's");
+
+    KS_TempFile first;
+    ASSERT_TRUE(first.OpenBeside(target));
+    EXPECT_EQ(first.GetPath(), temp.File("final.bin_tmp1"));
+    KS_TempFile second;
+    ASSERT_TRUE(second.OpenBeside(target));
+    EXPECT_EQ(second.GetPath(), temp.File("final.bin_tmp2"));
+    EXPECT_FALSE(second.OpenBeside(target)) << "open twice";
+    EXPECT_FALSE(KS_TempFile().OpenBeside(temp.File("missing/final.bin")));
+
+    ASSERT_TRUE(first.Write("new", 3));
+    EXPECT_TRUE(first.Discard());
+    EXPECT_FALSE(first.IsOpen());
+    EXPECT_FALSE(Exists(temp.File("final.bin_tmp1")));
+    EXPECT_EQ(first.GetPath(), temp.File("final.bin_tmp1")) << "kept after the close";
+    EXPECT_FALSE(first.Discard()) << "nothing open";
+
+    // Renamed first: the discard deletes the file under its new name.
+    ASSERT_TRUE(second.Write("new", 3));
+    ASSERT_TRUE(second.ReplaceTarget(temp.File("moved.bin")));
+    EXPECT_TRUE(second.Discard());
+    EXPECT_FALSE(Exists(temp.File("moved.bin")));
+    EXPECT_FALSE(Exists(temp.File("final.bin_tmp2")));
+
+    EXPECT_EQ(Contents(target), "target");
+    EXPECT_EQ(Contents(temp.File("final.bin_tmp")), "someone else's");
+}
+
 }  // namespace

@@ -9,9 +9,12 @@
 #include "support/TempFolder.h"
 
 #include <gtest/gtest.h>
+#include <windows.h>
 #include <zlib.h>
 
+#include <filesystem>
 #include <fstream>
+#include <map>
 #include <random>
 #include <string>
 #include <vector>
@@ -44,10 +47,19 @@ std::vector<FixtureCase> FixtureCases()
 // What one decode through the kit entry gave.
 struct Decoded {
     bool ok = false;
-    bool outputLeft = false;  // an output file exists afterwards
+    bool outputLeft = false;  // an output file, or any other new file, exists afterwards
     std::string target;
     std::string log;
 };
+
+// Every file of a folder with its bytes.
+std::map<std::string, std::string> FolderFiles(const std::string& folder)
+{
+    std::map<std::string, std::string> files;
+    for (const auto& entry : std::filesystem::directory_iterator(folder))
+        files[entry.path().filename().string()] = ReadFile(entry.path().string());
+    return files;
+}
 
 // Decodes patch bytes against source bytes through files.
 Decoded DecodeBytes(const TempFolder& temp, const std::string& patch, const std::string& source,
@@ -56,6 +68,7 @@ Decoded DecodeBytes(const TempFolder& temp, const std::string& patch, const std:
     const std::string patchFile = temp.Write("patch", patch);
     const std::string sourceFile = temp.Write("source", source);
     const std::string out = temp.File("out");
+    std::filesystem::remove(out);
     Decoded result;
     {
         kstest::LogCapture log;
@@ -69,8 +82,8 @@ Decoded DecodeBytes(const TempFolder& temp, const std::string& patch, const std:
         result.ok = ks::net::XDelta_Main(static_cast<int>(args.size()), args.data()) == 0;
         result.log = log.Take();
     }
-    result.outputLeft = Exists(out);
-    if (result.outputLeft)
+    result.outputLeft = FolderFiles(temp.Path()).size() > 2;
+    if (Exists(out))
         result.target = ReadFile(out);
     return result;
 }
@@ -483,6 +496,170 @@ TEST(VCDiff, KitEntryArgumentsAndOutputs)
         EXPECT_NE(kit(refused[i]), 0);
         for (const char* o : {"o1", "o2", "o3", "o4", "o5", "o6", "o7"})
             EXPECT_FALSE(Exists(temp.File(o))) << o;
+    }
+}
+
+// Holds a file open with no sharing, so the kit cannot open it.
+class Locked {
+public:
+    explicit Locked(const std::string& path)
+        : m_Handle(path.empty() ? INVALID_HANDLE_VALUE
+                                : CreateFileA(path.c_str(), GENERIC_READ, 0, nullptr, OPEN_EXISTING, 0, nullptr))
+    {
+    }
+    ~Locked()
+    {
+        if (m_Handle != INVALID_HANDLE_VALUE)
+            CloseHandle(m_Handle);
+    }
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    bool IsHeld() const { return m_Handle != INVALID_HANDLE_VALUE; }
+
+private:
+    HANDLE m_Handle;
+};
+
+// With -f a call writes beside its output and replaces it only at the end: each failure leaves
+// an existing output byte for byte, and no file of its own; a success replaces it.
+TEST(VCDiff, FailedCallsKeepAnExistingOutput)
+{
+    TempFolder temp;
+    const std::string old = temp.Write("old", std::string(3000, 'a') + "middle" + std::string(3000, 'b'));
+    const std::string now = temp.Write("new", std::string(3000, 'a') + "center" + std::string(3000, 'b'));
+    const std::string patch = temp.File("patch");
+    {
+        kstest::LogCapture quiet;
+        const char* encode[] = {"DIFF_File", "-e", "-s", old.c_str(), now.c_str(), patch.c_str()};
+        ASSERT_EQ(ks::net::XDelta_Main(6, encode), 0) << quiet.Take();
+    }
+    Window good, bad;
+    good.target = good.data = "abc";
+    good.inst = AddOp(3);
+    bad = good;
+    bad.target = "abd";  // checksum mismatch, after the first window was written
+    const std::string partial = temp.Write("partial", Header() + good.Bytes() + bad.Bytes());
+    const std::string headerOnly = temp.Write("header-only", Header());
+    const std::string notPatch = temp.Write("not-a-patch", "plain text, no VCDIFF magic");
+    const std::string missing = temp.File("missing");
+    const std::string out = temp.Write("out", "the output as it was before");
+
+    struct Case {
+        const char* name;
+        const char* mode;
+        std::string source;  // empty: no -s
+        std::string input;   // the patch (-d) or target (-e)
+        std::string locked;  // held open with no sharing during the call
+        const char* error;
+    };
+    const Case cases[] = {
+        {"decode, patch missing", "-d", old, missing, "", "the patch cannot be read"},
+        {"decode, source missing", "-d", missing, patch, "", "cannot open the source"},
+        {"decode, patch unreadable", "-d", old, patch, patch, "the patch cannot be read"},
+        {"decode, source unreadable", "-d", old, patch, old, "cannot open the source"},
+        {"decode, not a patch", "-d", old, notPatch, "", "not a VCDIFF patch"},
+        {"decode, second window refused", "-d", old, partial, "", "checksum mismatch"},
+        {"decode, header alone", "-d", old, headerOnly, "", "nothing to output"},
+        {"decode, no source given", "-d", "", patch, "", "source input required"},
+        {"encode, source missing", "-e", missing, now, "", "XDelta encode failed"},
+        {"encode, target missing", "-e", old, missing, "", "XDelta encode failed"},
+        {"encode, target unreadable", "-e", old, now, now, "XDelta encode failed"},
+    };
+    const std::map<std::string, std::string> before = FolderFiles(temp.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::vector<const char*> args = {"DIFF_File", c.mode, "-f"};
+        if (!c.source.empty()) {
+            args.push_back("-s");
+            args.push_back(c.source.c_str());
+        }
+        args.push_back(c.input.c_str());
+        args.push_back(out.c_str());
+        kstest::LogCapture log;
+        int status = 0;
+        {
+            Locked hold(c.locked);
+            ASSERT_TRUE(c.locked.empty() || hold.IsHeld());
+            status = ks::net::XDelta_Main(static_cast<int>(args.size()), args.data());
+        }
+        const std::string lines = log.Take();
+        EXPECT_NE(status, 0);
+        EXPECT_NE(lines.find(c.error), std::string::npos) << lines;
+        EXPECT_TRUE(FolderFiles(temp.Path()) == before) << "a failed call changes no file";
+    }
+
+    // Success replaces the output, through the same path, and leaves nothing beside it.
+    kstest::LogCapture quiet;
+    const char* decode[] = {"DIFF_File", "-d", "-f", "-s", old.c_str(), patch.c_str(), out.c_str()};
+    ASSERT_EQ(ks::net::XDelta_Main(7, decode), 0) << quiet.Take();
+    std::map<std::string, std::string> expected = before;
+    expected["out"] = ReadFile(now);
+    EXPECT_TRUE(FolderFiles(temp.Path()) == expected);
+
+    const std::string remade = temp.Write("remade", "an older patch");
+    const char* encode[] = {"DIFF_File", "-e", "-f", "-s", old.c_str(), now.c_str(), remade.c_str()};
+    ASSERT_EQ(ks::net::XDelta_Main(7, encode), 0) << quiet.Take();
+    expected["remade"] = ReadFile(patch);
+    EXPECT_TRUE(FolderFiles(temp.Path()) == expected);
+}
+
+// An output that is one of the inputs under another name, an 8.3 short name or a hard link,
+// is refused even with -f, every file left as it was.
+TEST(VCDiff, OutputAliasOfAnInputIsRefused)
+{
+    TempFolder temp;
+    const std::string old = temp.Write("old-file-with-a-long-name.bin", std::string(3000, 'a') + "middle");
+    const std::string now = temp.Write("new-file-with-a-long-name.bin", std::string(3000, 'a') + "center");
+    const std::string patch = temp.File("patch-file-with-a-long-name.vcdiff");
+    {
+        kstest::LogCapture quiet;
+        const char* encode[] = {"DIFF_File", "-e", "-s", old.c_str(), now.c_str(), patch.c_str()};
+        ASSERT_EQ(ks::net::XDelta_Main(6, encode), 0) << quiet.Take();
+    }
+    auto shortName = [](const std::string& path) {
+        char buffer[MAX_PATH] = {};
+        const DWORD length = GetShortPathNameA(path.c_str(), buffer, MAX_PATH);
+        return length > 0 && length < MAX_PATH ? std::string(buffer, length) : std::string();
+    };
+    auto hardLink = [&temp](const std::string& path, const char* name) {
+        const std::string link = temp.File(name);
+        return CreateHardLinkA(link.c_str(), path.c_str(), nullptr) ? link : std::string();
+    };
+    const std::string shortOld = shortName(old), shortNew = shortName(now), shortPatch = shortName(patch);
+    for (const std::string* name : {&shortOld, &shortNew, &shortPatch}) {
+        ASSERT_FALSE(name->empty());
+        ASSERT_EQ(name->find("long-name"), std::string::npos) << *name << " is no short name";
+        ASSERT_TRUE(Exists(*name)) << *name;
+    }
+    const std::string linkOld = hardLink(old, "old-link"), linkNew = hardLink(now, "new-link"),
+                      linkPatch = hardLink(patch, "patch-link");
+    ASSERT_FALSE(linkOld.empty() || linkNew.empty() || linkPatch.empty());
+
+    struct Case {
+        const char* name;
+        const char* mode;
+        const std::string& input;   // the patch (-d) or target (-e)
+        const std::string& output;
+    };
+    const Case cases[] = {
+        {"decode into the source's short name", "-d", patch, shortOld},
+        {"decode into the patch's short name", "-d", patch, shortPatch},
+        {"decode into a hard link of the source", "-d", patch, linkOld},
+        {"decode into a hard link of the patch", "-d", patch, linkPatch},
+        {"encode into the source's short name", "-e", now, shortOld},
+        {"encode into the target's short name", "-e", now, shortNew},
+        {"encode into a hard link of the source", "-e", now, linkOld},
+        {"encode into a hard link of the target", "-e", now, linkNew},
+    };
+    const std::map<std::string, std::string> before = FolderFiles(temp.Path());
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const char* args[] = {"DIFF_File", c.mode, "-f", "-s", old.c_str(), c.input.c_str(), c.output.c_str()};
+        kstest::LogCapture log;
+        EXPECT_NE(ks::net::XDelta_Main(7, args), 0);
+        const std::string lines = log.Take();
+        EXPECT_NE(lines.find("output is one of the inputs"), std::string::npos) << lines;
+        EXPECT_TRUE(FolderFiles(temp.Path()) == before) << "every file as it was";
     }
 }
 
