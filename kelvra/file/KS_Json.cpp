@@ -628,6 +628,46 @@ int32_t KS_Json::Get_ListCount(KSS_Branch* branch) const
     return b ? static_cast<int32_t>(b->m_list.size()) : 0;
 }
 
+int32_t KS_Json::HighestNumbered(const char* prefix, std::initializer_list<const char*> suffixes,
+                                 KSS_Branch* branch) const
+{
+    const KSS_Branch* b = Target(branch);
+    if (!b)
+        return -1;
+    const size_t skip = prefix ? std::strlen(prefix) : 0;
+    int32_t highest = -1;
+    for (const KSS_Member& member : b->m_list) {
+        const char* key = member.m_Key.c_str();
+        if (skip && std::strncmp(key, prefix, skip) != 0)
+            continue;
+        const char* digits = key + skip;
+        size_t length = 0;
+        int64_t number = 0;
+        while (length <= 10 && digits[length] >= '0' && digits[length] <= '9')
+            number = number * 10 + (digits[length++] - '0');
+        // "%d" writes no leading zero and no plus sign.
+        if (length == 0 || length > 10 || (length > 1 && digits[0] == '0') || number > INT32_MAX ||
+            number <= highest)
+            continue;
+        for (const char* suffix : suffixes)
+            if (std::strcmp(digits + length, suffix ? suffix : "") == 0) {
+                highest = static_cast<int32_t>(number);
+                break;
+            }
+    }
+    return highest;
+}
+
+int32_t KS_Json::NumberedCount(int32_t count, const char* function, const char* prefix,
+                               std::initializer_list<const char*> suffixes, KSS_Branch* branch) const
+{
+    const int64_t end = int64_t{HighestNumbered(prefix, suffixes, branch)} + 1;
+    if (count <= end)
+        return count;
+    Logger::Report(nullptr, function, "# Count %d : no member from %d on", count, static_cast<int32_t>(end));
+    return static_cast<int32_t>(end);
+}
+
 void KS_Json::GotoTop() { m_CurrentBranch = m_Root; }
 
 void KS_Json::GotoParent()

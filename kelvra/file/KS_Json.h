@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <string_view>
 
@@ -155,6 +156,14 @@ public:
     bool SetArray(bool flag, KSS_Branch* branch = nullptr);
     bool Is_List(KSS_Branch* branch = nullptr) const;
     int32_t Get_ListCount(KSS_Branch* branch = nullptr) const;
+    // Numbered members, named prefix, a number as "%d" writes it, then one of the suffixes: the
+    // highest number the branch holds, -1 for none, in one walk over its members.
+    int32_t HighestNumbered(const char* prefix, std::initializer_list<const char*> suffixes,
+                            KSS_Branch* branch = nullptr) const;
+    // How far a reader of such members, from 0 up to count - 1, has to go: count, cut to one past
+    // the highest member held; a cut is logged once under the reader's function name.
+    int32_t NumberedCount(int32_t count, const char* function, const char* prefix,
+                          std::initializer_list<const char*> suffixes, KSS_Branch* branch = nullptr) const;
 
     // Cursor
     void GotoTop();

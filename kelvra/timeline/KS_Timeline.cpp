@@ -101,13 +101,15 @@ void KS_Timeline::SetTime(float time)
 
 bool KS_Timeline::LoadFile(const char* path)
 {
+    static const char kLoadFile[] = "ks::timeline::KS_Timeline::LoadFile";
     KS_Json json;
     if (!path || !json.LoadFile(path) || !json.GetRoot())
         return false;
     KSS_Branch* timeline = json.FindBranch("Timeline", json.GetRoot());
     json.SetCurrentBranch(timeline);
-    const int32_t count = json.Get_int("Count");
+    const int32_t listed = json.Get_int("Count");
     KSS_Branch* list = json.FindBranch("TrackList", timeline);
+    const int32_t count = list ? json.NumberedCount(listed, kLoadFile, "Track_", {""}, list) : 0;
     char name[32];
     for (int32_t i = 0; list && i < count; ++i) {
         std::snprintf(name, sizeof(name), "Track_%d", i);
@@ -125,7 +127,8 @@ bool KS_Timeline::LoadFile(const char* path)
         // A name met again with the other kind would mix key sizes: the entry is skipped.
         if (!track || track->m_ValueKind != type)
             continue;
-        for (int32_t k = 0; k < keyCount; ++k) {
+        const int32_t keyEnd = json.NumberedCount(keyCount, kLoadFile, "Index_", {""}, keys);
+        for (int32_t k = 0; k < keyEnd; ++k) {
             std::snprintf(name, sizeof(name), "Index_%d", k);
             json.SetCurrentBranch(json.FindBranch(name, keys));
             ReadKey(json, track);

@@ -42,22 +42,23 @@ void Reanchor_Move(KS_UIModelDraw* node)
         return;
     const float hw = parentMesh ? parentMesh->m_Size[0] / 2.0f : 0.0f;
     const float hh = parentMesh ? parentMesh->m_Size[1] / 2.0f : 0.0f;
-    bool changed = false;
-    const bool horizontal = move->m_Condition == 3 || move->m_Condition == 5;
-    const bool vertical = move->m_Condition == 4 || move->m_Condition == 5;
-    if (horizontal && move->m_Left != -hw) {
+    const bool offX = move->m_Left != -hw;
+    const bool offY = move->m_Top != -hh;
+    // Condition 5 moves both ranges once either is off centre.
+    const bool both = move->m_Condition == 5 && (offX || offY);
+    const bool horizontal = both || (move->m_Condition == 3 && offX);
+    const bool vertical = both || (move->m_Condition == 4 && offY);
+    if (horizontal) {
         move->m_PosX -= move->m_Left + hw;
         move->m_Left = -hw;
         move->m_Right = hw;
-        changed = true;
     }
-    if (vertical && move->m_Top != -hh) {
+    if (vertical) {
         move->m_PosY -= move->m_Top + hh;
         move->m_Top = -hh;
         move->m_Bottom = hh;
-        changed = true;
     }
-    if (changed) {
+    if (horizontal || vertical) {
         move->m_DragX = move->m_PosX;
         move->m_DragY = move->m_PosY;
     }

@@ -106,7 +106,7 @@ void KS_UI_Unit_KSS::Load(ks::file::KS_Json* json)
     if (!json)
         return;
     LoadHead(json);
-    const int32_t n = m_Count;
+    const int32_t n = json->NumberedCount(m_Count, "ks::ui::KS_UI_Unit_KSS::Load", "", {" Child"});
     m_Files.clear();
     m_Files.reserve(4);
     m_Count = 0;

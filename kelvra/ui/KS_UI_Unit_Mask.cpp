@@ -79,7 +79,7 @@ void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
     if (!json)
         return;
     LoadHead(json);
-    const int32_t n = m_Count;
+    const int32_t n = tex_frames::ReadCount(json, m_Count, "ks::ui::KS_UI_Unit_Mask::Load");
     const int32_t s = json->Get_int("Select");
     const char* mad = json->Get_char("MAD File");
     Set_Atlas(mad ? mad : "");

@@ -129,6 +129,11 @@ void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count, const st
     }
 }
 
+int32_t ReadCount(ks::file::KS_Json* json, int32_t count, const char* function)
+{
+    return json->NumberedCount(count, function, "", {" Name", " left", " top", " right", " bottom"});
+}
+
 void Read(ks::file::KS_Json* json, int32_t i, std::string& name, float uv[4])
 {
     char key[32];

@@ -44,6 +44,8 @@ void ReleaseTextures(FrameList& frames);
 // "%d Name" (the given name), "%d left", "%d top", "%d right", "%d bottom" of frames 0 to
 // count - 1.
 void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count, const std::string& madFile);
+// How many frames a block of that "Count" is read for: no further than its last frame member.
+int32_t ReadCount(ks::file::KS_Json* json, int32_t count, const char* function);
 // Frame i's members from the current branch: a name beginning with "./" loses those two
 // characters.
 void Read(ks::file::KS_Json* json, int32_t i, std::string& name, float uv[4]);

@@ -361,3 +361,47 @@ TEST(JsonTree, MembersMadeUnderAnotherDocumentsBranchBelongToThatDocument)
     EXPECT_EQ(Written(owner), "{\r\n\t\"renamed\":{\r\n\t\t\"k\":\"v\"\r\n\t},\r\n\t\"00001\":5\r\n}");
     EXPECT_NE(owner.FindBranch("child"), nullptr);
 }
+
+// Numbered members are found by their names as "%d" writes the number, whatever kind their
+// values are; a count is cut to one past the highest.
+TEST(JsonTree, HighestNumberedMember)
+{
+    struct Row {
+        const char* text;
+        const char* prefix;
+        int32_t highest;
+    } rows[] = {
+        {R"({"Count":9,"0 Child":"a","2 Child":{},"1 Child":"b"})", "", 2},
+        {R"({"0 Name":"a","3 left":0.5,"1 Name":"b"})", "", 3},
+        {R"({"01 Name":"a","+4 Name":"b","-5 Name":"c","6 Names":"d","7 name":"e"," 8 Name":"f"})", "", -1},
+        {R"({"2147483647 Name":"a","2147483648 Name":"b","99999999999 Name":"c"})", "", INT32_MAX},
+        {R"({"Track_0":{},"Track_12":{},"Track_3":{},"Track_":{},"Trac_40":{}})", "Track_", 12},
+        {R"({"Index_0":{},"Index_7 ":{}})", "Index_", 0},
+        {"{}", "", -1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        KS_Json json;
+        ASSERT_TRUE(json.ParseText(row.text));
+        KSS_Branch* root = json.GetRoot();
+        if (row.prefix[0] != '\0')
+            EXPECT_EQ(json.HighestNumbered(row.prefix, {""}, root), row.highest);
+        else
+            EXPECT_EQ(json.HighestNumbered("", {" Child", " Name", " left"}, root), row.highest);
+    }
+    // A list's members are named by position: "00000" and on, which "%d" never writes.
+    KS_Json list;
+    ASSERT_TRUE(list.ParseText("[1, 2, 3]"));
+    EXPECT_EQ(list.HighestNumbered("", {""}, list.GetRoot()), -1);
+
+    KS_Json none;
+    EXPECT_EQ(none.HighestNumbered("", {""}), -1) << "no current branch";
+    KS_Json block;
+    ASSERT_TRUE(block.ParseText(R"({"0 Child":"a","2 Child":"b"})"));
+    block.SetCurrentBranch(block.GetRoot());
+    EXPECT_EQ(block.NumberedCount(2, "f", "", {" Child"}), 2);
+    EXPECT_EQ(block.NumberedCount(3, "f", "", {" Child"}), 3);
+    EXPECT_EQ(block.NumberedCount(-4, "f", "", {" Child"}), -4);
+    EXPECT_EQ(block.NumberedCount(100000000, "f", "", {" Child"}), 3);
+    EXPECT_EQ(block.NumberedCount(100000000, "f", "", {" Name"}), 0);
+}

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -115,6 +117,70 @@ TEST(Timeline, MissingKeyObjectLogsAndGivesZeroKey)
             << member;
     EXPECT_EQ(lines.find("No Target : W"), std::string::npos);
     EXPECT_EQ(At(timeline, "Scale", 0.5f), (std::vector<float>{2, 2, 2}));
+}
+
+// Track and key counts far past the entries held: reading stops at the last entry, a missing
+// key before it still reads as a zero key with its "No Target" lines, and each cut logs one line.
+TEST(Timeline, CountsStopAtTheLastEntryHeld)
+{
+    const std::string key1 = R"({"Time":1,"X":1,"Y":1,"Z":1})";
+    const std::string key3 = R"({"Time":3,"X":3,"Y":3,"Z":3})";
+    auto track = [&](const std::string& name, const std::string& count, const std::string& keys) {
+        return "{\"Name\":\"" + name + "\",\"Type\":2,\"Count\":" + count + ",\"Key\":{" + keys + "}}";
+    };
+    auto file = [](const std::string& count, const std::string& tracks) {
+        return "{\"Timeline\":{\"Count\":" + count + ",\"TrackList\":{" + tracks + "}}}";
+    };
+    const std::string gapKeys = "\"Index_0\":" + key1 + ",\"Index_2\":" + key3;
+    struct Row {
+        const char* what;
+        std::string text;
+        std::string tracks;  // name:key times of each track, by name
+        size_t noTarget;
+        size_t cuts;
+    };
+    const Row rows[] = {
+        {"tracks", file("100000000", "\"Track_0\":" + track("A", "1", "\"Index_0\":" + key1) + ",\"Track_2\":" +
+                                         track("B", "1", "\"Index_0\":" + key3)),
+         "A:1 B:3", 0, 1},
+        {"keys", file("1", "\"Track_0\":" + track("A", "100000000", gapKeys)), "A:0,1,3", 4, 1},
+        {"no keys", file("1", "\"Track_0\":" + track("A", "100000000", "")), "A:", 0, 1},
+        {"both", file("100000000", "\"Track_1\":" + track("A", "100000000", gapKeys)), "A:0,1,3", 4, 2},
+        {"below", file("1", "\"Track_0\":" + track("A", "2", gapKeys) + ",\"Track_1\":" + track("B", "1", "")),
+         "A:0,1", 4, 0},
+    };
+    TempFolder folder;
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KS_Timeline timeline;
+        kstest::LogCapture log;
+        ASSERT_TRUE(timeline.LoadFile(folder.Write("t.json", row.text).c_str()));
+        const std::string lines = log.Take();
+        std::vector<std::string> tracks;
+        for (const auto& entry : timeline.m_Tracks) {
+            std::string times;
+            for (int32_t k = 0; k < entry.second->GetKeyCount(); ++k) {
+                char time[16];
+                std::snprintf(time, sizeof(time), "%s%g", k ? "," : "", entry.second->GetKeyTime(k));
+                times += time;
+            }
+            tracks.push_back(entry.first + ":" + times);
+        }
+        std::sort(tracks.begin(), tracks.end());
+        std::string joined;
+        for (const std::string& t : tracks)
+            joined += (joined.empty() ? "" : " ") + t;
+        EXPECT_EQ(joined, row.tracks);
+        size_t noTarget = 0, cuts = 0;
+        for (size_t at = 0; (at = lines.find("No Target", at)) != std::string::npos; ++at)
+            ++noTarget;
+        for (size_t at = 0; (at = lines.find("[ks::timeline::KS_Timeline::LoadFile] # Count 100000000", at)) !=
+                            std::string::npos;
+             ++at)
+            ++cuts;
+        EXPECT_EQ(noTarget, row.noTarget) << lines;
+        EXPECT_EQ(cuts, row.cuts) << lines;
+    }
 }
 
 TEST(Timeline, UnreadableFilesFail)

@@ -301,34 +301,40 @@ TEST_F(NodeUpdate, RenderTargetChildren)
 
 // Move units of Condition 3, 4 and 5 keep their range centred on the parent's mesh: the knob's
 // position (the unit's "Pos") is re-expressed in the moved range, the drag position follows it,
-// and the node's own position is left as authored.
+// and the node's own position is left as authored. Condition 5 moves both ranges once either is
+// off centre.
 TEST_F(NodeUpdate, MoveReanchoring)
 {
     struct Row {
         int condition;
-        float left, top;
+        float parent[2];
+        float box[4];      // Left, Top, Right, Bottom as loaded
         float posX, posY;  // the unit's afterwards, from 30 and 20
         float range[4];
     };
     const Row rows[] = {
-        {3, -10, -10, 30 - 40, 20, {-50, -10, 50, 10}},
-        {4, -10, -10, 30, 20 - 20, {-10, -30, 10, 30}},
-        {5, -10, -10, 30 - 40, 20 - 20, {-50, -30, 50, 30}},
-        {5, -50, -10, 30, 20 - 20, {-50, -30, 10, 30}},
-        {3, -50, -10, 30, 20, {-50, -10, 10, 10}},
-        {1, -10, -10, 30, 20, {-10, -10, 10, 10}},
+        {3, {100, 60}, {-10, -10, 10, 10}, 30 - 40, 20, {-50, -10, 50, 10}},
+        {4, {100, 60}, {-10, -10, 10, 10}, 30, 20 - 20, {-10, -30, 10, 30}},
+        {5, {100, 60}, {-10, -10, 10, 10}, 30 - 40, 20 - 20, {-50, -30, 50, 30}},
+        {5, {100, 60}, {-50, -10, 10, 10}, 30, 20 - 20, {-50, -30, 50, 30}},
+        {5, {400, 100}, {-100, -50, 100, 30}, 30 - 100, 20, {-200, -50, 200, 50}},
+        {5, {100, 60}, {-50, -30, 10, 10}, 30, 20, {-50, -30, 10, 10}},
+        {3, {100, 60}, {-50, -10, 10, 10}, 30, 20, {-50, -10, 10, 10}},
+        {1, {100, 60}, {-10, -10, 10, 10}, 30, 20, {-10, -10, 10, 10}},
     };
     for (const Row& row : rows) {
         const std::string move = "\"Move\": {\"Type\": 7, \"Condition\": " + std::to_string(row.condition) +
-                                 ", \"Left\": " + std::to_string(row.left) + ", \"Top\": " + std::to_string(row.top) +
-                                 ", \"Right\": 10, \"Bottom\": 10, \"Pos x\": 30, \"Pos y\": 20}, ";
-        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 60, 1, "", {
+                                 ", \"Left\": " + std::to_string(row.box[0]) + ", \"Top\": " + std::to_string(row.box[1]) +
+                                 ", \"Right\": " + std::to_string(row.box[2]) + ", \"Bottom\": " +
+                                 std::to_string(row.box[3]) + ", \"Pos x\": 30, \"Pos y\": 20}, ";
+        KS_UIModelDraw* root = Load(NodeSpec{"root", row.parent[0], row.parent[1], 1, "", {
             NodeSpec{"knob", 10, 10, 1, "\"Pos x\": 7, \"Pos y\": 9, " + move}}});
         KS_UIModelDraw* knob = Named(root, "knob");
         auto* unit = knob->m_Model->Get<KS_UI_Unit_Move>();
         ASSERT_NE(unit, nullptr);
         root->Update(0, 0);
-        const std::string what = std::to_string(row.condition) + " " + std::to_string(row.left);
+        const std::string what = std::to_string(row.condition) + " " + std::to_string(row.parent[0]) + " " +
+                                 std::to_string(row.box[0]) + " " + std::to_string(row.box[1]);
         EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[0], 7) << what;
         EXPECT_FLOAT_EQ(knob->m_Model->m_Pos[1], 9) << what;
         EXPECT_FLOAT_EQ(unit->m_PosX, row.posX) << what;

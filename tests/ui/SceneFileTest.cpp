@@ -411,7 +411,7 @@ TEST_F(SceneFile, TemplatesLoadOnce)
 // The three container units' blocks byte for byte, their reading rules and Copy.
 TEST_F(SceneFile, ContainerUnitBlocks)
 {
-    const std::string blocks = R"("KSS": {"Type": 10, "Count": 3, "0 Child": "a.kss"}, )"
+    const std::string blocks = R"("KSS": {"Type": 10, "Count": 3, "0 Child": "a.kss", "2 Child": ""}, )"
                                R"("List Board": {"Type": 13, "Count": 4, "Item Name": "row", "List Type": 1, "Item W": 70000, "Item H": 20, "Line Count": 3}, )"
                                R"("Model Node": {"Type": 15, "Count": 2, "Item Name": "", "Node Type": 1}, )";
     KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
@@ -426,7 +426,7 @@ TEST_F(SceneFile, ContainerUnitBlocks)
     auto* board = model->Get<KS_UI_Unit_ListBoard>();
     auto* items = model->Get<KS_UI_Unit_Node>();
     ASSERT_TRUE(kss && board && items);
-    EXPECT_EQ(kss->m_Count, 2);  // "a.kss" and the empty name
+    EXPECT_EQ(kss->m_Count, 2);  // "a.kss" and the empty name, once
     EXPECT_EQ(std::string(kss->GetFilename(1)), "");
     EXPECT_EQ(board->m_ItemW, 4464);
     EXPECT_EQ(board->m_LineCount, 3);

@@ -1,0 +1,110 @@
+// Unit blocks whose "Count" numbers their members: a count far past the members read stops at the
+// last member held, with the gaps before it read as ever and one line for the cut.
+#include "file/KS_Json.h"
+#include "ui/KS_UI_Units.h"
+
+#include "support/LogCapture.h"
+#include "support/RendererTest.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+#include "UnitBlocks.h"
+
+using namespace ks::ui;
+
+namespace {
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t n = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + part.size()))
+        ++n;
+    return n;
+}
+
+// The frames' names as read, file names without the folder, joined by "|".
+std::string FrameNames(const std::vector<KSS_TexFrame*>& frames)
+{
+    std::string names;
+    for (size_t i = 0; i < frames.size(); ++i) {
+        const std::string& name = frames[i]->m_Name;
+        names += (i ? "|" : "") + name.substr(name.find_last_of('/') + 1);
+    }
+    return names;
+}
+
+class BlockCount : public kstest::RendererTest {
+protected:
+    void SetUp() override
+    {
+        RendererTest::SetUp();
+        a = WritePng("a.png", 8, 8, kstest::Pattern(8, 8, 2));
+        b = WritePng("b.png", 8, 8, kstest::Pattern(8, 8, 3));
+    }
+
+    // Frame i of a Texture or Mask block.
+    static std::string Frame(int i, const std::string& name)
+    {
+        const std::string n = std::to_string(i);
+        return ",\"" + n + " Name\":\"" + name + "\",\"" + n + " left\":0,\"" + n + " top\":0,\"" + n +
+               " right\":1,\"" + n + " bottom\":1";
+    }
+
+    std::string a, b;
+};
+
+}  // namespace
+
+// Members 0 and 2 with member 1 missing: positions 0 to 2 read as before, member 1 with its
+// "No Data" lines, and nothing past 2 whatever "Count" says.
+TEST_F(BlockCount, ReadingStopsAtTheLastMemberHeld)
+{
+    const std::string frames = R"(,"Select":0,"MAD File":"")" + Frame(0, a) + Frame(2, b);
+    struct Row {
+        const char* what;
+        std::string block;  // the block's text after "Type"
+        std::function<std::string(const std::string&)> read;  // the members read, joined by "|"
+        std::string members;
+        size_t gapLines;  // "No Data" lines of the missing member
+        bool cut;
+    };
+    auto kss = [](const std::string& text) {
+        KS_UI_Unit_KSS unit;
+        unittest::LoadBlock(unit, text, "KSS");
+        std::string files;
+        for (size_t i = 0; i < unit.m_Files.size(); ++i)
+            files += (i ? "|" : "") + unit.m_Files[i];
+        return files + " count " + std::to_string(unit.GetCount());
+    };
+    auto texture = [](const std::string& text) {
+        KS_UI_Unit_Tex unit;
+        unittest::LoadBlock(unit, text, "Texture");
+        return FrameNames(unit.m_Frames) + " count " + std::to_string(unit.GetCount());
+    };
+    auto mask = [](const std::string& text) {
+        KS_UI_Unit_Mask unit;
+        unittest::LoadBlock(unit, text, "Mask");
+        return FrameNames(unit.m_Frames) + " count " + std::to_string(unit.GetCount());
+    };
+    const Row rows[] = {
+        {"KSS", R"("Count":100000000,"0 Child":"a.kss","2 Child":"b.kss")", kss, "a.kss||b.kss count 3", 1, true},
+        {"KSS below", R"("Count":2,"0 Child":"a.kss","2 Child":"b.kss")", kss, "a.kss| count 2", 1, false},
+        {"KSS none", R"("Count":100000000)", kss, " count 0", 0, true},
+        // A frame that cannot load is skipped; with "Option" set frames load later and all stay.
+        {"Texture", R"("Count":100000000,"Option":0)" + frames, texture, "a.png|b.png count 2", 5, true},
+        {"Texture Option", R"("Count":100000000,"Option":1)" + frames, texture, "a.png||b.png count 3", 5, true},
+        {"Mask", R"("Count":100000000)" + frames, mask, "a.png|b.png count 2", 5, true},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string kind = std::string(row.what).substr(0, std::string(row.what).find(' '));
+        kstest::LogCapture log;
+        EXPECT_EQ(row.read("{\"" + kind + "\":{\"Type\":0," + row.block + "}}"), row.members);
+        const std::string lines = log.Take();
+        EXPECT_EQ(Occurrences(lines, " No Data : "), row.gapLines) << lines;
+        EXPECT_EQ(Occurrences(lines, "# Count "), row.cut ? 1u : 0u) << lines;
+    }
+}
