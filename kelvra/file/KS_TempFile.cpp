@@ -80,4 +80,16 @@ bool KS_TempFile::Close()
     return closed;
 }
 
+bool KS_TempFile::Discard()
+{
+    if (!m_Handle)
+        return false;
+    // Through the handle (opened with DELETE): the file goes under whatever name it has, and no
+    // other file that took its name meanwhile is touched.
+    FILE_DISPOSITION_INFO info = {};
+    info.DeleteFile = TRUE;
+    const bool marked = SetFileInformationByHandle(m_Handle, FileDispositionInfo, &info, sizeof(info)) != 0;
+    return Close() && marked;
+}
+
 }  // namespace ks::file

@@ -598,12 +598,14 @@ bool KS_HttpRequester::PlaceDownload()
     m_Success = true;
     ks::file::KS_Pack* pack = ks::file::KS_Pack::GetInstance();
     const bool placed = pack && pack->ReplaceFile(m_TempFile, m_DownloadPath.c_str());
-    m_TempFile.Close();
     if (!placed) {
+        // Nothing of the download stays beside a target it could not replace.
+        m_TempFile.Discard();
         m_Status = 0;
         Logger::Report(nullptr, kFunction, " DownloadBinary File Save Error");
         return false;
     }
+    m_TempFile.Close();
     std::string extension;
     ks::file::KS_FileSystem::GetExtension(extension, m_DownloadPath);
     if (extension == "pck") {
