@@ -29,7 +29,8 @@ public:
     bool ReplaceTarget(const std::string& target);
     // False when nothing was open or the close failed.
     bool Close();
-    // Deletes the open file through its handle, under whatever name it has, and closes it.
+    // Deletes the open file, under the name it has now, and closes it. False when nothing was
+    // open or the file could not be deleted (it is closed all the same).
     bool Discard();
 
 private:

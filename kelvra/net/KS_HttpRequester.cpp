@@ -32,6 +32,7 @@
 
 namespace ks::net {
 
+using ks::base::K_Lock;
 using ks::base::K_MemoryManager;
 using ks::base::Logger;
 using ks::file::KS_BufferedFileWriter;
@@ -41,6 +42,8 @@ namespace {
 
 constexpr int32_t kErrorBufferSize = CURL_ERROR_SIZE;  // 256
 constexpr int32_t kStagingSize = 20480;
+// The longest wait for the socket, as curl_easy_perform's; the transfer's timers shorten it.
+constexpr int kPollMs = 1000;
 
 const char kRequestGET[] = "RequestGET";
 const char kRequestPOST[] = "RequestPOST";
@@ -189,6 +192,7 @@ KS_HttpRequester::KS_HttpRequester()
       m_WrittenCrc(0),
       m_State(HttpRequesterState::Idle),
       m_DisConnect(false),
+      m_Multi(nullptr),
       m_TimedOut(false),
       m_TimeOutMs(0),
       m_LastActivityMs(0),
@@ -570,7 +574,7 @@ bool KS_HttpRequester::Perform()
         curl_easy_setopt(m_Curl, CURLOPT_SHARE, share);
     // Inactivity counts from the start of the transfer, not from the time it was queued.
     m_LastActivityMs = SteadyMs();
-    CURLcode result = curl_easy_perform(m_Curl);
+    CURLcode result = RunTransfer();
 
     long status = 0;
     curl_easy_getinfo(m_Curl, CURLINFO_RESPONSE_CODE, &status);
@@ -605,6 +609,51 @@ bool KS_HttpRequester::Perform()
     return PlaceDownload();
 }
 
+// Through the thread's multi handle rather than curl_easy_perform, whose wait for the socket looks
+// at the progress callback (and so at DisConnect) only once a second: DisConnect wakes this wait.
+CURLcode KS_HttpRequester::RunTransfer()
+{
+    CURLM* multi = KS_HttpShare::MultiForThisThread();
+    if (!multi || curl_multi_add_handle(multi, m_Curl) != CURLM_OK)
+        return curl_easy_perform(m_Curl);
+    {
+        K_Lock::Scope hold(m_WakeLock);
+        m_Multi = multi;
+    }
+    CURLcode result = CURLE_OK;
+    for (;;) {
+        // As the progress callback would end it.
+        if (m_DisConnect.load() || KS_HttpClientManager::IsAborting()) {
+            result = CURLE_ABORTED_BY_CALLBACK;
+            break;
+        }
+        int running = 0;
+        CURLMcode code = curl_multi_perform(multi, &running);
+        bool done = false;
+        int left = 0;
+        while (CURLMsg* message = curl_multi_info_read(multi, &left)) {
+            if (message->msg == CURLMSG_DONE && message->easy_handle == m_Curl) {
+                result = message->data.result;
+                done = true;
+            }
+        }
+        if (done)
+            break;
+        if (code == CURLM_OK && running > 0)
+            code = curl_multi_poll(multi, nullptr, 0, kPollMs, nullptr);
+        if (code != CURLM_OK || running == 0) {
+            result = code == CURLM_OUT_OF_MEMORY ? CURLE_OUT_OF_MEMORY : CURLE_BAD_FUNCTION_ARGUMENT;
+            break;
+        }
+    }
+    {
+        K_Lock::Scope hold(m_WakeLock);
+        m_Multi = nullptr;
+    }
+    curl_multi_remove_handle(multi, m_Curl);
+    return result;
+}
+
 // After a 200: the temp file replaces the download path in one step, so the old file stays
 // whenever that fails; a downloaded pack is registered again.
 bool KS_HttpRequester::PlaceDownload()
@@ -622,12 +671,14 @@ bool KS_HttpRequester::PlaceDownload()
     m_Success = true;
     ks::file::KS_Pack* pack = ks::file::KS_Pack::GetInstance();
     const bool placed = pack && pack->ReplaceFile(m_TempFile, m_DownloadPath.c_str());
-    m_TempFile.Close();
     if (!placed) {
+        // Nothing of the download stays beside a target it could not replace.
+        m_TempFile.Discard();
         m_Status = 0;
         Logger::Report(nullptr, kFunction, " DownloadBinary File Save Error");
         return false;
     }
+    m_TempFile.Close();
     std::string extension;
     ks::file::KS_FileSystem::GetExtension(extension, m_DownloadPath);
     if (extension == "pck") {
@@ -644,6 +695,11 @@ void KS_HttpRequester::DisConnect()
     if (IsIdle() && !m_Curl)
         return;
     m_DisConnect.store(true);
+    {
+        K_Lock::Scope hold(m_WakeLock);
+        if (m_Multi)
+            curl_multi_wakeup(m_Multi);
+    }
     Logger::Report(nullptr, "KS_HttpRequester::DisConnect", "# KS_HttpRequester CURLOPT_TIMEOUT_MS  1 Disconnect");
 }
 

@@ -10,6 +10,7 @@
 #include <string>
 #include <string_view>
 
+#include "base/K_Lock.h"
 #include "base/K_Object.h"
 #include "file/KS_TempFile.h"
 #include "net/HttpCurlOption.h"
@@ -80,7 +81,7 @@ public:
     bool DownloadZipped(const char* file, std::string_view url, std::string_view api);
     bool DownloadBinary(const char* file, const char* url, const char* api);
     bool DownloadBinary(const char* file, std::string_view url, std::string_view api);
-    // Ends a queued or running transfer with a time-out error within about a second.
+    // Ends a queued or running transfer with a time-out error at once.
     void DisConnect();
 
     int32_t GetHttpStatusCode() const { return m_Status; }
@@ -133,6 +134,7 @@ private:
     bool AppendHeaderLine(std::string line);
     bool IsFileKind() const;
     bool OpenTempFile();
+    CURLcode RunTransfer();
     bool PlaceDownload();
     void FreeTransfer();
     void FreeResources();
@@ -166,6 +168,8 @@ private:
 
     std::atomic<HttpRequesterState> m_State;
     std::atomic<bool> m_DisConnect;  // read by the progress callback on the worker
+    ks::base::K_Lock m_WakeLock;     // DisConnect wakes m_Multi only while the transfer runs in it
+    CURLM* m_Multi;                  // the multi handle of the running transfer, else null
     bool m_TimedOut;                 // the inactivity limit ended the transfer
     int64_t m_TimeOutMs;             // inactivity limit of this transfer; 0 = none
     int64_t m_LastActivityMs;        // steady clock of the last byte received or sent

@@ -21,9 +21,17 @@ struct ShareRecord {
 
 thread_local ShareRecord t_record = {nullptr, nullptr, 0};
 
+struct MultiRecord {
+    CURLM* m_Multi;
+    uint32_t m_Generation;
+};
+
+thread_local MultiRecord t_multi = {nullptr, 0};
+
 struct Registry {
     K_Lock m_Lock;
     std::vector<CURLSH*> m_Shares;
+    std::vector<CURLM*> m_Multis;
     std::vector<CURL*> m_Handles;
     std::atomic<uint32_t> m_Generation{1};
 };
@@ -61,6 +69,20 @@ CURLSH* KS_HttpShare::ForThisThread(KSS_PemList pemList)
     registry.m_Shares.push_back(share);
     t_record = {share, pemList, generation};
     return share;
+}
+
+CURLM* KS_HttpShare::MultiForThisThread()
+{
+    Registry& registry = TheRegistry();
+    const uint32_t generation = registry.m_Generation.load();
+    if (t_multi.m_Multi && t_multi.m_Generation == generation)
+        return t_multi.m_Multi;
+    K_Lock::Scope hold(registry.m_Lock);
+    CURLM* multi = curl_multi_init();
+    t_multi = {multi, generation};
+    if (multi)
+        registry.m_Multis.push_back(multi);
+    return multi;
 }
 
 CURL* KS_HttpShare::TakeHandle(uint32_t& generation)
@@ -103,6 +125,9 @@ void KS_HttpShare::CleanupAll()
     for (CURL* handle : registry.m_Handles)
         curl_easy_cleanup(handle);
     registry.m_Handles.clear();
+    for (CURLM* multi : registry.m_Multis)
+        curl_multi_cleanup(multi);
+    registry.m_Multis.clear();
     for (CURLSH* share : registry.m_Shares)
         curl_share_cleanup(share);
     registry.m_Shares.clear();

@@ -28,8 +28,13 @@ public:
     // or was emptied since the handle was taken (then it is cleaned up).
     static void ReturnHandle(CURL* handle, uint32_t generation);
 
-    // Frees every share, closing the connections kept in them, and every cached handle. Only
-    // while no transfer runs.
+    // The calling thread's multi handle, which its transfers run in so that another thread can
+    // wake their wait (curl_multi_wakeup); null when libcurl refuses (the transfer then runs as
+    // an easy one).
+    static CURLM* MultiForThisThread();
+
+    // Frees every share, closing the connections kept in them, every multi handle and every
+    // cached handle. Only while no transfer runs.
     static void CleanupAll();
 };
 

@@ -84,6 +84,29 @@ TEST(TempFile, TargetHeldOpenWithoutDeleteSharingStays)
     EXPECT_EQ(Contents(temp.File("final.bin_tmp")), "new");
 }
 
+TEST(TempFile, DiscardDeletesTheFileThatCouldNotBePlaced)
+{
+    TempFolder temp;
+    KS_TempFile file;
+    EXPECT_FALSE(file.Discard()) << "not open";
+    const std::string target = temp.Write("final.bin", "old");
+    const std::string tempPath = temp.File("final.bin_tmp");
+    HANDLE reader = CreateFileA(target.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(reader, INVALID_HANDLE_VALUE);
+    ASSERT_TRUE(file.Open(tempPath));
+    ASSERT_TRUE(file.Write("new", 3));
+    EXPECT_FALSE(file.ReplaceTarget(target));
+    EXPECT_TRUE(file.Discard());
+    EXPECT_FALSE(file.IsOpen());
+    CloseHandle(reader);
+    EXPECT_FALSE(Exists(tempPath));
+    EXPECT_EQ(Contents(target), "old");
+    // The name is free at once.
+    ASSERT_TRUE(file.Open(tempPath));
+    EXPECT_TRUE(file.Close());
+    EXPECT_TRUE(Exists(tempPath));
+}
+
 TEST(TempFile, OpenEmptiesAnExistingFileAndRefusesMisuse)
 {
     TempFolder temp;

@@ -115,12 +115,12 @@ TEST_F(Downloads, OutcomeRows)
          std::string(700, 'c')},
         {"a reset leaves the partial temp", "reset?bytes=5000&after=300", nullptr, 200, false, old,
          std::string(300, 'r')},
-        {"a final path that is a folder keeps the download in its temp", "file/" + served.name,
+        {"a final path that is a folder: nothing stored, no temp left", "file/" + served.name,
          [](const std::string& file) {
              std::filesystem::remove(std::filesystem::u8path(file));
              MakeFolder(file, true);
          },
-         0, true, "", served.bytes},
+         0, true, "", "(none)"},
     };
     int n = 0;
     for (const Case& c : cases) {

@@ -4,6 +4,9 @@
 
 #include "support/TempFolder.h"
 
+#include <chrono>
+#include <thread>
+
 using namespace nettest;
 using namespace ks::net;
 
@@ -91,23 +94,30 @@ TEST_F(Timeouts, ASilentHandshakeHitsTheConnectTimeOut)
 TEST_F(Timeouts, DisConnectEndsAStallAtOnce)
 {
     HTTP_Set_CurlTimeOut(60);
-    KS_HttpRequester* requester = nullptr;
-    std::shared_ptr<Outcome> o = Start([&](KS_HttpRequester* r) {
-        requester = r;
-        return r->RequestGET(Url("plain", "stall?bytes=1000&after=10").c_str(), "");
-    });
-    ASSERT_TRUE(o->queued);
-    ASSERT_TRUE(WaitFor([&] { return o->receivedBytes.load() == 10; }));  // then the stall
-    const int64_t asked = NowMs();
-    const std::string log = CaptureLog([&] {
-        requester->DisConnect();
-        EXPECT_TRUE(o->Wait(10000));
-    });
-    EXPECT_FALSE(o->success);
-    EXPECT_EQ(o->status, 200);
-    EXPECT_LT(o->endMs - asked, 3000);
-    EXPECT_NE(log.find("[KS_HttpRequester::DisConnect] # KS_HttpRequester CURLOPT_TIMEOUT_MS  1 Disconnect\n"),
-              std::string::npos)
-        << log;
-    EXPECT_NE(log.find("##   CURL Error: Timeout was reached"), std::string::npos) << log;
+    // A stalled transfer sleeps in libcurl's poll, which wakes for the progress callback only
+    // once a second: five stalls that each end well within half of that are woken, not polled.
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        KS_HttpRequester* requester = nullptr;
+        std::shared_ptr<Outcome> o = Start([&](KS_HttpRequester* r) {
+            requester = r;
+            return r->RequestGET(Url("plain", "stall?bytes=1000&after=10").c_str(), "");
+        });
+        ASSERT_TRUE(o->queued);
+        ASSERT_TRUE(WaitFor([&] { return o->receivedBytes.load() == 10; }));  // then the stall
+        // Another point of the poll's second each round.
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 130 * round));
+        const int64_t asked = NowMs();
+        const std::string log = CaptureLog([&] {
+            requester->DisConnect();
+            EXPECT_TRUE(o->Wait(10000));
+        });
+        EXPECT_FALSE(o->success);
+        EXPECT_EQ(o->status, 200);
+        EXPECT_LT(o->endMs - asked, 500);
+        EXPECT_NE(log.find("[KS_HttpRequester::DisConnect] # KS_HttpRequester CURLOPT_TIMEOUT_MS  1 Disconnect\n"),
+                  std::string::npos)
+            << log;
+        EXPECT_NE(log.find("##   CURL Error: Timeout was reached"), std::string::npos) << log;
+    }
 }

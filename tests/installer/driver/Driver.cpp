@@ -8,6 +8,13 @@
 //                                      in <path> (the scene generator's table), press, move by dx, dy
 //                                      in steps, release
 //   driver press-at <x> <y> <dx> <dy>  the same from the window's client point x, y
+//   driver close <buttons.tsv> <path> <ms>
+//                                      a click on the button as press gives it, then the time from
+//                                      the release until the installer window is gone (destroyed, or
+//                                      hidden with its thread answering again: the hide done) and
+//                                      until its process has ended: "gone <ms> ended <ms>"; 1 when
+//                                      either takes longer than <ms>
+//   driver close-class <class> <ms>    the same for the window of that class, closed by WM_CLOSE
 //   driver state                       the installer window's rectangle and whether it is minimised
 //   driver dialog <ms>                 waits until a dialog box is shown; prints its title
 //   driver keys <vk>...                key presses as a person types them (SendInput), virtual-key
@@ -142,13 +149,13 @@ bool MoveTo(int x, int y)
     }
 }
 
-bool LeftButton(DWORD flag)
+bool LeftButton(DWORD flag, DWORD settleMs = 150)
 {
     INPUT input = {};
     input.type = INPUT_MOUSE;
     input.mi.dwFlags = flag;
     const bool sent = SendInput(1, &input, sizeof(input)) == 1;
-    Sleep(150);
+    Sleep(settleMs);
     return sent;
 }
 
@@ -186,6 +193,74 @@ int PressButtonCommand(const char* table, const char* path, int dx, int dy)
         return 2;
     }
     return PressCommand(x, y, dx, dy);
+}
+
+double NowMs()
+{
+    LARGE_INTEGER counter, frequency;
+    QueryPerformanceCounter(&counter);
+    QueryPerformanceFrequency(&frequency);
+    return static_cast<double>(counter.QuadPart) * 1000.0 / static_cast<double>(frequency.QuadPart);
+}
+
+// Runs `close` on `window`, then times, from its return, the window's going and its process's
+// end. A hidden window counts as gone once its thread answers: the hide may still be taking it off
+// the screen until then.
+template <class Close>
+int TimeClose(HWND window, DWORD ms, Close close)
+{
+    DWORD processId = 0;
+    GetWindowThreadProcessId(window, &processId);
+    HANDLE process = OpenProcess(SYNCHRONIZE, FALSE, processId);
+    if (!process) {
+        fprintf(stderr, "driver: the window's process cannot be opened\n");
+        return 1;
+    }
+    if (!close()) {
+        CloseHandle(process);
+        return 1;
+    }
+    const double start = NowMs();
+    double gone = -1;
+    while (NowMs() - start < ms) {
+        DWORD_PTR answer = 0;
+        if (!IsWindow(window) ||
+            (!IsWindowVisible(window) &&
+             SendMessageTimeoutW(window, WM_NULL, 0, 0, SMTO_BLOCK | SMTO_ABORTIFHUNG, 10, &answer))) {
+            gone = NowMs() - start;
+            break;
+        }
+        Sleep(1);
+    }
+    const double left = ms - (NowMs() - start);
+    const bool ended = WaitForSingleObject(process, left > 0 ? static_cast<DWORD>(left) : 0) == WAIT_OBJECT_0;
+    const double end = NowMs() - start;
+    CloseHandle(process);
+    printf("gone %.1f ended %.1f\n", gone, ended ? end : -1.0);
+    return gone >= 0 && ended ? 0 : 1;
+}
+
+int CloseCommand(const char* table, const char* path, DWORD ms)
+{
+    int x = 0, y = 0;
+    HWND window = ShownInstaller();
+    if (!ButtonCentre(table, path, x, y) || !window) {
+        fprintf(stderr, "driver: no button %s in %s, or no installer window shown\n", path, table);
+        return 2;
+    }
+    return TimeClose(window, ms, [&] {
+        POINT at = {x, y};
+        ClientToScreen(window, &at);
+        return MoveTo(at.x, at.y) && LeftButton(MOUSEEVENTF_LEFTDOWN) && LeftButton(MOUSEEVENTF_LEFTUP, 0);
+    });
+}
+
+int CloseClassCommand(const char* className, DWORD ms)
+{
+    HWND window = FindWindowW(Wide(className).c_str(), nullptr);
+    if (!window || !IsWindowVisible(window))
+        return 2;
+    return TimeClose(window, ms, [&] { return PostMessageW(window, WM_CLOSE, 0, 0) != FALSE; });
 }
 
 int StateCommand()
@@ -337,6 +412,10 @@ int main(int argc, char** argv)
         result = PressButtonCommand(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]));
     else if (command == "press-at" && argc == 6)
         result = PressCommand(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]), atoi(argv[5]));
+    else if (command == "close" && argc == 5)
+        result = CloseCommand(argv[2], argv[3], strtoul(argv[4], nullptr, 10));
+    else if (command == "close-class" && argc == 4)
+        result = CloseClassCommand(argv[2], strtoul(argv[3], nullptr, 10));
     else if (command == "state" && argc == 2)
         result = StateCommand();
     else if (command == "dialog" && argc == 3)

@@ -235,6 +235,15 @@ def window_state():
     return {'rect': tuple(int(v) for v in f[1:5]), 'iconic': f[6] == '1', 'visible': f[8] == '1'}
 
 
+def timed_close(label, button, program):
+    """A click on a button that ends the program; prints the time from the release until the window
+    is gone and until the process has ended. The program's exit code."""
+    rc, out = driver('close', C['buttons'], button, '15000', timeout=60)
+    print(f'{label}: {button}: {out.strip() or "no figures"} (ms after the click)', flush=True)
+    check(rc == 0, f'{label}: {button} takes the window away and ends the process')
+    return program.wait(15)
+
+
 def shot(page):
     """The window as a PNG in <out>/screens: page<page>.png, or <page>.png for a name."""
     folder = os.path.join(C['out'], 'screens')
@@ -433,9 +442,10 @@ def row_title_icons():
     never drags the window, the strip beside the icons does."""
     serve_payload(standard_payload())
     serve_version(version_answer(7))
-    for page in (1, 2):
+    for page in (1, 2, 4):
         label = f'page {page}'
-        program = Program(f'icons-page{page}')
+        # Page 4 is the relocated uninstaller's.
+        program = Program(f'icons-page{page}', ['/k'] if page == 4 else [])
         try:
             require(shown(), f'{label}: the window shown')
             if page == 2:
@@ -446,8 +456,7 @@ def row_title_icons():
             driver('restore')
             require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), f'{label}: restored')
             time.sleep(0.5)
-            press('exit')
-            check_eq(program.wait(15), 0, f'{label}: x ends the program')
+            check_eq(timed_close(label, 'exit', program), 0, f'{label}: x ends the program')
         finally:
             program.end()
         check(not os.path.exists(INSTALL), f'{label}: nothing installed')
@@ -616,10 +625,8 @@ def row_cancel():
         require(install(), 'cancel: the downloads start')
         require(wait(lambda: held in json.loads(control('/_gates?group=e2e'))['waiting'], 20), 'cancel: the file held')
         shot(3)
-        start = time.monotonic()
-        click('Scene_3/cancel')
-        rc = program.wait(20)
-        check(rc is not None and time.monotonic() - start < 10, f'cancel: ended within seconds ({rc})')
+        rc = timed_close('cancel', 'Scene_3/cancel', program)
+        check(rc is not None, f'cancel: ended ({rc})')
     finally:
         control('/_release?group=e2e')
         program.end()
@@ -631,8 +638,7 @@ def row_cancel():
     try:
         require(shown(), 'cancel: the next start shown')
         agree()
-        click('Scene_2/cancel')
-        check_eq(program.wait(30), 0, 'cancel: the next start closes')
+        check_eq(timed_close('cancel page 2', 'Scene_2/cancel', program), 0, 'cancel: the next start closes')
     finally:
         program.end()
 

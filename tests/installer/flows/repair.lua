@@ -57,4 +57,21 @@ function main()
     check_eq((F.state().registry[F.RUN] or {}).DORVA, nil, 'still no start-up value')
     check_eq(F.state().executed[1], launcher .. '\\DorvaPatcher.exe|', 'the launcher started')
     check_eq(F.state().exit, true, 'the program ends')
+
+    -- A repair whose file cannot be stored (a folder holds its name): page 7, the install kept,
+    -- and no temp file of the download left beside it.
+    File_Delete(launcher .. '\\a.dat')
+    File_MakeDir(launcher .. '\\a.dat')
+    F.fresh{url = base, uninstall = 1, keep = true, desktop = desktop, programs = programs}
+    F.frame()
+    main_install:OnRestore(F.root, F.root, 0, 0)
+    main_install:OnUser(2, 1)
+    F.wait(function() return main_install.Save_Registry or F.page() == MAIN_PAGE_FILESAVE_ERROR end)
+    check_eq(F.page(), MAIN_PAGE_FILESAVE_ERROR, 'store failure: page 7')
+    check_eq(main_install.Save_Registry, false, 'store failure: nothing to register')
+    check_eq(F.exists(launcher .. '\\a.dat_tmp'), false, 'store failure: no temp file left')
+    check_eq(F.read(launcher .. '\\dorva_data.dat'), userData, 'store failure: the user data kept')
+    check_eq(F.read(launcher .. '\\sub\\b.dat'), 'bravo', 'store failure: the install kept')
+    check_eq(F.exists(launcher .. '\\patchlist.txt'), true, 'store failure: the new list kept')
+    check_eq(F.read(launcher .. '\\DorvaPatcher.exb'), 'MZ the patcher', 'store failure: the delivered patcher kept')
 end
