@@ -1,6 +1,7 @@
 // One queued trigger of an event table: an event id and the nodes it concerns.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ui/KS_UI_Lua_Param.h"
@@ -8,6 +9,38 @@
 namespace ks::ui {
 
 class KS_UIModelDraw;
+struct KSS_UI_Event_Stack;
+
+// What makes two triggers the same event: the event id; GUI triggers, which all share id 0,
+// are told apart by the nodes and the value they hand on.
+struct KSS_UI_Event_Key {
+    int32_t m_EventID = 0;
+    const KS_UIModelDraw* m_Root = nullptr;
+    const KS_UIModelDraw* m_Node = nullptr;
+    int64_t m_Value = 0;
+
+    static KSS_UI_Event_Key Of(const KSS_UI_Event_Stack& trigger);
+    bool operator==(const KSS_UI_Event_Key& other) const
+    {
+        return m_EventID == other.m_EventID && m_Root == other.m_Root && m_Node == other.m_Node &&
+               m_Value == other.m_Value;
+    }
+};
+
+// A trigger's chain of causes: the trigger whose action pushed it, then the one that pushed
+// that, and so on back to a trigger pushed from outside the drain.
+struct KSS_UI_Event_Cause {
+    KSS_UI_Event_Key m_Key;
+    std::shared_ptr<const KSS_UI_Event_Cause> m_Parent;
+
+    bool Holds(const KSS_UI_Event_Key& key) const
+    {
+        for (const KSS_UI_Event_Cause* cause = this; cause; cause = cause->m_Parent.get())
+            if (cause->m_Key == key)
+                return true;
+        return false;
+    }
+};
 
 struct KSS_UI_Event_Stack {
     static constexpr int64_t kNoValue = -1;
@@ -37,9 +70,21 @@ struct KSS_UI_Event_Stack {
     // A text the trigger owns (empty: none): the edit text of a GUI trigger, the file name an
     // event hands to the child scene it opens.
     std::string m_Text;
-    // The drain that had already carried out this event when the trigger was pushed (0: none);
-    // that drain ends before it.
-    uint32_t m_Repeat = 0;
+    // The triggers whose actions pushed it, set by the push (null: pushed from outside a
+    // drain's actions). One whose causes already carried out its own event ends that drain.
+    std::shared_ptr<const KSS_UI_Event_Cause> m_Causes;
 };
+
+inline KSS_UI_Event_Key KSS_UI_Event_Key::Of(const KSS_UI_Event_Stack& trigger)
+{
+    KSS_UI_Event_Key key;
+    key.m_EventID = trigger.m_EventID;
+    if (trigger.m_EventID == 0) {
+        key.m_Root = trigger.m_Root;
+        key.m_Node = trigger.m_Node;
+        key.m_Value = trigger.m_Value.m_Int64;
+    }
+    return key;
+}
 
 }  // namespace ks::ui

@@ -3,6 +3,7 @@
 #include "ui/KS_UIEvent.h"
 
 #include <algorithm>
+#include <memory>
 #include <set>
 #include <string>
 
@@ -37,6 +38,24 @@ TableList& Tables()
     return *tables;
 }
 
+// The triggers being carried out on this thread, innermost first: a push that their actions
+// make names them as its causes.
+struct Carrying {
+    const KS_UIEvent* m_Table;
+    std::shared_ptr<const KSS_UI_Event_Cause> m_Cause;
+    Carrying* m_Outer;
+};
+
+thread_local Carrying* t_Carrying = nullptr;
+
+std::shared_ptr<const KSS_UI_Event_Cause> CarriedOn(const KS_UIEvent* table)
+{
+    for (const Carrying* carrying = t_Carrying; carrying; carrying = carrying->m_Outer)
+        if (carrying->m_Table == table)
+            return carrying->m_Cause;
+    return nullptr;
+}
+
 }  // namespace
 
 KS_UIEvent::KS_UIEvent()
@@ -49,8 +68,7 @@ KS_UIEvent::KS_UIEvent()
       m_PressedNode(nullptr),
       m_LastPressedNode(nullptr),
       m_Draining(0),
-      m_DestroyPending(false),
-      m_DrainSerial(0)
+      m_DestroyPending(false)
 {
     TableList& tables = Tables();
     K_Lock::Scope hold(tables.m_Lock);
@@ -163,9 +181,10 @@ KSS_UI_Event* KS_UIEvent::Find_Event(int32_t id)
 
 void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
 {
+    std::shared_ptr<const KSS_UI_Event_Cause> causes = CarriedOn(this);
     K_Lock::Scope hold(m_QueueLock);
     m_Queue.push_back(trigger);
-    m_Queue.back().m_Repeat = m_DrainRan.count(trigger.m_EventID) != 0 ? m_DrainSerial : 0;
+    m_Queue.back().m_Causes = std::move(causes);
     m_QueueCount.fetch_add(1, std::memory_order_release);
 }
 
@@ -207,9 +226,10 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
     const bool held = pool && m_ID != 0 && pool->Find(m_ID) == this && pool->AddReference(m_ID);
     const bool outermost = m_Draining++ == 0;
     if (outermost) {
+        // What an earlier drain carried out holds nothing back in this one.
         K_Lock::Scope hold(m_QueueLock);
-        m_DrainSerial = m_DrainSerial == UINT32_MAX ? 1 : m_DrainSerial + 1;
-        m_DrainRan.clear();
+        for (KSS_UI_Event_Stack& queued : m_Queue)
+            queued.m_Causes.reset();
     }
     KSS_UI_Event_Stack trigger;
     while (m_QueueCount.load(std::memory_order_acquire) != 0) {
@@ -219,23 +239,26 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
                 m_QueueCount = 0;
                 break;
             }
-            // An event queued again after this drain carried it out (itself, or through others)
-            // waits with everything behind it, so that no table can keep the frame forever.
-            if (m_Queue.front().m_Repeat == m_DrainSerial)
+            // A trigger whose causes already carried out its event closes a cycle: it waits
+            // with everything behind it, so that no table can keep the frame forever.
+            const KSS_UI_Event_Stack& front = m_Queue.front();
+            if (front.m_Causes && front.m_Causes->Holds(KSS_UI_Event_Key::Of(front)))
                 break;
             trigger = std::move(m_Queue.front());
             m_Queue.pop_front();
             m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
-            m_DrainRan.insert(trigger.m_EventID);
         }
         if (eventsDisabled)
             continue;
-        if (Process(trigger))
+        auto cause = std::make_shared<KSS_UI_Event_Cause>();
+        cause->m_Key = KSS_UI_Event_Key::Of(trigger);
+        cause->m_Parent = std::move(trigger.m_Causes);
+        Carrying carrying{this, std::move(cause), t_Carrying};
+        t_Carrying = &carrying;
+        const bool stop = Process(trigger);
+        t_Carrying = carrying.m_Outer;
+        if (stop)
             break;
-    }
-    if (outermost) {
-        K_Lock::Scope hold(m_QueueLock);
-        m_DrainRan.clear();
     }
     if (--m_Draining == 0 && m_DestroyPending.exchange(false)) {
         K_ObjPool::Destroy(this);

@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <deque>
 #include <map>
-#include <set>
 #include <string>
 
 #include "base/K_Lock.h"
@@ -111,8 +110,9 @@ public:
 
     // The drain (main thread): takes the triggers in order, those pushed meanwhile included,
     // and carries each out; with eventsDisabled each is dropped instead. A trigger whose event
-    // stops the frame (type 22) leaves the rest for the next drain, and so does one pushed for
-    // an event this drain has already carried out: a cycle of events takes one turn per drain.
+    // stops the frame (type 22) leaves the rest for the next drain, and so does one whose own
+    // chain of causes in this drain already carried out the same event: a cycle of events takes
+    // one turn per drain.
     void Process_Queue(bool eventsDisabled);
     // Carries out one trigger; true asks the drain to stop.
     bool Process(const KSS_UI_Event_Stack& trigger);
@@ -195,9 +195,6 @@ private:
     // Depth of drains running on this table, and a Destroy that waits for them.
     std::atomic<int32_t> m_Draining;
     std::atomic<bool> m_DestroyPending;
-    // The outermost drain's number and the events it has carried out; under m_QueueLock.
-    uint32_t m_DrainSerial;
-    std::set<int32_t> m_DrainRan;
 };
 
 }  // namespace ks::ui

@@ -2,6 +2,8 @@
 // override and walk rules, scene back, the scene switch's hooks and the drain.
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -40,6 +42,22 @@ std::string OneNodeScene(const ks::test::TempFolder& folder, const char* name)
 {
     return folder.Write(name, R"({"x": {"Model Name": "x", "Show": 1, "Mesh": {"Size x": 10, "Size y": 10, "Grid x": 1,
         "Grid y": 1}}})");
+}
+
+// What one drain carries out, read from its log: the event ids, "gui" for a GUI trigger.
+std::string DrainTurn(KS_UIEvent& table)
+{
+    const std::string process = "] KS_UIEvent Process: ";
+    std::istringstream lines(EventLog([&table] { table.Process_Queue(false); }));
+    std::string turn;
+    for (std::string line; std::getline(lines, line);) {
+        const size_t at = line.find(process);
+        if (line.find("] KS_UIEvent : GUI") != std::string::npos)
+            turn += (turn.empty() ? "" : ",") + std::string("gui");
+        else if (at != std::string::npos)
+            turn += (turn.empty() ? "" : ",") + line.substr(at + process.size());
+    }
+    return turn;
 }
 
 class EventDispatch : public ::testing::Test {
@@ -506,20 +524,86 @@ TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
             Add(event);
         table.Push_Event(row.first, row.root, nullptr, kNone);
         for (int drain = 1; drain <= 3; ++drain) {
-            const std::string log = EventLog([this] { table.Process_Queue(false); });
-            std::string turn;
-            for (size_t at = log.find("] KS_UIEvent Process: "); at != std::string::npos;
-                 at = log.find("] KS_UIEvent Process: ", at + 1)) {
-                const size_t from = at + 22;
-                turn += (turn.empty() ? "" : ",") + log.substr(from, log.find('\n', from) - from);
-            }
-            EXPECT_EQ(turn, row.turn) << "drain " << drain;
+            EXPECT_EQ(DrainTurn(table), row.turn) << "drain " << drain;
             ASSERT_EQ(table.Get_QueueCount(), 1) << "drain " << drain;
         }
         table.Release();
     }
     EXPECT_EQ(Named(feed, "board")->m_Children.size(), 1u);
     ks::ui::Get_UIModelDrawManager()->Del(feed);
+}
+
+// A trigger waits for the next drain only when its own chain of causes (the trigger whose
+// action pushed it, the one that pushed that, ...) has already carried out the same event: for
+// a table event its id, for a GUI trigger its nodes and value. What ran elsewhere in the drain
+// does not count: a table without a cycle drains in one pass, and a cycle still takes one turn
+// per drain, holding back whatever is queued behind it.
+TEST_F(EventDispatch, OnlyATriggerWhoseCausesRanItWaits)
+{
+    KS_UIModelDraw* field = BuildTree(R"({"Name": "field", "ID": 50,
+        "Lua": {"Lua Type": 4, "Class Name": "T", "Function1 Name": "gui"}})");
+    ASSERT_NE(field, nullptr);
+    const KSS_UI_Event_Stack edit(0, nullptr, field, KSS_UI_Event_Stack::Pair(5, 6));
+    // What the window queues when a script gives it the focus.
+    const auto focus = [this] { KS_UIEvent::Push_GUI_Event(nullptr, root, nullptr, 1, 1); };
+    const auto queued = [this](int32_t id) { return KSS_UI_Event_Stack(id, root, nullptr, kNone); };
+    struct Row {
+        const char* what;
+        std::vector<KSS_UI_Event> events;
+        std::vector<KSS_UI_Event_Stack> pushed;
+        std::function<void()> onScript;  // the script of event 7
+        std::function<void()> onHook;    // the field's GUI hook
+        std::vector<const char*> turns;  // what drains 1, 2, 3 carry out
+        int32_t left;                    // queued after each of them
+    };
+    const Row rows[] = {
+        {"[C, A] where A queues C", {Event(1, 14, 3), Event(3, 21)}, {queued(3), queued(1)}, {}, {},
+         {"3,1,3", "", ""}, 0},
+        {"a diamond whose second arm is longer",
+         {Event(1, 14, 2, 3), Event(2, 14, 4), Event(3, 14, 5), Event(5, 14, 4), Event(4, 21)},
+         {queued(1)}, {}, {}, {"1,2,3,4,5,4", "", ""}, 0},
+        {"repeated ids", {Event(1, 14, 2), Event(2, 21)}, {queued(1), queued(2), queued(1)}, {}, {},
+         {"1,2,1,2,2", "", ""}, 0},
+        {"focus pushed by a script after another GUI trigger ran", {Event(7, 34, 0, 0, 0, 0, "T:focus")},
+         {edit, queued(7)}, focus, {}, {"gui,7,gui", "", ""}, 0},
+        {"focus pushed by the hook of another GUI trigger", {}, {edit}, {}, focus, {"gui,gui", "", ""}, 0},
+        {"cycle of 1: a GUI hook queues its own trigger", {}, {edit}, {}, [&] { table.Push_Event(edit); },
+         {"gui", "gui", "gui"}, 1},
+        {"cycle of 2 through a script, with a leaf queued behind it",
+         {Event(1, 14, 7), Event(7, 34, 0, 0, 0, 0, "T:again"), Event(3, 21)}, {queued(1)},
+         [&] {
+             table.Push_Event(queued(1));
+             table.Push_Event(queued(3));
+         },
+         {}, {"1,7", "1,3,7", "1,3,7"}, 2},
+        {"cycle of 3 entered from outside it",
+         {Event(1, 14, 2), Event(2, 14, 3), Event(3, 14, 4), Event(4, 14, 2)}, {queued(1)}, {}, {},
+         {"1,2,3,4", "2,3,4", "2,3,4"}, 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        table.m_EventMap.clear();
+        for (const KSS_UI_Event& event : row.events)
+            Add(event);
+        script.m_OnEvent = [&row](const std::string&) {
+            if (row.onScript)
+                row.onScript();
+        };
+        script.m_OnGui = [&row](ks::ui::KS_UI_Lua_Param*) {
+            if (row.onHook)
+                row.onHook();
+        };
+        for (const KSS_UI_Event_Stack& trigger : row.pushed)
+            table.Push_Event(trigger);
+        for (size_t drain = 0; drain < row.turns.size(); ++drain) {
+            EXPECT_EQ(DrainTurn(table), row.turns[drain]) << "drain " << drain + 1;
+            EXPECT_EQ(table.Get_QueueCount(), row.left) << "drain " << drain + 1;
+        }
+        table.Process_Queue(true);
+    }
+    script.m_OnEvent = nullptr;
+    script.m_OnGui = nullptr;
+    ks::ui::Get_UIModelDrawManager()->Del(field);
 }
 
 TEST_F(EventDispatch, DisabledEventsAreDropped)

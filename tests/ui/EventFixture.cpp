@@ -317,6 +317,8 @@ int RecordingScript::Call_Event(const char* table, const char* function, KS_UIMo
 {
     m_Calls.push_back(std::string("event(") + table + "." + function + "," + NameOf(a) + "," + NameOf(b) + "," +
                       std::to_string(c) + "," + std::to_string(d) + ")");
+    if (m_OnEvent)
+        m_OnEvent(function);
     return 0;
 }
 

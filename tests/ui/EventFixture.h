@@ -57,7 +57,8 @@ ks::ui::KSS_UI_Event Event(int32_t id, int32_t type, int32_t start = 0, int32_t 
 // The bits of a float, as a trigger's value half holds a position.
 int32_t Bits(float value);
 
-// A script that records its calls as text; Call_Gui runs onGui (to fill the block) when set.
+// A script that records its calls as text; Call_Gui runs onGui (to fill the block) and
+// Call_Event runs onEvent with the function's name, each when set.
 class RecordingScript : public ks::ui::KI_UIScript {
 public:
     int Call_Param(const char* table, const char* function, KS_UIModelDraw* a, KS_UIModelDraw* b,
@@ -74,6 +75,7 @@ public:
 
     std::vector<std::string> m_Calls;
     std::function<void(ks::ui::KS_UI_Lua_Param*)> m_OnGui;
+    std::function<void(const std::string&)> m_OnEvent;
     int m_LockDepth = 0;
     int m_GuiLockDepth = -1;  // lock depth seen inside the last Call_Gui
 };
