@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "base/K_LiveSet.h"
 #include "base/Logger.h"
 
 namespace ks::base {
@@ -125,6 +126,8 @@ void K_ObjPool::Recycle(K_ObjectBase* object)
 
 void K_ObjPool::CacheOrDestroy(K_ObjectBase* object)
 {
+    // Its life ends here: handles from it are refused from now on, also once it is out again.
+    K_LiveSet::Enter(object);
     object->Reset();
     object->m_ID = 0;
     object->m_Name.clear();

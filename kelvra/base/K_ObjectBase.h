@@ -1,4 +1,6 @@
-// Root of every pooled engine object: id, name, release hook and reference count.
+// Root of every pooled engine object: id, name, release hook and reference count. Every object
+// is in the live set (K_LiveSet) from construction to destruction, with a new serial each time
+// its pool takes it back, so that a handle kept from an earlier life is told apart.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -17,6 +19,9 @@ bool DeletePooledObject(void* context);
 class K_ObjectBase {
 public:
     K_ObjectBase();
+    // A copy is an object of its own, with a life of its own in the live set.
+    K_ObjectBase(const K_ObjectBase& other);
+    K_ObjectBase& operator=(const K_ObjectBase& other) = default;
     virtual ~K_ObjectBase();
     // Run by a pool when the last reference goes; the object is then cached for reuse.
     virtual void Reset();

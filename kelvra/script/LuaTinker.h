@@ -25,7 +25,10 @@
 // opaque handle. Readers accept a record of the expected type, of a class whose
 // set_base chain reaches it, or any record for void*; anything else raises
 // "no class at first argument. (forgot ':' expression ?)". Collecting a
-// userdata never touches the engine object.
+// userdata never touches the engine object. A userdata also carries the serial
+// its object has in the engine's live set (pooled objects, units, script-made
+// objects): once the object has ended or gone back to its pool, the readers
+// refuse the userdata with that same error, before the function runs.
 //
 // Script-made objects: a Make_* global returns made<T>{object}, which enters the
 // object in the live set; the matching Del_* takes made<T> as its parameter and

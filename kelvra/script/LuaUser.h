@@ -7,7 +7,6 @@
 
 #include <lua.h>
 
-#include <atomic>
 #include <cstddef>
 #include <cstdint>
 #include <new>
@@ -25,8 +24,6 @@ struct class_info {
     // Set by set_base<T, B>: B's record and the native T* -> B* conversion.
     const class_info* base;
     void* (*upcast)(void* object);
-    // Set when live_enter first takes an object of this type.
-    mutable std::atomic<bool> made;
 };
 
 template <class T>
@@ -54,7 +51,7 @@ char* class_name_slot()
 // Payload of every object userdata. `m_magic` tells a record of this layer from
 // any other userdata (member records keep a different value at the same place);
 // the record names the native type the object was pushed as; `m_serial` is the
-// live-set serial of a script-made object, 0 for the others.
+// object's live-set serial when it was pushed, 0 for an object outside the set.
 struct user {
     static constexpr uint32_t kMagic = 0x4B55D5E1u;
 
@@ -102,7 +99,7 @@ void set_class_metatable(lua_State* L, const class_info* type);
 // The object pointer of the record at index, converted to `want`: a record of
 // that type, of a type whose set_base chain reaches it (converted along it), or
 // any record when want is the record of void. Raises object_error otherwise, and
-// for a script-made object that is gone.
+// for an object of the live set that is gone.
 void* read_object(lua_State* L, int index, const class_info* want);
 // A copy source for a structure passed by value: only a record of exactly `want`.
 void* read_value_pointer(lua_State* L, int index, const class_info* want);
@@ -116,10 +113,8 @@ void push_ptr(lua_State* L, T* p)
         lua_pushnil(L);
         return;
     }
-    class_info* type = class_of<T>();
-    uint32_t serial = type->made.load(std::memory_order_acquire) ? live_serial(p, type) : 0;
-    new (lua_newuserdata(L, sizeof(ptr2user<T>))) ptr2user<T>(p, serial);
-    set_class_metatable(L, type);
+    new (lua_newuserdata(L, sizeof(ptr2user<T>))) ptr2user<T>(p, live_serial(p));
+    set_class_metatable(L, class_of<T>());
 }
 
 // A new userdata holding a copy of value. Only values whose copy needs no

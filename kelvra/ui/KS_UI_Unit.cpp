@@ -1,6 +1,7 @@
 // Unit base: the empty slots and the block head every kind shares.
 #include "ui/KS_UI_Unit.h"
 
+#include "base/K_LiveSet.h"
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
 
@@ -12,8 +13,17 @@ const char* const kUnitBlockNames[UNIT_KIND_COUNT] = {
     "Select Control", "Model Node", "2D Spine", "Viewport Unit", "Lua", "Timeline", "UIEffect",
 };
 
+KS_UI_Unit::KS_UI_Unit(int32_t type) : m_Type(type), m_Count(0) { ks::base::K_LiveSet::Enter(this); }
+
+KS_UI_Unit::KS_UI_Unit(const KS_UI_Unit& other)
+    : m_Type(other.m_Type), m_Count(other.m_Count), m_Params(other.m_Params)
+{
+    ks::base::K_LiveSet::Enter(this);
+}
+
 KS_UI_Unit::~KS_UI_Unit()
 {
+    ks::base::K_LiveSet::Leave(this);
     m_Type = 0;
     m_Count = 0;
 }

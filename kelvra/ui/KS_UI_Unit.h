@@ -54,7 +54,11 @@ struct KSS_UnitParam {
 
 class KS_UI_Unit {
 public:
-    explicit KS_UI_Unit(int32_t type) : m_Type(type), m_Count(0) {}
+    // A unit is in the live set (K_LiveSet) from construction to destruction, so that a handle
+    // kept past Del_Unit, or past the model or scene that held it, is told apart.
+    explicit KS_UI_Unit(int32_t type);
+    KS_UI_Unit(const KS_UI_Unit& other);
+    KS_UI_Unit& operator=(const KS_UI_Unit& other) = default;
     // Slot order is the kinds' contract: destroy, RegisterParams, ApplyTracks, BindTracks,
     // Save, Load, Copy.
     virtual ~KS_UI_Unit();

@@ -6,9 +6,11 @@
 #include <thread>
 #include <vector>
 
+#include "base/K_LiveSet.h"
 #include "base/K_MemoryManager.h"
 #include "base/K_Object.h"
 
+using ks::base::K_LiveSet;
 using ks::base::K_MemoryManager;
 using ks::base::K_Object;
 using ks::base::K_ObjectBase;
@@ -100,6 +102,34 @@ TEST_F(ObjPoolTest, NewReusesLastReleasedFirst)
     EXPECT_EQ(New(), widgets[0]);
     EXPECT_EQ(m_Pool.m_CachedCount, 0);
     EXPECT_EQ(m_Pool.m_Live.size(), 3u);
+}
+
+// Handles keep an object's serial: it holds while any reference does, and is gone for good once
+// the last one is released, also when the pool hands the same object out again.
+TEST_F(ObjPoolTest, EachLifeOfAnObjectHasASerialOfItsOwn)
+{
+    Widget* widget = New();
+    const uint32_t first = K_LiveSet::Serial(widget);
+    ASSERT_NE(first, 0u);
+    ASSERT_TRUE(m_Pool.Register(widget));
+    m_Pool.Release(widget);
+    EXPECT_TRUE(K_LiveSet::Is(widget, first)) << "a reference is left";
+
+    m_Pool.Release(widget);
+    EXPECT_FALSE(K_LiveSet::Is(widget, first)) << "cached";
+    ASSERT_EQ(New(), widget);
+    const uint32_t second = K_LiveSet::Serial(widget);
+    EXPECT_NE(second, 0u);
+    EXPECT_NE(second, first);
+    EXPECT_FALSE(K_LiveSet::Is(widget, first)) << "out again";
+
+    Widget copy(*widget);
+    EXPECT_NE(K_LiveSet::Serial(&copy), 0u) << "a copy lives on its own";
+    EXPECT_TRUE(K_LiveSet::Is(widget, second));
+
+    m_Pool.Release(widget);
+    m_Pool.FlushFreeList();
+    EXPECT_EQ(K_LiveSet::Serial(widget), 0u) << "destroyed";
 }
 
 TEST(ObjPoolCap, ReleasedBeyondTheCapAreDestroyed)

@@ -286,7 +286,7 @@ function main()
     check_eq(read(old .. '_tmp'), nil)
 
     -- A refused request queues nothing: the script gives the requester back with Del, and a
-    -- second Del does not put it in the pool twice (two New then give two requesters).
+    -- second Del is refused, so the pool never holds it twice (two New then give two requesters).
     r = pool:New()
     r:Create()
     check_eq(requesters_in_use(), idle + 1)
@@ -297,7 +297,7 @@ function main()
     check_eq(r:DownloadBinary(scratch .. '/nul', net.trusted, 'gen/10\0x'), false, 'a zero byte in the api')
     pool:Del(r)
     check_eq(requesters_in_use(), idle)
-    pool:Del(r)
+    check_error(function() pool:Del(r) end, "no class at first argument")
     local a, b = pool:New(), pool:New()
     check(a ~= nil and b ~= nil)
     check_eq(requesters_in_use(), idle + 2)
