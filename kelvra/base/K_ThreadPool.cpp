@@ -7,6 +7,37 @@
 
 namespace ks::base {
 
+void KSS_PoolWorker::TakeJob()
+{
+    m_Counts->m_Queued.fetch_sub(1);
+    StopFree();
+}
+
+void KSS_PoolWorker::EndJob()
+{
+    if (m_Free)
+        return;
+    m_Free = true;
+    m_Counts->m_Free.fetch_add(1);
+}
+
+void KSS_PoolWorker::Idle()
+{
+    StopFree();
+    // Signals still on their way for jobs already taken leave it below 0: they bring it back.
+    int32_t queued = m_Counts->m_Queued.load();
+    while (queued > 0 && !m_Counts->m_Queued.compare_exchange_weak(queued, 0)) {
+    }
+}
+
+void KSS_PoolWorker::StopFree()
+{
+    if (!m_Free)
+        return;
+    m_Free = false;
+    m_Counts->m_Free.fetch_sub(1);
+}
+
 K_ThreadPool::K_ThreadPool()
     : m_WorkerCount(0), m_SharedEvent(nullptr), m_Counts(new (std::nothrow) KSS_PoolCounts)
 {
@@ -37,14 +68,13 @@ K_ThreadPool::~K_ThreadPool()
 
 K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
 {
-    if (!m_SharedEvent)
+    if (!m_SharedEvent || !m_Counts)
         return nullptr;
     K_Thread* worker = new (std::nothrow) K_Thread(step, context);
     if (!worker)
         return nullptr;
-    worker->JoinPool(m_Counts);
-    if (!worker->CreateOwnEvent(0)) {
-        worker->LeavePool();
+    worker->m_PoolWorker = new (std::nothrow) KSS_PoolWorker(m_Counts);
+    if (!worker->m_PoolWorker || !worker->CreateOwnEvent(0)) {
         delete worker;
         return nullptr;
     }
@@ -53,7 +83,6 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
     m_Workers.push_back(worker);
     if (!worker->Start()) {
         m_Workers.pop_back();
-        worker->LeavePool();
         delete worker;
         return nullptr;
     }
@@ -63,9 +92,9 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
 
 bool K_ThreadPool::Signal()
 {
-    // One awake worker drains the queue faster than a wake-up (tens of microseconds under Wine)
-    // would bring another.
-    if (m_Counts && m_Counts->m_Looking.load() > 0)
+    // A worker between two jobs takes the next one sooner than a wake-up (tens of microseconds
+    // under Wine) would bring another.
+    if (m_Counts && m_Counts->m_Queued.fetch_add(1) + 1 <= m_Counts->m_Free.load())
         return true;
     return K_Thread::WakeFirstWaiting(m_Workers.data(), m_Workers.size());
 }

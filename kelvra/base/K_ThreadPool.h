@@ -1,6 +1,7 @@
 // A fixed set of worker threads, each sleeping on its own event, woken one at a time and only
-// for jobs that the workers already awake will not take.
+// while the queued jobs outnumber the awake workers free to take them.
 #pragma once
+#include <atomic>
 #include <cstdint>
 #include <memory>
 #include <vector>
@@ -8,6 +9,34 @@
 #include "base/K_Thread.h"
 
 namespace ks::base {
+
+// Shared by a pool and its workers (whichever ends last frees it).
+struct KSS_PoolCounts {
+    // Signals less jobs taken. A worker that finds the queue empty brings it down to 0: a signal
+    // sent without a job, or a job taken before its signal, counts no longer.
+    std::atomic<int32_t> m_Queued{0};
+    // Workers between two jobs: each looks at the queue again before it sleeps.
+    std::atomic<int32_t> m_Free{0};
+};
+
+// The pool's side of one worker, owned by its K_Thread and touched only on the worker's thread.
+// A worker just woken counts as not free until it has ended a job: at worst a signal then wakes
+// one sleeper more than needed.
+struct KSS_PoolWorker {
+    explicit KSS_PoolWorker(const std::shared_ptr<KSS_PoolCounts>& counts) : m_Counts(counts) {}
+    ~KSS_PoolWorker() { StopFree(); }
+    KSS_PoolWorker(const KSS_PoolWorker&) = delete;
+    KSS_PoolWorker& operator=(const KSS_PoolWorker&) = delete;
+
+    void TakeJob();
+    void EndJob();
+    // Under the queue's lock, the queue empty.
+    void Idle();
+    void StopFree();
+
+    std::shared_ptr<KSS_PoolCounts> m_Counts;
+    bool m_Free = false;  // counted in m_Free
+};
 
 class K_ThreadPool {
 public:
@@ -23,11 +52,12 @@ public:
     // it. Null (and no worker) without a shared record or when the thread cannot be made.
     K_Thread* AddWorker(K_Thread::StepFunc step, void* context = nullptr);
 
-    // Called after a job is queued. While a worker is awake and will look at the queue before it
-    // sleeps, that worker takes the job: true, and nobody is woken. Otherwise wakes the first
-    // worker, in order, that waits; false when none waits, so the signal reaches nobody. A
-    // worker's step takes jobs until the queue is empty, then calls K_Thread::MarkIdle under the
-    // queue's lock before it returns, so no job is left behind (see also K_Thread::TakeLongJob).
+    // Called once after each job is queued. While the workers between two jobs outnumber the
+    // jobs queued, one of them takes this one: true, and nobody is woken. Otherwise wakes the
+    // first worker, in order, that waits; false when none waits, so the signal reaches nobody.
+    // A worker's step takes jobs until the queue is empty: K_Thread::TakeJob under the queue's
+    // lock for each job and K_Thread::EndJob after it, then K_Thread::MarkIdle under the lock
+    // before it returns, so no job is left behind.
     bool Signal();
 
     int32_t m_WorkerCount;
