@@ -181,14 +181,14 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
         if (!thread->m_MarkedIdle) {
             if (thread->m_PoolWorker)
                 thread->m_PoolWorker->StopFree();
-            record->m_Waiting.store(true);
+            thread->RaiseWaiting(record);
         }
         int32_t count = record->m_SignalCount.load();
         while (count > 0 && !record->m_SignalCount.compare_exchange_weak(count, count - 1)) {
         }
         const int32_t wait = record->m_WaitTime.load();
         record->Wait(static_cast<uint32_t>(wait > 0 ? wait : 0));
-        record->m_Waiting.store(false);
+        thread->ClearWaiting(record);
     }
 
     // Unlisted first: no signal can claim it after that. The list keeps the handle, so that
@@ -196,6 +196,10 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
     HANDLE handle = thread->m_Handle;
     thread->m_Handle = nullptr;
     RemoveFromList(thread, handle);
+    // A pool worker whose step marked itself idle and then ended the thread.
+    KSS_ThreadEvent* record = thread->GetWaitRecord();
+    if (thread->m_PoolWorker && record)
+        thread->ClearWaiting(record);
     delete thread;
     return 0;
 }
@@ -250,7 +254,20 @@ void K_Thread::MarkIdle()
     if (m_PoolWorker)
         m_PoolWorker->Idle();
     if (KSS_ThreadEvent* record = GetWaitRecord())
-        record->m_Waiting.store(true);
+        RaiseWaiting(record);
+}
+
+void K_Thread::RaiseWaiting(KSS_ThreadEvent* record)
+{
+    if (m_PoolWorker)
+        m_PoolWorker->Raising();
+    record->m_Waiting.store(true);
+}
+
+void K_Thread::ClearWaiting(KSS_ThreadEvent* record)
+{
+    if (record->m_Waiting.exchange(false) && m_PoolWorker)
+        m_PoolWorker->Cleared();
 }
 
 void K_Thread::TakeJob()
@@ -288,6 +305,8 @@ bool K_Thread::WakeFirstWaiting(K_Thread* const* threads, size_t count)
         // Claiming the flag sends two signals that meet here to two workers, not one.
         bool waiting = true;
         if (thread->m_OwnEvent->m_Waiting.compare_exchange_strong(waiting, false)) {
+            if (thread->m_PoolWorker)
+                thread->m_PoolWorker->Cleared();
             thread->m_OwnEvent->Wake();
             return true;
         }

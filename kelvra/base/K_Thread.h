@@ -92,6 +92,10 @@ public:
 
 private:
     friend class K_ThreadPool;
+    // The waiting flag, counted in the pool of a pool worker.
+    void RaiseWaiting(KSS_ThreadEvent* record);
+    void ClearWaiting(KSS_ThreadEvent* record);
+
     bool m_MarkedIdle;             // touched only by the thread itself
     KSS_PoolWorker* m_PoolWorker;  // owned; null outside a pool
 };

@@ -94,8 +94,12 @@ bool K_ThreadPool::Signal()
 {
     // A worker between two jobs takes the next one sooner than a wake-up (tens of microseconds
     // under Wine) would bring another.
-    if (m_Counts && m_Counts->m_Queued.fetch_add(1) + 1 <= m_Counts->m_Free.load())
-        return true;
+    if (m_Counts) {
+        if (m_Counts->m_Queued.fetch_add(1) + 1 <= m_Counts->m_Free.load())
+            return true;
+        if (m_Counts->m_Waiting.load() <= 0)
+            return false;
+    }
     return K_Thread::WakeFirstWaiting(m_Workers.data(), m_Workers.size());
 }
 

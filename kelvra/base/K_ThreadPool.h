@@ -17,6 +17,10 @@ struct KSS_PoolCounts {
     std::atomic<int32_t> m_Queued{0};
     // Workers between two jobs: each looks at the queue again before it sleeps.
     std::atomic<int32_t> m_Free{0};
+    // Workers whose waiting flag is up, counted before it goes up and uncounted after it is
+    // cleared: at 0 nobody waits, and a signal does not look for a sleeper under the thread
+    // list's lock.
+    std::atomic<int32_t> m_Waiting{0};
 };
 
 // The pool's side of one worker, owned by its K_Thread and touched only on the worker's thread.
@@ -33,6 +37,9 @@ struct KSS_PoolWorker {
     // Under the queue's lock, the queue empty.
     void Idle();
     void StopFree();
+    // Before the worker's waiting flag goes up; after it is cleared, by whoever cleared it.
+    void Raising() { m_Counts->m_Waiting.fetch_add(1); }
+    void Cleared() { m_Counts->m_Waiting.fetch_sub(1); }
 
     std::shared_ptr<KSS_PoolCounts> m_Counts;
     bool m_Free = false;  // counted in m_Free
