@@ -294,19 +294,19 @@ bool K_Thread::ExitRunning(K_Thread* thread)
     return true;
 }
 
-bool K_Thread::WakeFirstWaiting(K_Thread* const* threads, size_t count)
+bool K_Thread::WakeFirstWaiting(const KSS_PoolCounts* counts)
 {
     ThreadList& list = Threads();
     K_Lock::Scope scope(list.m_Lock);
-    for (size_t i = 0; i < count; ++i) {
-        K_Thread* thread = threads[i];
-        if (!thread || !thread->m_OwnEvent || !list.Contains(thread))
+    for (K_Thread* thread : list.m_Threads) {
+        KSS_PoolWorker* worker = thread->m_PoolWorker;
+        if (!worker || worker->m_Counts.get() != counts || !thread->m_OwnEvent)
             continue;
         // Claiming the flag sends two signals that meet here to two workers, not one.
         bool waiting = true;
         if (thread->m_OwnEvent->m_Waiting.compare_exchange_strong(waiting, false)) {
-            if (thread->m_PoolWorker)
-                thread->m_PoolWorker->Cleared();
+            worker->Cleared();
+            worker->Claimed();
             thread->m_OwnEvent->Wake();
             return true;
         }

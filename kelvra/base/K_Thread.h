@@ -7,6 +7,7 @@
 
 namespace ks::base {
 
+struct KSS_PoolCounts;
 struct KSS_PoolWorker;
 
 // The event a thread sleeps on, with what other threads may read about that sleep.
@@ -69,10 +70,10 @@ public:
     // Under the thread list's lock, ends `thread` if it is still running: exit flag set, own
     // record woken. A thread that has already ended is not touched. False when it had ended.
     static bool ExitRunning(K_Thread* thread);
-    // Under the thread list's lock, wakes the first thread of `threads` (in order) that is still
-    // running and whose own record is waiting, and clears its flag so that the next call picks
-    // another. False when none waits.
-    static bool WakeFirstWaiting(K_Thread* const* threads, size_t count);
+    // Under the thread list's lock, wakes the first worker of the pool with `counts` (in the
+    // order they started) that is still running and whose own record is waiting, and clears its
+    // flag so that the next call picks another. False when none waits.
+    static bool WakeFirstWaiting(const KSS_PoolCounts* counts);
     // Number of threads in the thread list (started and not yet ended).
     static int32_t RunningCount();
     // Shutdown: every listed thread is told to end and woken (ExitRunning on each).

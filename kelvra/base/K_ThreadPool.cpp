@@ -7,10 +7,30 @@
 
 namespace ks::base {
 
+namespace {
+
+// A worker between two jobs takes the next one sooner than a wake-up (tens of microseconds
+// under Wine) would bring another, and one wake-up at a time keeps sleepers from being woken
+// only to find the queue drained.
+bool WakeWhileShort(KSS_PoolCounts* counts, int32_t queued)
+{
+    if (counts->m_Coming.load() > 0 || queued <= counts->m_Free.load())
+        return true;
+    if (counts->m_Waiting.load() <= 0)
+        return false;
+    return K_Thread::WakeFirstWaiting(counts);
+}
+
+}  // namespace
+
 void KSS_PoolWorker::TakeJob()
 {
-    m_Counts->m_Queued.fetch_sub(1);
+    const int32_t queued = m_Counts->m_Queued.fetch_sub(1) - 1;
+    const bool woken = m_Coming.load();
     StopFree();
+    // Signals passed over while it was on its way are its to answer.
+    if (woken)
+        WakeWhileShort(m_Counts.get(), queued);
 }
 
 void KSS_PoolWorker::EndJob()
@@ -32,10 +52,18 @@ void KSS_PoolWorker::Idle()
 
 void KSS_PoolWorker::StopFree()
 {
+    if (m_Coming.exchange(false))
+        m_Counts->m_Coming.fetch_sub(1);
     if (!m_Free)
         return;
     m_Free = false;
     m_Counts->m_Free.fetch_sub(1);
+}
+
+void KSS_PoolWorker::Claimed()
+{
+    m_Counts->m_Coming.fetch_add(1);
+    m_Coming.store(true);
 }
 
 K_ThreadPool::K_ThreadPool()
@@ -92,15 +120,9 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
 
 bool K_ThreadPool::Signal()
 {
-    // A worker between two jobs takes the next one sooner than a wake-up (tens of microseconds
-    // under Wine) would bring another.
-    if (m_Counts) {
-        if (m_Counts->m_Queued.fetch_add(1) + 1 <= m_Counts->m_Free.load())
-            return true;
-        if (m_Counts->m_Waiting.load() <= 0)
-            return false;
-    }
-    return K_Thread::WakeFirstWaiting(m_Workers.data(), m_Workers.size());
+    if (!m_Counts)
+        return false;
+    return WakeWhileShort(m_Counts.get(), m_Counts->m_Queued.fetch_add(1) + 1);
 }
 
 }  // namespace ks::base

@@ -21,11 +21,13 @@ struct KSS_PoolCounts {
     // cleared: at 0 nobody waits, and a signal does not look for a sleeper under the thread
     // list's lock.
     std::atomic<int32_t> m_Waiting{0};
+    // Workers claimed by a wake-up that have not yet taken a job or found the queue empty. While
+    // one is on its way no other is woken: it wakes the next itself once it holds a job.
+    std::atomic<int32_t> m_Coming{0};
 };
 
-// The pool's side of one worker, owned by its K_Thread and touched only on the worker's thread.
-// A worker just woken counts as not free until it has ended a job: at worst a signal then wakes
-// one sleeper more than needed.
+// The pool's side of one worker, owned by its K_Thread and touched on the worker's thread, but
+// for Claimed. A worker just woken counts as coming, not free, until it takes a job.
 struct KSS_PoolWorker {
     explicit KSS_PoolWorker(const std::shared_ptr<KSS_PoolCounts>& counts) : m_Counts(counts) {}
     ~KSS_PoolWorker() { StopFree(); }
@@ -36,13 +38,17 @@ struct KSS_PoolWorker {
     void EndJob();
     // Under the queue's lock, the queue empty.
     void Idle();
+    // Neither free nor coming.
     void StopFree();
     // Before the worker's waiting flag goes up; after it is cleared, by whoever cleared it.
     void Raising() { m_Counts->m_Waiting.fetch_add(1); }
     void Cleared() { m_Counts->m_Waiting.fetch_sub(1); }
+    // By the signal that cleared the flag, before it wakes the worker.
+    void Claimed();
 
     std::shared_ptr<KSS_PoolCounts> m_Counts;
-    bool m_Free = false;  // counted in m_Free
+    bool m_Free = false;                // counted in m_Free
+    std::atomic<bool> m_Coming{false};  // counted in m_Coming
 };
 
 class K_ThreadPool {
@@ -60,8 +66,9 @@ public:
     K_Thread* AddWorker(K_Thread::StepFunc step, void* context = nullptr);
 
     // Called once after each job is queued. While the workers between two jobs outnumber the
-    // jobs queued, one of them takes this one: true, and nobody is woken. Otherwise wakes the
-    // first worker, in order, that waits; false when none waits, so the signal reaches nobody.
+    // jobs queued, one of them takes this one, and while a woken worker is on its way it wakes
+    // the next when needed: true, and nobody is woken. Otherwise wakes the first worker, in
+    // order, that waits; false when none waits, so the signal reaches nobody.
     // A worker's step takes jobs until the queue is empty: K_Thread::TakeJob under the queue's
     // lock for each job and K_Thread::EndJob after it, then K_Thread::MarkIdle under the lock
     // before it returns, so no job is left behind.

@@ -506,6 +506,33 @@ TEST_F(ThreadPoolTest, TwoJobsSignalledTogetherRunOnTwoWorkers)
     EXPECT_NE(m_Queue.takers[0], m_Queue.takers[1]);
 }
 
+// Jobs queued faster than a woken worker arrives wake one sleeper, not one each; that worker,
+// once it holds a job, wakes the next, so the jobs still run side by side.
+TEST_F(ThreadPoolTest, OneWakeUpAtATimeThenEachWokenWorkerWakesTheNext)
+{
+    MakePool(3);
+    m_Queue.jobGateOpen = false;
+    const int steps = m_Queue.steps.load();
+    m_Queue.lock.Enter();
+    for (int job = 1; job <= 3; ++job) {
+        m_Queue.jobs.push_back(job);
+        EXPECT_TRUE(m_Pool->Signal()) << "job " << job;
+    }
+    // The woken worker waits for the lock held here.
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.steps.load() > steps; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_Queue.steps.load() - steps, 1);
+    m_Queue.lock.Leave();
+
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 3; }, 3000));
+    EXPECT_EQ(m_Queue.steps.load() - steps, 3);
+    K_Lock::Scope scope(m_Queue.lock);
+    ASSERT_EQ(m_Queue.takers.size(), 3u);
+    EXPECT_NE(m_Queue.takers[0], m_Queue.takers[1]);
+    EXPECT_NE(m_Queue.takers[1], m_Queue.takers[2]);
+    EXPECT_NE(m_Queue.takers[0], m_Queue.takers[2]);
+}
+
 // A signal wakes a sleeper while the queued jobs outnumber the workers between two jobs: a
 // worker inside a job takes none of them until it is done, a worker between two jobs takes one.
 TEST_F(ThreadPoolTest, SleepersAreWokenWhileQueuedJobsOutnumberFreeWorkers)
