@@ -52,7 +52,7 @@ void KSS_PoolWorker::Idle()
 
 void KSS_PoolWorker::StopFree()
 {
-    if (m_Coming.exchange(false))
+    if (m_Coming.load() && m_Coming.exchange(false))
         m_Counts->m_Coming.fetch_sub(1);
     if (!m_Free)
         return;

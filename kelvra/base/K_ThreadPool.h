@@ -10,20 +10,21 @@
 
 namespace ks::base {
 
-// Shared by a pool and its workers (whichever ends last frees it).
+// Shared by a pool and its workers (whichever ends last frees it). One cache line per count:
+// the producer and every worker change them for each job.
 struct KSS_PoolCounts {
     // Signals less jobs taken. A worker that finds the queue empty brings it down to 0: a signal
     // sent without a job, or a job taken before its signal, counts no longer.
-    std::atomic<int32_t> m_Queued{0};
+    alignas(64) std::atomic<int32_t> m_Queued{0};
     // Workers between two jobs: each looks at the queue again before it sleeps.
-    std::atomic<int32_t> m_Free{0};
+    alignas(64) std::atomic<int32_t> m_Free{0};
     // Workers whose waiting flag is up, counted before it goes up and uncounted after it is
     // cleared: at 0 nobody waits, and a signal does not look for a sleeper under the thread
     // list's lock.
-    std::atomic<int32_t> m_Waiting{0};
+    alignas(64) std::atomic<int32_t> m_Waiting{0};
     // Workers claimed by a wake-up that have not yet taken a job or found the queue empty. While
     // one is on its way no other is woken: it wakes the next itself once it holds a job.
-    std::atomic<int32_t> m_Coming{0};
+    alignas(64) std::atomic<int32_t> m_Coming{0};
 };
 
 // The pool's side of one worker, owned by its K_Thread and touched on the worker's thread, but
