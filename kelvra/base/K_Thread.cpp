@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "base/K_Lock.h"
+#include "base/K_ThreadPool.h"
 
 namespace ks::base {
 
@@ -132,8 +133,7 @@ K_Thread::K_Thread(StepFunc step, void* context)
       m_StepFunc(step),
       m_StepContext(context),
       m_MarkedIdle(false),
-      m_CountedLooking(false),
-      m_InLongJob(false)
+      m_PoolWorker(nullptr)
 {
 }
 
@@ -150,6 +150,8 @@ K_Thread::~K_Thread()
     m_SharedEvent = nullptr;
     m_StepFunc = nullptr;
     m_StepContext = nullptr;
+    delete m_PoolWorker;
+    m_PoolWorker = nullptr;
 }
 
 bool K_Thread::Run()
@@ -177,22 +179,16 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
         // A step that marked itself idle may have been claimed by a signal since; raising the
         // flag again would let a second signal land on the same, already set, event.
         if (!thread->m_MarkedIdle) {
-            thread->m_InLongJob = false;
-            thread->StopLooking();
-            record->m_Waiting.store(true);
+            if (thread->m_PoolWorker)
+                thread->m_PoolWorker->StopFree();
+            thread->RaiseWaiting(record);
         }
         int32_t count = record->m_SignalCount.load();
         while (count > 0 && !record->m_SignalCount.compare_exchange_weak(count, count - 1)) {
         }
         const int32_t wait = record->m_WaitTime.load();
         record->Wait(static_cast<uint32_t>(wait > 0 ? wait : 0));
-        // Still flagged: no signal claimed this wake-up (a time-out, Signal or Exit), so the
-        // thread counts itself; a claiming signal has counted it already.
-        const bool unclaimed = record->m_Waiting.exchange(false);
-        if (unclaimed)
-            thread->StartLooking();
-        thread->m_CountedLooking = true;
-        thread->m_MarkedIdle = false;
+        thread->ClearWaiting(record);
     }
 
     // Unlisted first: no signal can claim it after that. The list keeps the handle, so that
@@ -200,7 +196,10 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
     HANDLE handle = thread->m_Handle;
     thread->m_Handle = nullptr;
     RemoveFromList(thread, handle);
-    thread->LeavePool();
+    // A pool worker whose step marked itself idle and then ended the thread.
+    KSS_ThreadEvent* record = thread->GetWaitRecord();
+    if (thread->m_PoolWorker && record)
+        thread->ClearWaiting(record);
     delete thread;
     return 0;
 }
@@ -252,59 +251,35 @@ void K_Thread::Exit()
 void K_Thread::MarkIdle()
 {
     m_MarkedIdle = true;
-    m_InLongJob = false;
-    StopLooking();
+    if (m_PoolWorker)
+        m_PoolWorker->Idle();
     if (KSS_ThreadEvent* record = GetWaitRecord())
-        record->m_Waiting.store(true);
+        RaiseWaiting(record);
 }
 
-void K_Thread::TakeLongJob()
+void K_Thread::RaiseWaiting(KSS_ThreadEvent* record)
 {
-    m_InLongJob = true;
-    StopLooking();
+    if (m_PoolWorker)
+        m_PoolWorker->Raising();
+    record->m_Waiting.store(true);
 }
 
-void K_Thread::EndLongJob()
+void K_Thread::ClearWaiting(KSS_ThreadEvent* record)
 {
-    if (!m_InLongJob)
-        return;
-    m_InLongJob = false;
-    if (!m_CountedLooking) {
-        StartLooking();
-        m_CountedLooking = true;
-    }
+    if (record->m_Waiting.exchange(false) && m_PoolWorker)
+        m_PoolWorker->Cleared();
 }
 
-void K_Thread::JoinPool(const std::shared_ptr<KSS_PoolCounts>& counts)
+void K_Thread::TakeJob()
 {
-    m_PoolCounts = counts;
-    StartLooking();
-    m_CountedLooking = true;
+    if (m_PoolWorker)
+        m_PoolWorker->TakeJob();
 }
 
-void K_Thread::StopLooking()
+void K_Thread::EndJob()
 {
-    if (m_CountedLooking && m_PoolCounts)
-        m_PoolCounts->m_Looking.fetch_sub(1);
-    m_CountedLooking = false;
-}
-
-void K_Thread::StartLooking()
-{
-    if (m_PoolCounts)
-        m_PoolCounts->m_Looking.fetch_add(1);
-}
-
-void K_Thread::LeavePool()
-{
-    if (!m_PoolCounts)
-        return;
-    // Marked idle and then claimed by a signal that counted it: take that share back.
-    KSS_ThreadEvent* record = GetWaitRecord();
-    if (m_MarkedIdle && record && !record->m_Waiting.exchange(false))
-        m_CountedLooking = true;
-    StopLooking();
-    m_PoolCounts.reset();
+    if (m_PoolWorker)
+        m_PoolWorker->EndJob();
 }
 
 bool K_Thread::ExitRunning(K_Thread* thread)
@@ -319,18 +294,19 @@ bool K_Thread::ExitRunning(K_Thread* thread)
     return true;
 }
 
-bool K_Thread::WakeFirstWaiting(K_Thread* const* threads, size_t count)
+bool K_Thread::WakeFirstWaiting(const KSS_PoolCounts* counts)
 {
     ThreadList& list = Threads();
     K_Lock::Scope scope(list.m_Lock);
-    for (size_t i = 0; i < count; ++i) {
-        K_Thread* thread = threads[i];
-        if (!thread || !thread->m_OwnEvent || !list.Contains(thread))
+    for (K_Thread* thread : list.m_Threads) {
+        KSS_PoolWorker* worker = thread->m_PoolWorker;
+        if (!worker || worker->m_Counts.get() != counts || !thread->m_OwnEvent)
             continue;
         // Claiming the flag sends two signals that meet here to two workers, not one.
         bool waiting = true;
         if (thread->m_OwnEvent->m_Waiting.compare_exchange_strong(waiting, false)) {
-            thread->StartLooking();
+            worker->Cleared();
+            worker->Claimed();
             thread->m_OwnEvent->Wake();
             return true;
         }

@@ -4,16 +4,11 @@
 #include <atomic>
 #include <cstddef>
 #include <cstdint>
-#include <memory>
 
 namespace ks::base {
 
-// Shared by a pool and its workers (whichever ends last frees it): how many workers are awake
-// and will look at the queue before they sleep, so that a signal wakes a sleeper only when no
-// such worker would take the job.
-struct KSS_PoolCounts {
-    std::atomic<int32_t> m_Looking{0};
-};
+struct KSS_PoolCounts;
+struct KSS_PoolWorker;
 
 // The event a thread sleeps on, with what other threads may read about that sleep.
 struct KSS_ThreadEvent {
@@ -66,21 +61,19 @@ public:
     // that guards that work: from then on the thread counts as waiting, so a producer that
     // queues work under the same lock and then signals the pool wakes it.
     void MarkIdle();
-    // Called by a pool worker's step under the queue's lock when the job it takes may take long
-    // (a transfer): until EndLongJob the worker is not counted on to take the jobs queued after
-    // it, so their signals wake a sleeper. When more jobs wait already, the step signals the
-    // pool once after leaving the lock. Short jobs need neither call.
-    void TakeLongJob();
-    // After a long job, before the step looks at the queue again.
-    void EndLongJob();
+    // Called by a pool worker's step under the queue's lock for each job it takes, and after
+    // that job, before it looks at the queue again: only a worker between two jobs is counted
+    // on to take the jobs queued meanwhile. Nothing outside a pool.
+    void TakeJob();
+    void EndJob();
 
     // Under the thread list's lock, ends `thread` if it is still running: exit flag set, own
     // record woken. A thread that has already ended is not touched. False when it had ended.
     static bool ExitRunning(K_Thread* thread);
-    // Under the thread list's lock, wakes the first thread of `threads` (in order) that is still
-    // running and whose own record is waiting, and clears its flag so that the next call picks
-    // another. False when none waits.
-    static bool WakeFirstWaiting(K_Thread* const* threads, size_t count);
+    // Under the thread list's lock, wakes the first worker of the pool with `counts` (in the
+    // order they started) that is still running and whose own record is waiting, and clears its
+    // flag so that the next call picks another. False when none waits.
+    static bool WakeFirstWaiting(const KSS_PoolCounts* counts);
     // Number of threads in the thread list (started and not yet ended).
     static int32_t RunningCount();
     // Shutdown: every listed thread is told to end and woken (ExitRunning on each).
@@ -100,20 +93,12 @@ public:
 
 private:
     friend class K_ThreadPool;
-    // Before the thread starts: counted among the pool's workers that look at the queue, as its
-    // first step does.
-    void JoinPool(const std::shared_ptr<KSS_PoolCounts>& counts);
-    // The thread's share in its pool's m_Looking. Besides the thread itself only a signal that
-    // claims its waiting flag counts it, which the thread learns from that flag.
-    void StopLooking();
-    void StartLooking();
-    void LeavePool();
+    // The waiting flag, counted in the pool of a pool worker.
+    void RaiseWaiting(KSS_ThreadEvent* record);
+    void ClearWaiting(KSS_ThreadEvent* record);
 
-    // Touched only by the thread itself (and by the pool before the thread starts).
-    bool m_MarkedIdle;
-    bool m_CountedLooking;
-    bool m_InLongJob;
-    std::shared_ptr<KSS_PoolCounts> m_PoolCounts;  // null outside a pool
+    bool m_MarkedIdle;             // touched only by the thread itself
+    KSS_PoolWorker* m_PoolWorker;  // owned; null outside a pool
 };
 
 }  // namespace ks::base

@@ -7,6 +7,65 @@
 
 namespace ks::base {
 
+namespace {
+
+// A worker between two jobs takes the next one sooner than a wake-up (tens of microseconds
+// under Wine) would bring another, and one wake-up at a time keeps sleepers from being woken
+// only to find the queue drained.
+bool WakeWhileShort(KSS_PoolCounts* counts, int32_t queued)
+{
+    if (counts->m_Coming.load() > 0 || queued <= counts->m_Free.load())
+        return true;
+    if (counts->m_Waiting.load() <= 0)
+        return false;
+    return K_Thread::WakeFirstWaiting(counts);
+}
+
+}  // namespace
+
+void KSS_PoolWorker::TakeJob()
+{
+    const int32_t queued = m_Counts->m_Queued.fetch_sub(1) - 1;
+    const bool woken = m_Coming.load();
+    StopFree();
+    // Signals passed over while it was on its way are its to answer.
+    if (woken)
+        WakeWhileShort(m_Counts.get(), queued);
+}
+
+void KSS_PoolWorker::EndJob()
+{
+    if (m_Free)
+        return;
+    m_Free = true;
+    m_Counts->m_Free.fetch_add(1);
+}
+
+void KSS_PoolWorker::Idle()
+{
+    StopFree();
+    // Signals still on their way for jobs already taken leave it below 0: they bring it back.
+    int32_t queued = m_Counts->m_Queued.load();
+    while (queued > 0 && !m_Counts->m_Queued.compare_exchange_weak(queued, 0)) {
+    }
+}
+
+void KSS_PoolWorker::StopFree()
+{
+    if (m_Coming.load() && m_Coming.exchange(false))
+        m_Counts->m_Coming.fetch_sub(1);
+    if (!m_Free)
+        return;
+    m_Free = false;
+    m_Counts->m_Free.fetch_sub(1);
+}
+
+void KSS_PoolWorker::Claimed()
+{
+    m_Counts->m_Coming.fetch_add(1);
+    m_Coming.store(true);
+}
+
 K_ThreadPool::K_ThreadPool()
     : m_WorkerCount(0), m_SharedEvent(nullptr), m_Counts(new (std::nothrow) KSS_PoolCounts)
 {
@@ -37,14 +96,13 @@ K_ThreadPool::~K_ThreadPool()
 
 K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
 {
-    if (!m_SharedEvent)
+    if (!m_SharedEvent || !m_Counts)
         return nullptr;
     K_Thread* worker = new (std::nothrow) K_Thread(step, context);
     if (!worker)
         return nullptr;
-    worker->JoinPool(m_Counts);
-    if (!worker->CreateOwnEvent(0)) {
-        worker->LeavePool();
+    worker->m_PoolWorker = new (std::nothrow) KSS_PoolWorker(m_Counts);
+    if (!worker->m_PoolWorker || !worker->CreateOwnEvent(0)) {
         delete worker;
         return nullptr;
     }
@@ -53,7 +111,6 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
     m_Workers.push_back(worker);
     if (!worker->Start()) {
         m_Workers.pop_back();
-        worker->LeavePool();
         delete worker;
         return nullptr;
     }
@@ -63,11 +120,9 @@ K_Thread* K_ThreadPool::AddWorker(K_Thread::StepFunc step, void* context)
 
 bool K_ThreadPool::Signal()
 {
-    // One awake worker drains the queue faster than a wake-up (tens of microseconds under Wine)
-    // would bring another.
-    if (m_Counts && m_Counts->m_Looking.load() > 0)
-        return true;
-    return K_Thread::WakeFirstWaiting(m_Workers.data(), m_Workers.size());
+    if (!m_Counts)
+        return false;
+    return WakeWhileShort(m_Counts.get(), m_Counts->m_Queued.fetch_add(1) + 1);
 }
 
 }  // namespace ks::base

@@ -257,7 +257,6 @@ bool KS_HttpClientManager::WorkerStep(void* argument)
         if (thread->m_Exit.load())
             return false;
         KS_HttpRequester* requester = nullptr;
-        bool more = false;
         {
             K_Lock::Scope hold(manager->m_RequestLock);
             if (manager->m_RequestQueue.empty()) {
@@ -267,12 +266,8 @@ bool KS_HttpClientManager::WorkerStep(void* argument)
             requester = manager->m_RequestQueue.front();
             manager->m_RequestQueue.pop_front();
             requester->SetState(HttpRequesterState::Performing);
-            // A transfer may take long: the requesters queued behind it go to another worker.
-            thread->TakeLongJob();
-            more = !manager->m_RequestQueue.empty();
+            thread->TakeJob();
         }
-        if (more)
-            manager->Send_Signal();
         requester->Perform();
         manager = s_Live.load();
         if (!manager)
@@ -284,7 +279,7 @@ bool KS_HttpClientManager::WorkerStep(void* argument)
             if (manager->m_ResponseThread)
                 manager->m_ResponseThread->Signal();
         }
-        thread->EndLongJob();
+        thread->EndJob();
     }
 }
 

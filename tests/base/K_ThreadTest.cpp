@@ -284,20 +284,31 @@ TEST(K_Thread, WaitAllEndedCoversEveryThreadsWayOut)
 
 // ---- pool --------------------------------------------------------------------------------
 
+// Holds the CPU for `micros`, as a job that computes.
+void Spin(int micros)
+{
+    const auto end = std::chrono::steady_clock::now() + std::chrono::microseconds(micros);
+    while (std::chrono::steady_clock::now() < end) {
+    }
+}
+
 // A job queue served the way the HTTP workers serve theirs: each worker takes jobs until the
-// queue is empty, then marks itself idle under the queue's lock. A job held at the closed gate
-// stands for a transfer when `blocking` is set, and for a short job the worker is still inside
-// when it is clear.
+// queue is empty, then marks itself idle under the queue's lock. While `jobGateOpen` is clear a
+// worker stays inside the job it took; while `freeGateOpen` is clear a worker that ended a job
+// stays there, between two jobs.
 struct JobQueue {
     K_Lock lock;
     std::deque<int> jobs;
-    std::vector<int> taken;  // in the order the workers took them
+    std::vector<int> taken;         // in the order the workers took them
+    std::vector<K_Thread*> takers;  // the worker that took each
+    std::atomic<int> steps{0};      // one at each worker's start and after each wake-up
     std::atomic<int> running{0};
     std::atomic<int> maxRunning{0};
     std::atomic<int> done{0};
-    std::atomic<bool> gateOpen{true};
-    std::atomic<bool> blocking{true};
-    std::atomic<K_ThreadPool*> pool{nullptr};
+    std::atomic<int> between{0};  // workers held at the closed free gate
+    std::atomic<bool> jobGateOpen{true};
+    std::atomic<bool> freeGateOpen{true};
+    std::atomic<int> jobMicros{0};
     std::function<void()> afterIdle;  // runs after a worker marked itself idle
 
     void Push(int job)
@@ -317,6 +328,7 @@ bool WorkerStep(void* arg)
 {
     K_Thread* self = static_cast<K_Thread*>(arg);
     JobQueue& queue = *g_Queue;
+    ++queue.steps;
     for (;;) {
         queue.lock.Enter();
         if (queue.jobs.empty()) {
@@ -327,24 +339,25 @@ bool WorkerStep(void* arg)
             return !self->m_Exit.load();
         }
         queue.taken.push_back(queue.jobs.front());
+        queue.takers.push_back(self);
         queue.jobs.pop_front();
-        const bool blocking = queue.blocking.load();
-        if (blocking)
-            self->TakeLongJob();
-        const bool more = blocking && !queue.jobs.empty();
+        self->TakeJob();
         queue.lock.Leave();
-        if (K_ThreadPool* pool = more ? queue.pool.load() : nullptr)
-            pool->Signal();
 
         const int now = ++queue.running;
         int seen = queue.maxRunning.load();
         while (now > seen && !queue.maxRunning.compare_exchange_weak(seen, now)) {
         }
-        WaitFor([&] { return queue.gateOpen.load(); }, 10000);
+        WaitFor([&] { return queue.jobGateOpen.load(); }, 10000);
+        Spin(queue.jobMicros.load());
         --queue.running;
         ++queue.done;
-        if (blocking)
-            self->EndLongJob();
+        self->EndJob();
+        if (!queue.freeGateOpen.load()) {
+            ++queue.between;
+            WaitFor([&] { return queue.freeGateOpen.load(); }, 10000);
+            --queue.between;
+        }
     }
 }
 
@@ -362,8 +375,8 @@ protected:
     }
     void DropPool()
     {
-        m_Queue.gateOpen = true;
-        m_Queue.pool = nullptr;
+        m_Queue.jobGateOpen = true;
+        m_Queue.freeGateOpen = true;
         delete m_Pool;
         m_Pool = nullptr;
         // The workers end on their own; the queue must outlive them.
@@ -376,14 +389,14 @@ protected:
         K_Lock::Scope scope(m_Queue.lock);
         m_Queue.jobs.clear();
         m_Queue.taken.clear();
+        m_Queue.takers.clear();
         m_Queue.done = 0;
         m_Queue.maxRunning = 0;
-        m_Queue.blocking = true;
+        m_Queue.jobMicros = 0;
     }
     void MakePool(int workers)
     {
         m_Pool = new K_ThreadPool;
-        m_Queue.pool = m_Pool;
         for (int i = 0; i < workers; ++i)
             ASSERT_NE(m_Pool->AddWorker(&WorkerStep), nullptr);
         ASSERT_EQ(m_Pool->m_WorkerCount, workers);
@@ -412,7 +425,7 @@ protected:
 TEST_F(ThreadPoolTest, SixWorkersRunSixOfSevenJobsAtOnceThenFinishAll)
 {
     MakePool(6);
-    m_Queue.gateOpen = false;
+    m_Queue.jobGateOpen = false;
     for (int job = 0; job < 7; ++job) {
         m_Queue.Push(job);
         m_Pool->Signal();
@@ -422,7 +435,7 @@ TEST_F(ThreadPoolTest, SixWorkersRunSixOfSevenJobsAtOnceThenFinishAll)
     EXPECT_EQ(m_Queue.running.load(), 6);
     EXPECT_EQ(m_Queue.Pending(), 1u);
 
-    m_Queue.gateOpen = true;
+    m_Queue.jobGateOpen = true;
     EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == 7; }));
     EXPECT_EQ(m_Queue.maxRunning.load(), 6);
 }
@@ -430,7 +443,7 @@ TEST_F(ThreadPoolTest, SixWorkersRunSixOfSevenJobsAtOnceThenFinishAll)
 TEST_F(ThreadPoolTest, SignalWithEveryWorkerBusyReturnsFalseAndWakesNobody)
 {
     MakePool(3);
-    m_Queue.gateOpen = false;
+    m_Queue.jobGateOpen = false;
     for (int job = 0; job < 3; ++job) {
         m_Queue.Push(job);
         EXPECT_TRUE(m_Pool->Signal()) << "job " << job;
@@ -442,7 +455,7 @@ TEST_F(ThreadPoolTest, SignalWithEveryWorkerBusyReturnsFalseAndWakesNobody)
     EXPECT_EQ(SignalCountSum(), signalled);
 
     // Once a worker waits again, it is the one woken.
-    m_Queue.gateOpen = true;
+    m_Queue.jobGateOpen = true;
     ASSERT_TRUE(WaitFor([&] { return WaitingWorkers() == 3; }));
     EXPECT_TRUE(m_Pool->Signal());
 }
@@ -476,82 +489,136 @@ TEST_F(ThreadPoolTest, WorkerThatJustFoundTheQueueEmptyIsWokenByTheNextSignal)
     EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == 1; }, 3000));
 }
 
-TEST_F(ThreadPoolTest, TwoSignalsSentTogetherWakeTwoWorkers)
+// Two jobs queued, then two signals back to back: both jobs run at once, each on its own worker,
+// whatever either signal returns.
+TEST_F(ThreadPoolTest, TwoJobsSignalledTogetherRunOnTwoWorkers)
 {
     MakePool(2);
-    m_Queue.gateOpen = false;
+    m_Queue.jobGateOpen = false;
     m_Queue.Push(1);
     m_Queue.Push(2);
-    EXPECT_TRUE(m_Pool->Signal());
-    EXPECT_TRUE(m_Pool->Signal());
+    m_Pool->Signal();
+    m_Pool->Signal();
     // One worker woken twice would run the two jobs one after the other.
-    EXPECT_TRUE(WaitFor([&] { return m_Queue.running.load() == 2; }, 3000));
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 2; }, 3000));
+    K_Lock::Scope scope(m_Queue.lock);
+    ASSERT_EQ(m_Queue.takers.size(), 2u);
+    EXPECT_NE(m_Queue.takers[0], m_Queue.takers[1]);
 }
 
-// A worker inside a short job looks at the queue again when it is done, so signals for more
-// jobs wake nobody; a worker inside a long job is not counted on, so they wake a sleeper, and
-// that one hands what it leaves queued to the next.
-TEST_F(ThreadPoolTest, SleepersAreWokenOnlyForJobsNoAwakeWorkerWillTake)
+// Jobs queued faster than a woken worker arrives wake one sleeper, not one each; that worker,
+// once it holds a job, wakes the next, so the jobs still run side by side.
+TEST_F(ThreadPoolTest, OneWakeUpAtATimeThenEachWokenWorkerWakesTheNext)
 {
+    MakePool(3);
+    m_Queue.jobGateOpen = false;
+    const int steps = m_Queue.steps.load();
+    m_Queue.lock.Enter();
+    for (int job = 1; job <= 3; ++job) {
+        m_Queue.jobs.push_back(job);
+        EXPECT_TRUE(m_Pool->Signal()) << "job " << job;
+    }
+    // The woken worker waits for the lock held here.
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.steps.load() > steps; }));
+    std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    EXPECT_EQ(m_Queue.steps.load() - steps, 1);
+    m_Queue.lock.Leave();
+
+    ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 3; }, 3000));
+    EXPECT_EQ(m_Queue.steps.load() - steps, 3);
+    K_Lock::Scope scope(m_Queue.lock);
+    ASSERT_EQ(m_Queue.takers.size(), 3u);
+    EXPECT_NE(m_Queue.takers[0], m_Queue.takers[1]);
+    EXPECT_NE(m_Queue.takers[1], m_Queue.takers[2]);
+    EXPECT_NE(m_Queue.takers[0], m_Queue.takers[2]);
+}
+
+// A signal wakes a sleeper while the queued jobs outnumber the workers between two jobs: a
+// worker inside a job takes none of them until it is done, a worker between two jobs takes one.
+TEST_F(ThreadPoolTest, SleepersAreWokenWhileQueuedJobsOutnumberFreeWorkers)
+{
+    enum First { kNoFirstJob, kInsideFirstJob, kAfterFirstJob };
     struct Case {
         const char* name;
-        bool blocking;
         int workers;
-        int moreJobs;
-        int running;  // jobs inside workers once the signals are sent
+        First first;            // a first job, and where its worker is held
+        bool emptySignal;       // a signal with nothing queued comes before all
+        int jobs;               // queued and signalled one by one
+        int running;            // of those, jobs inside workers once the signals are sent
         size_t pending;
+        int woken;              // wake-ups the signals caused
     };
     const Case cases[] = {
-        {"short job, one more", false, 2, 1, 1, 1},
-        {"short job, three more", false, 3, 3, 1, 3},
-        {"long job, one more", true, 2, 1, 2, 0},
-        {"long jobs, three more, three workers", true, 3, 3, 3, 1},
-        {"long jobs, three more, four workers", true, 4, 3, 4, 0},
+        {"three jobs, three sleeping workers", 3, kNoFirstJob, false, 3, 3, 0, 3},
+        {"three jobs, two sleeping workers", 2, kNoFirstJob, false, 3, 2, 1, 2},
+        {"a worker inside a job, one more", 2, kInsideFirstJob, false, 1, 1, 0, 1},
+        {"a worker inside a job, three more, three workers", 3, kInsideFirstJob, false, 3, 2, 1, 2},
+        {"a worker inside a job, three more, four workers", 4, kInsideFirstJob, false, 3, 3, 0, 3},
+        {"a worker between jobs, one more", 2, kAfterFirstJob, false, 1, 0, 1, 0},
+        {"a worker between jobs, three more", 3, kAfterFirstJob, false, 3, 2, 1, 2},
+        {"a worker between jobs, one more, after a signal without a job", 2, kAfterFirstJob, true, 1, 0, 1, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakePool(c.workers);
-        m_Queue.gateOpen = false;
-        m_Queue.blocking = c.blocking;
-        m_Queue.Push(0);
-        EXPECT_TRUE(m_Pool->Signal());
-        ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 1; }));
-        for (int job = 1; job <= c.moreJobs; ++job) {
+        if (c.emptySignal) {
+            const int steps = m_Queue.steps.load();
+            m_Pool->Signal();
+            ASSERT_TRUE(WaitFor([&] { return m_Queue.steps.load() > steps && WaitingWorkers() == c.workers; }));
+        }
+        int total = c.jobs;
+        if (c.first != kNoFirstJob) {
+            ++total;
+            m_Queue.jobGateOpen = c.first == kAfterFirstJob;
+            m_Queue.freeGateOpen = c.first != kAfterFirstJob;
+            m_Queue.Push(0);
+            m_Pool->Signal();
+            std::atomic<int>& held = c.first == kAfterFirstJob ? m_Queue.between : m_Queue.running;
+            ASSERT_TRUE(WaitFor([&] { return held.load() == 1; }));
+        }
+        m_Queue.jobGateOpen = false;
+        const int steps = m_Queue.steps.load();
+        for (int job = 1; job <= c.jobs; ++job) {
             m_Queue.Push(job);
             m_Pool->Signal();
         }
-        WaitFor([&] { return m_Queue.running.load() == c.running && m_Queue.Pending() == c.pending; }, 1000);
+        const int first = c.first == kInsideFirstJob ? 1 : 0;
+        WaitFor([&] {
+            return m_Queue.running.load() == first + c.running && m_Queue.Pending() == c.pending;
+        }, 1000);
         std::this_thread::sleep_for(std::chrono::milliseconds(100));
-        EXPECT_EQ(m_Queue.running.load(), c.running);
+        EXPECT_EQ(m_Queue.running.load(), first + c.running);
         EXPECT_EQ(m_Queue.Pending(), c.pending);
+        EXPECT_EQ(m_Queue.steps.load() - steps, c.woken);
 
         // The workers that finish take what is left without a signal.
-        m_Queue.gateOpen = true;
-        EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == c.moreJobs + 1 && WaitingWorkers() == c.workers; }));
+        m_Queue.jobGateOpen = true;
+        m_Queue.freeGateOpen = true;
+        EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == total && WaitingWorkers() == c.workers; }));
         NextCase();
     }
 }
 
-// Several producers, short and blocking jobs, one worker and six: every job runs once, and the
-// jobs of one producer are taken in the order it queued them.
+// Several producers, one worker and six, jobs of no time and of 20 us: every job runs once, and
+// the jobs of one producer are taken in the order it queued them.
 TEST_F(ThreadPoolTest, ManyJobsFromSeveralProducersRunOnceEachInQueueOrder)
 {
     struct Case {
         const char* name;
         int workers;
-        bool blocking;
+        int jobMicros;
     };
     const Case cases[] = {
-        {"1 worker, short jobs", 1, false},
-        {"6 workers, short jobs", 6, false},
-        {"6 workers, blocking jobs", 6, true},
+        {"1 worker, empty jobs", 1, 0},
+        {"6 workers, empty jobs", 6, 0},
+        {"6 workers, 20 us jobs", 6, 20},
     };
     const int producers = 4;
     const int perProducer = 3000;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         MakePool(c.workers);
-        m_Queue.blocking = c.blocking;
+        m_Queue.jobMicros = c.jobMicros;
         std::vector<std::thread> threads;
         for (int p = 0; p < producers; ++p) {
             threads.emplace_back([&, p] {
@@ -585,7 +652,7 @@ TEST_F(ThreadPoolTest, ManyJobsFromSeveralProducersRunOnceEachInQueueOrder)
 TEST_F(ThreadPoolTest, DestroyingThePoolEndsEveryWorkerEvenMidJob)
 {
     MakePool(4);
-    m_Queue.gateOpen = false;
+    m_Queue.jobGateOpen = false;
     m_Queue.Push(1);
     ASSERT_TRUE(m_Pool->Signal());
     ASSERT_TRUE(WaitFor([&] { return m_Queue.running.load() == 1; }));
@@ -595,7 +662,7 @@ TEST_F(ThreadPoolTest, DestroyingThePoolEndsEveryWorkerEvenMidJob)
     m_Pool = nullptr;
     // The three idle workers end at once; the busy one after its job.
     EXPECT_TRUE(WaitFor([&] { return K_Thread::RunningCount() == m_Before + 1; }));
-    m_Queue.gateOpen = true;
+    m_Queue.jobGateOpen = true;
     EXPECT_TRUE(WaitFor([&] { return K_Thread::RunningCount() == m_Before; }));
     EXPECT_EQ(m_Queue.done.load(), 1);
 }
