@@ -15,6 +15,9 @@
 //   driver restore                     restores a minimised installer window
 //   driver pixels <file.png> <l> <t> <r> <b>
 //                                      the brightest value of each channel in the picture's rectangle
+//   driver same <a.png> <b.png> <l> <t> <r> <b>
+//                                      the pixels of the rectangle that differ between two pictures
+//                                      (a channel off by more than 8)
 //   driver shot <file.png>             the window's pixels as they are on the screen, as a PNG
 //                                      (the whole-program tests' window screenshots)
 //   driver reg <root\key>              the key's values in the 32-bit view, "name<TAB>type<TAB>value"
@@ -248,6 +251,27 @@ int PixelsCommand(const char* file, int left, int top, int right, int bottom)
     return 0;
 }
 
+int SameCommand(const char* first, const char* second, int left, int top, int right, int bottom)
+{
+    kelvra_test::Shot a, b;
+    if (!kelvra_test::LoadPng(Wide(first), a) || !kelvra_test::LoadPng(Wide(second), b) || a.width != b.width ||
+        a.height != b.height || left < 0 || top < 0 || right > a.width || bottom > a.height || left >= right ||
+        top >= bottom)
+        return 1;
+    int differing = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const size_t at = (static_cast<size_t>(y) * a.width + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a.rgba[at + c] - b.rgba[at + c]) > 8) {
+                    ++differing;
+                    break;
+                }
+        }
+    printf("differ %d\n", differing);
+    return 0;
+}
+
 int ShotCommand(const char* file)
 {
     kelvra_test::Shot shot;
@@ -347,6 +371,8 @@ int main(int argc, char** argv)
         result = RestoreCommand();
     else if (command == "pixels" && argc == 7)
         result = PixelsCommand(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+    else if (command == "same" && argc == 8)
+        result = SameCommand(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7]));
     else if (command == "shot" && argc == 3)
         result = ShotCommand(argv[2]);
     else if (command == "reg" && argc == 3)
