@@ -18,6 +18,7 @@
 //   driver same <a.png> <b.png> <l> <t> <r> <b>
 //                                      the pixels of the rectangle that differ between two pictures
 //                                      (a channel off by more than 8)
+//   driver licence-top                 the first line the installer's licence control shows
 //   driver shot <file.png>             the window's pixels as they are on the screen, as a PNG
 //                                      (the whole-program tests' window screenshots)
 //   driver reg <root\key>              the key's values in the 32-bit view, "name<TAB>type<TAB>value"
@@ -26,6 +27,7 @@
 //   driver close-launcher <ms>         closes every launcher window and waits until they are gone
 #include <windows.h>
 #include <objbase.h>
+#include <richedit.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -272,6 +274,16 @@ int SameCommand(const char* first, const char* second, int left, int top, int ri
     return 0;
 }
 
+int LicenceTopCommand()
+{
+    HWND window = ShownInstaller();
+    HWND edit = window ? FindWindowExW(window, nullptr, L"RichEdit20A", nullptr) : nullptr;
+    if (!edit || !IsWindowVisible(edit))
+        return 1;
+    printf("line %ld\n", static_cast<long>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
+    return 0;
+}
+
 int ShotCommand(const char* file)
 {
     kelvra_test::Shot shot;
@@ -373,6 +385,8 @@ int main(int argc, char** argv)
         result = PixelsCommand(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
     else if (command == "same" && argc == 8)
         result = SameCommand(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7]));
+    else if (command == "licence-top" && argc == 2)
+        result = LicenceTopCommand();
     else if (command == "shot" && argc == 3)
         result = ShotCommand(argv[2]);
     else if (command == "reg" && argc == 3)
