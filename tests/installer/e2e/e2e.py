@@ -258,6 +258,15 @@ def differing(first, second, left, top, width, height):
     return int(out.split()[1])
 
 
+def minimise_and_restore(label, while_minimised=lambda: None):
+    """- on the title strip, then the window restored as the taskbar restores it."""
+    press('min')
+    check(wait(lambda: (window_state() or {}).get('iconic'), 5), f'{label}: - minimises')
+    while_minimised()
+    driver('restore')
+    require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), f'{label}: restored')
+
+
 def version_posts():
     return [r for r in requests() if r['path'] == '/api/launcher/version/getInfo']
 
@@ -447,11 +456,7 @@ def row_title_icons():
             require(shown(), f'{label}: the window shown')
             if page == 2:
                 agree()
-            press('min')
-            check(wait(lambda: (window_state() or {}).get('iconic'), 5), f'{label}: - minimises')
-            check(program.wait(1) is None, f'{label}: - leaves the program running')
-            driver('restore')
-            require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), f'{label}: restored')
+            minimise_and_restore(label, lambda: check(program.wait(1) is None, f'{label}: - leaves the program running'))
             time.sleep(0.5)
             press('exit')
             check_eq(program.wait(15), 0, f'{label}: x ends the program')
@@ -536,10 +541,7 @@ def row_licence_box():
         click('Scene_2/back')
         time.sleep(1.5)
         check_eq(differing(first, shot('licence-back'), *box), 0, 'licence: the box after Agree and Back')
-        press('min')
-        require(wait(lambda: (window_state() or {}).get('iconic'), 5), 'licence: minimised')
-        driver('restore')
-        require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), 'licence: restored')
+        minimise_and_restore('licence')
         time.sleep(1.5)
         check_eq(differing(first, shot('licence-restored'), *box), 0, 'licence: the box after a restore')
         second = Program('licence-second')
