@@ -74,7 +74,6 @@ HWND MakeStandIn(HWND window)
 void CopyToTarget(HWND standInWindow, StandIn& standIn)
 {
     const SIZE drawn = ClientSize(standInWindow);
-    const SIZE wanted = ClientSize(standIn.target);
     standIn.pixels.resize(static_cast<size_t>(drawn.cx) * drawn.cy);
     ::glReadBuffer(GL_BACK);
     ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
@@ -95,10 +94,6 @@ void CopyToTarget(HWND standInWindow, StandIn& standIn)
     // Wine puts a window surface on the screen when the thread next waits; a wait of no time
     // shows the picture now, as a swap would.
     MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
-    // The next frame is drawn at the window's size again.
-    if (drawn.cx != wanted.cx || drawn.cy != wanted.cy)
-        SetWindowPos(standInWindow, nullptr, 0, 0, wanted.cx, wanted.cy,
-                     SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 }  // namespace
@@ -203,6 +198,12 @@ void KS_WinGL::Release()
 
 bool KS_WinGL::GL_wglMakeCurrent()
 {
+    // A frame is drawn at the window's present size.
+    if (m_StandIn) {
+        const SIZE drawn = ClientSize(m_StandIn), wanted = ClientSize(m_Window);
+        if (drawn.cx != wanted.cx || drawn.cy != wanted.cy)
+            SetWindowPos(m_StandIn, nullptr, 0, 0, wanted.cx, wanted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (GL().wglMakeCurrent(m_DeviceContext, m_GLContext))
         return true;
     Logger::Report(nullptr, "ks::renderer::KS_WinGL::GL_wglMakeCurrent", "# Failed to wglMakeCurrent : %d",
