@@ -122,31 +122,6 @@ bool ButtonCentre(const char* table, const std::string& path, int& x, int& y)
     return false;
 }
 
-// The pointer to screen point x, y, as an absolute move in the primary screen's 0..65535 scale
-// (rounded up, so that the system's scaling down lands on the pixel).
-bool MoveTo(int x, int y)
-{
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(((static_cast<int64_t>(x) << 16) + width - 1) / width);
-    input.mi.dy = static_cast<LONG>(((static_cast<int64_t>(y) << 16) + height - 1) / height);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    if (SendInput(1, &input, sizeof(input)) != 1)
-        return false;
-    Sleep(30);
-    // On a busy machine the pointer can land later than that.
-    const ULONGLONG end = GetTickCount64() + 2000;
-    for (;;) {
-        POINT at;
-        if (GetCursorPos(&at) && at.x == x && at.y == y)
-            return true;
-        if (GetTickCount64() >= end)
-            return false;
-        Sleep(10);
-    }
-}
-
 bool LeftButton(DWORD flag)
 {
     INPUT input = {};
@@ -167,13 +142,13 @@ int PressCommand(int x, int y, int dx, int dy)
     }
     POINT at = {x, y};
     ClientToScreen(window, &at);
-    if (!MoveTo(at.x, at.y) || !LeftButton(MOUSEEVENTF_LEFTDOWN)) {
+    if (!kelvra_test::MovePointer(at.x, at.y) || !LeftButton(MOUSEEVENTF_LEFTDOWN)) {
         fprintf(stderr, "driver: the pointer did not reach %ld %ld\n", at.x, at.y);
         return 1;
     }
     const int steps = dx || dy ? 10 : 0;
     for (int i = 1; i <= steps; ++i)
-        if (!MoveTo(at.x + dx * i / steps, at.y + dy * i / steps)) {
+        if (!kelvra_test::MovePointer(at.x + dx * i / steps, at.y + dy * i / steps)) {
             LeftButton(MOUSEEVENTF_LEFTUP);
             fprintf(stderr, "driver: the pointer did not follow\n");
             return 1;
