@@ -10,6 +10,8 @@
 //   driver press-at <x> <y> <dx> <dy>  the same from the window's client point x, y
 //   driver state                       the installer window's rectangle and whether it is minimised
 //   driver dialog <ms>                 waits until a dialog box is shown; prints its title
+//   driver wheel <x> <y> <notches>    the pointer to the window's client point x, y, then the wheel
+//                                      turned by that many notches (positive: down)
 //   driver keys <vk>...                key presses as a person types them (SendInput), virtual-key
 //                                      codes in decimal
 //   driver restore                     restores a minimised installer window
@@ -156,6 +158,21 @@ int PressCommand(int x, int y, int dx, int dy)
     LeftButton(MOUSEEVENTF_LEFTUP);
     printf("press %ld %ld by %d %d\n", at.x, at.y, dx, dy);
     return 0;
+}
+
+int WheelCommand(int x, int y, int notches)
+{
+    HWND window = ShownInstaller();
+    POINT at = {x, y};
+    if (!window || !ClientToScreen(window, &at) || !kelvra_test::MovePointer(at.x, at.y))
+        return 1;
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA * notches);
+    const bool sent = SendInput(1, &input, sizeof(input)) == 1;
+    Sleep(300);
+    return sent ? 0 : 1;
 }
 
 int PressButtonCommand(const char* table, const char* path, int dx, int dy)
@@ -352,6 +369,8 @@ int main(int argc, char** argv)
         result = StateCommand();
     else if (command == "dialog" && argc == 3)
         result = DialogCommand(strtoul(argv[2], nullptr, 10));
+    else if (command == "wheel" && argc == 5)
+        result = WheelCommand(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     else if (command == "keys" && argc >= 3)
         result = KeysCommand(argc - 2, argv + 2);
     else if (command == "restore" && argc == 2)

@@ -520,10 +520,16 @@ def row_small_drive():
     check(not os.path.exists(INSTALL), 'small drive: nothing installed')
 
 
+def licence_top():
+    """The first line the licence control shows; -1 without the control."""
+    rc, out = driver('licence-top')
+    return int(out.split()[1]) if rc == 0 and out.startswith('line ') else -1
+
+
 def row_licence_box():
     """Page 1's licence control as the user sees it: its text in the box on the first showing and
     the same box after Agree and Back, after minimise and restore, and after a second start's
-    window over it closed."""
+    window over it closed; the wheel and Page Down scroll it."""
     serve_payload(standard_payload())
     serve_version(version_answer(7))
     box = (41, 201, 580, 260)         # node 2015 in window pixels (the frame is 1 pixel wide)
@@ -536,7 +542,7 @@ def row_licence_box():
         first = shot('licence-first')
         text = brightest(first, *first_line)
         check(min(text) >= 200, f'licence: the text in the box: {text}')
-        check_eq(driver('licence-top')[1].strip(), 'line 0', 'licence: the control shows its first line')
+        check_eq(licence_top(), 0, 'licence: the control shows its first line')
         agree()
         click('Scene_2/back')
         time.sleep(1.5)
@@ -551,6 +557,13 @@ def row_licence_box():
         check_eq(second.wait(30), 0, 'licence: Close ends the second start')
         time.sleep(1.5)
         check_eq(differing(first, shot('licence-uncovered'), *box), 0, 'licence: the box after the window over it closed')
+        check_eq(driver('wheel', '330', '330', '2')[0], 0, 'licence: the wheel turned over the box')
+        wheeled = licence_top()
+        check(wheeled > 0, f'licence: the wheel scrolls the text (first line {wheeled})')
+        press_at(330, 330)
+        driver('keys', '34')
+        paged = licence_top()
+        check(paged > wheeled, f'licence: Page Down scrolls the text (first line {paged} after {wheeled})')
         click('Scene_1/cancel')
         check_eq(program.wait(30), 0, 'licence: Cancel ends the program')
     finally:
