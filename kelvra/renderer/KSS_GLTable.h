@@ -9,6 +9,10 @@
 
 namespace ks::renderer {
 
+// SwapBuffers, with the picture first copied into the window when the device context belongs to
+// a stand-in (KS_WinGL).
+BOOL PresentBuffers(HDC dc);
+
 // X(result, member, real entry point, (parameters), (arguments)). Members drop the "gl"
 // prefix (GLEW defines the gl names of newer entry points as macros). The renderer calls only
 // what is listed here; a new GL call gets its line here first.
@@ -69,7 +73,7 @@ namespace ks::renderer {
     X(void, FramebufferRenderbuffer, glFramebufferRenderbuffer,                                   \
       (GLenum target, GLenum attachment, GLenum renderbufferTarget, GLuint renderbuffer),         \
       (target, attachment, renderbufferTarget, renderbuffer))                \
-    X(BOOL, SwapBuffers, ::SwapBuffers, (HDC dc), (dc))                                           \
+    X(BOOL, SwapBuffers, PresentBuffers, (HDC dc), (dc))                                          \
     X(void, Enable, ::glEnable, (GLenum cap), (cap))                                              \
     X(void, Disable, ::glDisable, (GLenum cap), (cap))                                            \
     X(void, BlendFunc, ::glBlendFunc, (GLenum src, GLenum dst), (src, dst))                       \

@@ -5,7 +5,10 @@
 #include "base/Logger.h"
 #include "renderer/KSS_GLTable.h"
 
+#include <algorithm>
+#include <map>
 #include <new>
+#include <vector>
 
 namespace ks::renderer {
 
@@ -15,11 +18,96 @@ using ks::base::Logger;
 namespace {
 
 const char kCreate[] = "ks::renderer::KS_WinGL::Create";
+const char kStandInClass[] = "KS_WinGL_StandIn";
+
+// A stand-in's device context -> the window its pictures go to, and the pixels read back.
+struct StandIn {
+    HWND target;
+    bool clientArea;
+    std::vector<uint32_t> pixels;
+};
+
+std::map<HDC, StandIn>& StandIns()
+{
+    static std::map<HDC, StandIn> standIns;
+    return standIns;
+}
+
+bool UnderWine()
+{
+    static const bool wine = GetProcAddress(GetModuleHandleA("ntdll.dll"), "wine_get_version") != nullptr;
+    return wine;
+}
+
+bool NeedsStandIn(HWND window)
+{
+    return UnderWine() && (GetWindowLongA(window, GWL_STYLE) & WS_CLIPCHILDREN);
+}
+
+SIZE ClientSize(HWND window)
+{
+    RECT client = {0, 0, 0, 0};
+    GetClientRect(window, &client);
+    return SIZE{std::max<LONG>(client.right, 1), std::max<LONG>(client.bottom, 1)};
+}
+
+// A hidden, never activated popup of the window's client size; null on failure.
+HWND MakeStandIn(HWND window)
+{
+    static const ATOM registered = [] {
+        WNDCLASSA windowClass = {};
+        windowClass.style = CS_OWNDC;
+        windowClass.lpfnWndProc = DefWindowProcA;
+        windowClass.hInstance = GetModuleHandleA(nullptr);
+        windowClass.lpszClassName = kStandInClass;
+        return RegisterClassA(&windowClass);
+    }();
+    if (!registered)
+        return nullptr;
+    const SIZE size = ClientSize(window);
+    return CreateWindowExA(WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, kStandInClass, "", WS_POPUP, 0, 0, size.cx, size.cy,
+                           nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+}
+
+// The back buffer of the current context, read before the swap (a hidden window's front buffer
+// reads back black), drawn into the target's client area, clipped by its child windows.
+void CopyToTarget(HWND standInWindow, StandIn& standIn)
+{
+    const SIZE drawn = ClientSize(standInWindow);
+    standIn.pixels.resize(static_cast<size_t>(drawn.cx) * drawn.cy);
+    ::glReadBuffer(GL_BACK);
+    ::glPixelStorei(GL_PACK_ALIGNMENT, 4);
+    ::glReadPixels(0, 0, drawn.cx, drawn.cy, GL_BGRA, GL_UNSIGNED_BYTE, standIn.pixels.data());
+    BITMAPINFO info = {};
+    info.bmiHeader.biSize = sizeof(info.bmiHeader);
+    info.bmiHeader.biWidth = drawn.cx;
+    info.bmiHeader.biHeight = drawn.cy;  // bottom row first, as GL reads it
+    info.bmiHeader.biPlanes = 1;
+    info.bmiHeader.biBitCount = 32;
+    info.bmiHeader.biCompression = BI_RGB;
+    HDC dc = standIn.clientArea ? GetDC(standIn.target) : GetWindowDC(standIn.target);
+    if (dc) {
+        SetDIBitsToDevice(dc, 0, 0, drawn.cx, drawn.cy, 0, 0, 0, drawn.cy, standIn.pixels.data(), &info,
+                          DIB_RGB_COLORS);
+        ReleaseDC(standIn.target, dc);
+    }
+    // Wine puts a window surface on the screen when the thread next waits; a wait of no time
+    // shows the picture now, as a swap would.
+    MsgWaitForMultipleObjectsEx(0, nullptr, 0, 0, 0);
+}
 
 }  // namespace
 
+BOOL PresentBuffers(HDC dc)
+{
+    auto it = StandIns().find(dc);
+    if (it != StandIns().end())
+        CopyToTarget(WindowFromDC(dc), it->second);
+    return ::SwapBuffers(dc);
+}
+
 KS_WinGL::KS_WinGL()
-    : m_Window(nullptr), m_DeviceContext(nullptr), m_GLContext(nullptr), m_Borrowed(false),
+    : m_Window(nullptr), m_StandIn(nullptr), m_DeviceContext(nullptr), m_GLContext(nullptr), m_Borrowed(false),
       m_UseClientDC(true)
 {
 }
@@ -37,12 +125,18 @@ bool KS_WinGL::Create(HWND window, bool useClientDC, KS_WinGL* shareWith)
     KSS_GLTable& gl = GL();
     m_Window = window;
     m_UseClientDC = useClientDC;
-    m_DeviceContext = useClientDC ? gl.GetDC(window) : gl.GetWindowDC(window);
+    m_StandIn = NeedsStandIn(window) ? MakeStandIn(window) : nullptr;
+    if (m_StandIn)
+        m_DeviceContext = gl.GetDC(m_StandIn);
+    else
+        m_DeviceContext = useClientDC ? gl.GetDC(window) : gl.GetWindowDC(window);
     m_Borrowed = false;
     if (!m_DeviceContext) {
         Logger::Report(nullptr, kCreate, "##### GetDC Failed");
         return false;
     }
+    if (m_StandIn)
+        StandIns()[m_DeviceContext] = StandIn{window, useClientDC, {}};
     const PIXELFORMATDESCRIPTOR pfd = PixelFormatWanted();
     const int format = gl.ChoosePixelFormat(m_DeviceContext, &pfd);
     if (format == 0) {
@@ -88,9 +182,14 @@ void KS_WinGL::Release()
         if (m_GLContext)
             gl.wglDeleteContext(m_GLContext);
         if (m_DeviceContext)
-            gl.ReleaseDC(m_Window, m_DeviceContext);
+            gl.ReleaseDC(m_StandIn ? m_StandIn : m_Window, m_DeviceContext);
+        if (m_StandIn) {
+            StandIns().erase(m_DeviceContext);
+            DestroyWindow(m_StandIn);
+        }
     }
     m_Window = nullptr;
+    m_StandIn = nullptr;
     m_DeviceContext = nullptr;
     m_GLContext = nullptr;
     this->~KS_WinGL();
@@ -99,6 +198,12 @@ void KS_WinGL::Release()
 
 bool KS_WinGL::GL_wglMakeCurrent()
 {
+    // A frame is drawn at the window's present size.
+    if (m_StandIn) {
+        const SIZE drawn = ClientSize(m_StandIn), wanted = ClientSize(m_Window);
+        if (drawn.cx != wanted.cx || drawn.cy != wanted.cy)
+            SetWindowPos(m_StandIn, nullptr, 0, 0, wanted.cx, wanted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+    }
     if (GL().wglMakeCurrent(m_DeviceContext, m_GLContext))
         return true;
     Logger::Report(nullptr, "ks::renderer::KS_WinGL::GL_wglMakeCurrent", "# Failed to wglMakeCurrent : %d",

@@ -22,6 +22,10 @@ public:
     // format (a second context on it) is accepted; one holding another format is not.
     // With shareWith, the new context shares shareWith's objects from before it is first made
     // current (Wine shares only with a context that has never been current).
+    // Under Wine a window that clips its children (WS_CLIPCHILDREN) gets its context on a hidden
+    // stand-in window of its client size instead, and each swap copies the picture into the
+    // window through GDI: Wine gives a window with a pixel format no window surface, and child
+    // controls, which paint through their top-level window's surface, then show nothing.
     bool Create(HWND window, bool useClientDC, KS_WinGL* shareWith = nullptr);
     // The pixel format Create asks for: double-buffered RGBA (24 colour and 8 alpha bits),
     // 24 depth and 8 stencil bits.
@@ -140,6 +144,7 @@ public:
     static void GL_BeginGray(bool on, KS_Texture* texture, const float* positions, const float* uvs);
 
     HWND m_Window;
+    HWND m_StandIn;  // the hidden window the context draws into, or null (see Create)
     HDC m_DeviceContext;
     HGLRC m_GLContext;
     bool m_Borrowed;

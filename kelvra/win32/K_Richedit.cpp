@@ -92,6 +92,14 @@ bool EditParaFormat(HWND hwnd, bool fetch, Change change)
     return true;
 }
 
+// A text just set is shown from its first line: Wine's control leaves the caret, and so the view,
+// at its end.
+void ShowFromStart(HWND hwnd)
+{
+    SendMessageA(hwnd, EM_SETSEL, 0, 0);
+    SendMessageA(hwnd, WM_VSCROLL, SB_TOP, 0);
+}
+
 }  // namespace
 
 K_Richedit::K_Richedit()
@@ -185,6 +193,7 @@ bool K_Richedit::Set_Text(const char* text)
     if (!m_hWnd)
         return false;
     SendMessageA(m_hWnd, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(m_Title.c_str()));
+    ShowFromStart(m_hWnd);
     return true;
 }
 
@@ -197,6 +206,7 @@ bool K_Richedit::Set_TextUTF8(const char* text)
     SETTEXTEX how = {ST_DEFAULT, CP_UTF8};
     SendMessageA(m_hWnd, EM_SETTEXTEX, reinterpret_cast<WPARAM>(&how),
                  reinterpret_cast<LPARAM>(m_Title.c_str()));
+    ShowFromStart(m_hWnd);
     return true;
 }
 

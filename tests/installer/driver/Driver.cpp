@@ -17,11 +17,17 @@
 //   driver close-class <class> <ms>    the same for the window of that class, closed by WM_CLOSE
 //   driver state                       the installer window's rectangle and whether it is minimised
 //   driver dialog <ms>                 waits until a dialog box is shown; prints its title
+//   driver wheel <x> <y> <notches>    the pointer to the window's client point x, y, then the wheel
+//                                      turned by that many notches (positive: down)
 //   driver keys <vk>...                key presses as a person types them (SendInput), virtual-key
 //                                      codes in decimal
 //   driver restore                     restores a minimised installer window
 //   driver pixels <file.png> <l> <t> <r> <b>
 //                                      the brightest value of each channel in the picture's rectangle
+//   driver same <a.png> <b.png> <l> <t> <r> <b>
+//                                      the pixels of the rectangle that differ between two pictures
+//                                      (a channel off by more than 8)
+//   driver licence-top                 the first line the installer's licence control shows
 //   driver shot <file.png>             the window's pixels as they are on the screen, as a PNG
 //                                      (the whole-program tests' window screenshots)
 //   driver reg <root\key>              the key's values in the 32-bit view, "name<TAB>type<TAB>value"
@@ -30,6 +36,7 @@
 //   driver close-launcher <ms>         closes every launcher window and waits until they are gone
 #include <windows.h>
 #include <objbase.h>
+#include <richedit.h>
 #include <shlobj.h>
 
 #include <algorithm>
@@ -124,31 +131,6 @@ bool ButtonCentre(const char* table, const std::string& path, int& x, int& y)
     return false;
 }
 
-// The pointer to screen point x, y, as an absolute move in the primary screen's 0..65535 scale
-// (rounded up, so that the system's scaling down lands on the pixel).
-bool MoveTo(int x, int y)
-{
-    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
-    INPUT input = {};
-    input.type = INPUT_MOUSE;
-    input.mi.dx = static_cast<LONG>(((static_cast<int64_t>(x) << 16) + width - 1) / width);
-    input.mi.dy = static_cast<LONG>(((static_cast<int64_t>(y) << 16) + height - 1) / height);
-    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
-    if (SendInput(1, &input, sizeof(input)) != 1)
-        return false;
-    Sleep(30);
-    // On a busy machine the pointer can land later than that.
-    const ULONGLONG end = GetTickCount64() + 2000;
-    for (;;) {
-        POINT at;
-        if (GetCursorPos(&at) && at.x == x && at.y == y)
-            return true;
-        if (GetTickCount64() >= end)
-            return false;
-        Sleep(10);
-    }
-}
-
 bool LeftButton(DWORD flag, DWORD settleMs = 150)
 {
     INPUT input = {};
@@ -169,13 +151,13 @@ int PressCommand(int x, int y, int dx, int dy)
     }
     POINT at = {x, y};
     ClientToScreen(window, &at);
-    if (!MoveTo(at.x, at.y) || !LeftButton(MOUSEEVENTF_LEFTDOWN)) {
+    if (!kelvra_test::MovePointer(at.x, at.y) || !LeftButton(MOUSEEVENTF_LEFTDOWN)) {
         fprintf(stderr, "driver: the pointer did not reach %ld %ld\n", at.x, at.y);
         return 1;
     }
     const int steps = dx || dy ? 10 : 0;
     for (int i = 1; i <= steps; ++i)
-        if (!MoveTo(at.x + dx * i / steps, at.y + dy * i / steps)) {
+        if (!kelvra_test::MovePointer(at.x + dx * i / steps, at.y + dy * i / steps)) {
             LeftButton(MOUSEEVENTF_LEFTUP);
             fprintf(stderr, "driver: the pointer did not follow\n");
             return 1;
@@ -183,6 +165,21 @@ int PressCommand(int x, int y, int dx, int dy)
     LeftButton(MOUSEEVENTF_LEFTUP);
     printf("press %ld %ld by %d %d\n", at.x, at.y, dx, dy);
     return 0;
+}
+
+int WheelCommand(int x, int y, int notches)
+{
+    HWND window = ShownInstaller();
+    POINT at = {x, y};
+    if (!window || !ClientToScreen(window, &at) || !kelvra_test::MovePointer(at.x, at.y))
+        return 1;
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dwFlags = MOUSEEVENTF_WHEEL;
+    input.mi.mouseData = static_cast<DWORD>(-WHEEL_DELTA * notches);
+    const bool sent = SendInput(1, &input, sizeof(input)) == 1;
+    Sleep(300);
+    return sent ? 0 : 1;
 }
 
 int PressButtonCommand(const char* table, const char* path, int dx, int dy)
@@ -251,7 +248,7 @@ int CloseCommand(const char* table, const char* path, DWORD ms)
     return TimeClose(window, ms, [&] {
         POINT at = {x, y};
         ClientToScreen(window, &at);
-        return MoveTo(at.x, at.y) && LeftButton(MOUSEEVENTF_LEFTDOWN) && LeftButton(MOUSEEVENTF_LEFTUP, 0);
+        return kelvra_test::MovePointer(at.x, at.y) && LeftButton(MOUSEEVENTF_LEFTDOWN) && LeftButton(MOUSEEVENTF_LEFTUP, 0);
     });
 }
 
@@ -320,6 +317,37 @@ int PixelsCommand(const char* file, int left, int top, int right, int bottom)
             for (int c = 0; c < 3; ++c)
                 most[c] = std::max<int>(most[c], shot.rgba[(static_cast<size_t>(y) * shot.width + x) * 4 + c]);
     printf("max %d %d %d\n", most[0], most[1], most[2]);
+    return 0;
+}
+
+int SameCommand(const char* first, const char* second, int left, int top, int right, int bottom)
+{
+    kelvra_test::Shot a, b;
+    if (!kelvra_test::LoadPng(Wide(first), a) || !kelvra_test::LoadPng(Wide(second), b) || a.width != b.width ||
+        a.height != b.height || left < 0 || top < 0 || right > a.width || bottom > a.height || left >= right ||
+        top >= bottom)
+        return 1;
+    int differing = 0;
+    for (int y = top; y < bottom; ++y)
+        for (int x = left; x < right; ++x) {
+            const size_t at = (static_cast<size_t>(y) * a.width + x) * 4;
+            for (int c = 0; c < 3; ++c)
+                if (std::abs(a.rgba[at + c] - b.rgba[at + c]) > 8) {
+                    ++differing;
+                    break;
+                }
+        }
+    printf("differ %d\n", differing);
+    return 0;
+}
+
+int LicenceTopCommand()
+{
+    HWND window = ShownInstaller();
+    HWND edit = window ? FindWindowExW(window, nullptr, L"RichEdit20A", nullptr) : nullptr;
+    if (!edit || !IsWindowVisible(edit))
+        return 1;
+    printf("line %ld\n", static_cast<long>(SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)));
     return 0;
 }
 
@@ -420,12 +448,18 @@ int main(int argc, char** argv)
         result = StateCommand();
     else if (command == "dialog" && argc == 3)
         result = DialogCommand(strtoul(argv[2], nullptr, 10));
+    else if (command == "wheel" && argc == 5)
+        result = WheelCommand(atoi(argv[2]), atoi(argv[3]), atoi(argv[4]));
     else if (command == "keys" && argc >= 3)
         result = KeysCommand(argc - 2, argv + 2);
     else if (command == "restore" && argc == 2)
         result = RestoreCommand();
     else if (command == "pixels" && argc == 7)
         result = PixelsCommand(argv[2], atoi(argv[3]), atoi(argv[4]), atoi(argv[5]), atoi(argv[6]));
+    else if (command == "same" && argc == 8)
+        result = SameCommand(argv[2], argv[3], atoi(argv[4]), atoi(argv[5]), atoi(argv[6]), atoi(argv[7]));
+    else if (command == "licence-top" && argc == 2)
+        result = LicenceTopCommand();
     else if (command == "shot" && argc == 3)
         result = ShotCommand(argv[2]);
     else if (command == "reg" && argc == 3)

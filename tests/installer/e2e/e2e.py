@@ -260,6 +260,22 @@ def brightest(picture, left, top, width, height):
     return tuple(int(v) for v in out.split()[1:4])
 
 
+def differing(first, second, left, top, width, height):
+    """The pixels of a rectangle that differ between two window pictures."""
+    rc, out = driver('same', 'Z:' + first, 'Z:' + second, str(left), str(top), str(left + width), str(top + height))
+    require(rc == 0 and out.startswith('differ '), f'pixels of {first} and {second}')
+    return int(out.split()[1])
+
+
+def minimise_and_restore(label, while_minimised=lambda: None):
+    """- on the title strip, then the window restored as the taskbar restores it."""
+    press('min')
+    check(wait(lambda: (window_state() or {}).get('iconic'), 5), f'{label}: - minimises')
+    while_minimised()
+    driver('restore')
+    require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), f'{label}: restored')
+
+
 def version_posts():
     return [r for r in requests() if r['path'] == '/api/launcher/version/getInfo']
 
@@ -450,11 +466,7 @@ def row_title_icons():
             require(shown(), f'{label}: the window shown')
             if page == 2:
                 agree()
-            press('min')
-            check(wait(lambda: (window_state() or {}).get('iconic'), 5), f'{label}: - minimises')
-            check(program.wait(1) is None, f'{label}: - leaves the program running')
-            driver('restore')
-            require(wait(lambda: not (window_state() or {'iconic': True})['iconic'], 5), f'{label}: restored')
+            minimise_and_restore(label, lambda: check(program.wait(1) is None, f'{label}: - leaves the program running'))
             time.sleep(0.5)
             check_eq(timed_close(label, 'exit', program), 0, f'{label}: x ends the program')
         finally:
@@ -515,6 +527,58 @@ def row_small_drive():
     finally:
         program.end()
     check(not os.path.exists(INSTALL), 'small drive: nothing installed')
+
+
+def licence_top():
+    """The first line the licence control shows; -1 without the control."""
+    rc, out = driver('licence-top')
+    return int(out.split()[1]) if rc == 0 and out.startswith('line ') else -1
+
+
+def row_licence_box():
+    """Page 1's licence control as the user sees it: its text in the box on the first showing and
+    the same box after Agree and Back, after minimise and restore, and after a second start's
+    window over it closed; the wheel and Page Down scroll it."""
+    serve_payload(standard_payload())
+    serve_version(version_answer(7))
+    box = (41, 201, 580, 260)         # node 2015 in window pixels (the frame is 1 pixel wide)
+    first_line = (45, 203, 360, 20)   # where the control's first line starts, left of its scroll bar
+    program = Program('licence')
+    second = None
+    try:
+        require(shown(), 'licence: the window shown')
+        time.sleep(1.5)
+        first = shot('licence-first')
+        text = brightest(first, *first_line)
+        check(min(text) >= 200, f'licence: the text in the box: {text}')
+        check_eq(licence_top(), 0, 'licence: the control shows its first line')
+        agree()
+        click('Scene_2/back')
+        time.sleep(1.5)
+        check_eq(differing(first, shot('licence-back'), *box), 0, 'licence: the box after Agree and Back')
+        minimise_and_restore('licence')
+        time.sleep(1.5)
+        check_eq(differing(first, shot('licence-restored'), *box), 0, 'licence: the box after a restore')
+        second = Program('licence-second')
+        check(second.wait(3) is None, 'licence: the second start stays up')
+        time.sleep(2.0)
+        click('Scene_6/close')
+        check_eq(second.wait(30), 0, 'licence: Close ends the second start')
+        time.sleep(1.5)
+        check_eq(differing(first, shot('licence-uncovered'), *box), 0, 'licence: the box after the window over it closed')
+        check_eq(driver('wheel', '330', '330', '2')[0], 0, 'licence: the wheel turned over the box')
+        wheeled = licence_top()
+        check(wheeled > 0, f'licence: the wheel scrolls the text (first line {wheeled})')
+        press_at(330, 330)
+        driver('keys', '34')
+        paged = licence_top()
+        check(paged > wheeled, f'licence: Page Down scrolls the text (first line {paged} after {wheeled})')
+        click('Scene_1/cancel')
+        check_eq(program.wait(30), 0, 'licence: Cancel ends the program')
+    finally:
+        program.end()
+        if second:
+            second.end()
 
 
 def run_to_failure(label, expect_folder, page=None, during=None):
@@ -769,7 +833,7 @@ def row_uninstall():
 ROWS = {'fresh': row_fresh, 'fresh_unticked': row_fresh_unticked, 'version_failures': row_version_failures,
         'file_failures': row_file_failures, 'cancel': row_cancel, 'second_start': row_second_start,
         'repair': row_repair, 'uninstall': row_uninstall, 'title_icons': row_title_icons,
-        'small_drive': row_small_drive}
+        'small_drive': row_small_drive, 'licence_box': row_licence_box}
 
 
 def main():

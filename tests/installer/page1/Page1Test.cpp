@@ -203,6 +203,11 @@ TEST_P(PageOne, ShowsTheLicenceInTheUserLanguage)
     ASSERT_NE(window, nullptr) << "no visible window"
                                << (installer.Ended() ? "; the program ended with " + std::to_string(installer.ExitCode())
                                                      : std::string());
+    // The suite's earlier rows leave the pointer where they used it: over a button it draws that
+    // button highlighted. On the bare page beside the licence it changes nothing.
+    POINT away = {10, 300};
+    ClientToScreen(window, &away);
+    ASSERT_TRUE(kelvra_test::MovePointer(away.x, away.y));
     char title[64] = {};
     GetWindowTextA(window, title, sizeof(title));
     EXPECT_STREQ(title, kTitle);

@@ -192,4 +192,29 @@ ShotMatch CompareShots(const Shot& actual, const Shot& reference, int tolerance,
     return match;
 }
 
+// An absolute move in the primary screen's 0..65535 scale, rounded up so that the system's
+// scaling down lands on the pixel.
+bool MovePointer(int x, int y)
+{
+    const int width = GetSystemMetrics(SM_CXSCREEN), height = GetSystemMetrics(SM_CYSCREEN);
+    INPUT input = {};
+    input.type = INPUT_MOUSE;
+    input.mi.dx = static_cast<LONG>(((static_cast<int64_t>(x) << 16) + width - 1) / width);
+    input.mi.dy = static_cast<LONG>(((static_cast<int64_t>(y) << 16) + height - 1) / height);
+    input.mi.dwFlags = MOUSEEVENTF_MOVE | MOUSEEVENTF_ABSOLUTE;
+    if (SendInput(1, &input, sizeof(input)) != 1)
+        return false;
+    Sleep(30);
+    // On a busy machine the pointer can land later than that.
+    const ULONGLONG end = GetTickCount64() + 2000;
+    for (;;) {
+        POINT at;
+        if (GetCursorPos(&at) && at.x == x && at.y == y)
+            return true;
+        if (GetTickCount64() >= end)
+            return false;
+        Sleep(10);
+    }
+}
+
 }  // namespace kelvra_test

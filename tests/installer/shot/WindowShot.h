@@ -1,5 +1,6 @@
 // Screenshots of a top-level window as it is on the screen (GL frames and child controls
-// included), written and read as PNG, and compared with a reference picture.
+// included), written and read as PNG, and compared with a reference picture; the pointer moved
+// as a hand moves it.
 #pragma once
 #include <windows.h>
 
@@ -41,5 +42,9 @@ struct ShotMatch {
     Shot diff;
 };
 ShotMatch CompareShots(const Shot& actual, const Shot& reference, int tolerance, double maxShare);
+
+// The pointer to screen point x, y through the input queue, as a hand moves it; false when it
+// has not arrived there within two seconds.
+bool MovePointer(int x, int y);
 
 }  // namespace kelvra_test
