@@ -274,13 +274,20 @@ void KS_UIModelDraw::Build_ListBoard()
     KS_UI_Unit_ListBoard* board = m_Model ? m_Model->Get<KS_UI_Unit_ListBoard>() : nullptr;
     if (!board || board->m_Count <= 0 || board->m_Index.count(0) != 0)
         return;
-    const int32_t n = board->m_Count;
+    int32_t n = board->m_Count;
     const std::string itemName = board->m_ItemName;
     const int32_t listType = board->m_ListType;
     const float itemW = board->m_ItemW;
     const float itemH = board->m_ItemH;
     // A line of no items holds one.
     const uint32_t lineCount = board->m_LineCount != 0 ? board->m_LineCount : 1u;
+    // A key holds the line in its high 16 bits: items past 65536 lines would take keys in use.
+    const int64_t keyed = int64_t{65536} * lineCount;
+    if (n > keyed) {
+        Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Build_ListBoard", "# Count %d : no key from item %d on", n,
+                       static_cast<int32_t>(keyed));
+        n = static_cast<int32_t>(keyed);
+    }
     KS_UIModelDraw* first = LoadNew(itemName.c_str());
     if (!first)
         return;

@@ -330,6 +330,42 @@ TEST_F(SceneFile, ListBoardItems)
     EXPECT_TRUE(node->m_Children.empty());
 }
 
+// Keys hold 65536 lines (key = line * 65536 + place on it): a "Count" past that builds the items
+// that have keys of their own, the last on line 65535, with one line for the cut.
+TEST_F(SceneFile, ListBoardCountStopsAtTheKeySpace)
+{
+    folder.Write("item.kss", Scene(NodeSpec{"item"}));
+    struct Row {
+        int count, line, type;
+        size_t built;
+        uint32_t lastKey;
+        bool cut;
+    };
+    const Row rows[] = {
+        {100000000, 1, 0, 65536, 65535u * 65536u, true},
+        {100000000, 0, 1, 65536, 65535u, true},  // a line of 0 counts as 1
+        {140000, 2, 1, 131072, 65536u + 65535u, true},
+        {65536, 1, 0, 65536, 65535u * 65536u, false},
+    };
+    for (const Row& row : rows) {
+        const std::string what = std::to_string(row.count) + "/" + std::to_string(row.line) + "/" + std::to_string(row.type);
+        const std::string board = "\"List Board\": {\"Type\": 13, \"Count\": " + std::to_string(row.count) +
+                                  ", \"Item Name\": \"" + folder.File("item") + "\", \"List Type\": " +
+                                  std::to_string(row.type) + ", \"Line Count\": " + std::to_string(row.line) + "}, ";
+        kstest::LogCapture log;
+        KS_UIModelDraw* node = Load(folder.Write("big.kss", Scene(NodeSpec{"board", 10, 10, 1, board})));
+        const std::string lines = log.Take();
+        const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>();
+        ASSERT_EQ(node->m_Children.size(), row.built) << what;
+        EXPECT_EQ(unit->m_Index.size(), row.built) << what;
+        EXPECT_EQ(unit->Get_Draw(row.lastKey), node->m_Children.back()) << what;
+        EXPECT_EQ(node->m_Children.back()->m_Value1, static_cast<int32_t>(row.built - 1)) << what;
+        EXPECT_EQ(lines.find("# Count ") != std::string::npos, row.cut) << what << ": " << lines;
+        Get_UIModelDrawManager()->Del(node);
+        loaded.pop_back();
+    }
+}
+
 // Scenes that name a file already being built on the path to them (a KSS unit naming its own
 // file, two scenes naming each other, a List Board whose item is its own scene) get the nested
 // load refused with one line naming the file; the rest is built. A file reached twice on
