@@ -29,7 +29,7 @@ void KS_UI_Unit_Color::ApplyTracks()
         const ks::timeline::KS_Track* track = param.m_Track;
         if (param.m_ValueKind != 3 || !track || track->m_ValueKind != ks::timeline::KS_Track::VECTOR4)
             continue;
-        float rgba[4];
+        float rgba[4] = {};
         if (static_cast<const ks::timeline::KS_TrackVector4*>(track)->Evaluate(track->m_Time, rgba))
             Set_Color(rgba[0], rgba[1], rgba[2], rgba[3]);
     }

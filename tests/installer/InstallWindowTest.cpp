@@ -191,10 +191,12 @@ TEST_F(InstallWindow, MessageResultsAndHooksWithInputOnAndOff)
             EXPECT_EQ(window->OnMessage(c.message, 65, Point(30, 30)), c.result) << label;
             const bool hooked = window->m_Frames > 0 || !window->m_Keys.empty();
             EXPECT_EQ(hooked, active ? c.hookWhenOn : c.hookWhenOff) << label;
-            if (c.message == WM_KEYDOWN && active)
+            if (c.message == WM_KEYDOWN && active) {
                 EXPECT_EQ(window->m_Keys, std::vector<int>{65});
-            if (c.message == WM_KEYUP && active)
+            }
+            if (c.message == WM_KEYUP && active) {
                 EXPECT_EQ(window->m_Keys, std::vector<int>{-65});
+            }
         }
     }
 }

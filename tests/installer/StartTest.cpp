@@ -57,8 +57,9 @@ TEST(StartDecision, ModeOtherInstanceAndRelaunchFromCommandLineEntryAndMutex)
                 const bool tried = mode == w::START_UNINSTALL && !(existed && !isK);
                 EXPECT_EQ(g_RelaunchCalls, tried ? 1 : 0) << label;
                 EXPECT_FALSE(start.m_Relaunched) << label;
-                if (tried)
+                if (tried) {
                     EXPECT_EQ(g_RelaunchName, entry.Name()) << label;
+                }
                 if (held)
                     CloseHandle(held);
             }

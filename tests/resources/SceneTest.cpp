@@ -165,8 +165,9 @@ TEST_F(Scene, FixedNodesIdsShowValuesAndSizes)
         EXPECT_EQ(Int(node, nullptr, "Show"), c.show) << c.path;
         for (const auto& [want, got] : {std::pair{c.left, node->left}, {c.top, node->top}, {c.width, node->width},
                                         {c.height, node->height}})
-            if (want >= 0)
+            if (want >= 0) {
                 EXPECT_EQ(got, want) << c.path;
+            }
     }
     EXPECT_EQ(Int(Find("move"), "UI Event", "Call Type"), 6);
     EXPECT_EQ(Int(Find("move"), "UI Event", "Call ID"), 100);
@@ -294,14 +295,17 @@ TEST_F(Scene, EverythingTheSceneNamesExistsInTheOtherFiles)
                 EXPECT_TRUE(id == 0 || eventIds.count(id)) << n->path << " raises " << id;
             }
         }
-        if (Unit(n, "UI Event") && Int(n, "UI Event", "Call ID"))
+        if (Unit(n, "UI Event") && Int(n, "UI Event", "Call ID")) {
             EXPECT_EQ(eventIds.count(Int(n, "UI Event", "Call ID")), 1u) << n->path;
-        if (Unit(n, "Color") && Int(n, "Color", "ID"))
+        }
+        if (Unit(n, "Color") && Int(n, "Color", "ID")) {
             EXPECT_EQ(colorIds.count(Int(n, "Color", "ID")), 1u) << n->path;
+        }
         for (const char* unit : {"Button"})
             for (const char* key : {"Base Color", "Pressed Color", "Over Color"})
-                if (Unit(n, unit))
+                if (Unit(n, unit)) {
                     EXPECT_EQ(colorIds.count(Int(n, unit, key)), 1u) << n->path << " " << key;
+                }
         if (Unit(n, "Texture")) {
             EXPECT_EQ(Text(n, "Texture", "MAD File"), "img/main_ui.mad") << n->path;
             for (int i = 0; i < Int(n, "Texture", "Count"); ++i)

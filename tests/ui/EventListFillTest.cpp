@@ -155,8 +155,9 @@ TEST_F(ListFill, RowsAndColumns)
         for (KS_UIModelDraw* child : List()->m_Children) {
             EXPECT_EQ(child->m_Parent, List());
             EXPECT_FALSE(child->m_IsSceneRoot);
-            if (child->m_Name == "item")
+            if (child->m_Name == "item") {
                 EXPECT_EQ(NameOf(child->Get_StartChild()), "label") << "copied with its children";
+            }
         }
     }
 }
@@ -210,8 +211,9 @@ TEST_F(ListFill, RefillReplacesTheItems)
     EXPECT_EQ(queue, "70:item/-=0, 70:item/-=1, 70:item/-=2, 70:item/-=3, 71:root/list=160, 72:root/list=80");
     // The queued items are this fill's.
     for (const KSS_UI_Event_Stack& trigger : table.Copy_Queue())
-        if (trigger.m_EventID == 70)
+        if (trigger.m_EventID == 70) {
             EXPECT_EQ(trigger.m_Root->m_Parent, List());
+        }
     // A node the index holds that is no child of the list is forgotten, not given back.
     Board()->Set_Draw(998, root);
     Fill(Text());
