@@ -157,6 +157,8 @@ void KS_HttpClientManager::DropQueued(std::deque<KS_HttpRequester*>& queue, K_Lo
 void KS_HttpClientManager::Release()
 {
     s_Aborting.store(true);
+    // A transfer waiting on a quiet server sees the abort now, not at its next poll.
+    KS_HttpShare::WakeAll();
     K_ThreadPool* pool = nullptr;
     K_Thread* response = nullptr;
     {

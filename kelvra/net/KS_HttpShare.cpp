@@ -85,6 +85,14 @@ CURLM* KS_HttpShare::MultiForThisThread()
     return multi;
 }
 
+void KS_HttpShare::WakeAll()
+{
+    Registry& registry = TheRegistry();
+    K_Lock::Scope hold(registry.m_Lock);
+    for (CURLM* multi : registry.m_Multis)
+        curl_multi_wakeup(multi);
+}
+
 CURL* KS_HttpShare::TakeHandle(uint32_t& generation)
 {
     Registry& registry = TheRegistry();

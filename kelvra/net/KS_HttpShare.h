@@ -32,6 +32,8 @@ public:
     // wake their wait (curl_multi_wakeup); null when libcurl refuses (the transfer then runs as
     // an easy one).
     static CURLM* MultiForThisThread();
+    // Wakes the wait of every thread's multi handle, so that a transfer sees it should end.
+    static void WakeAll();
 
     // Frees every share, closing the connections kept in them, every multi handle and every
     // cached handle. Only while no transfer runs.

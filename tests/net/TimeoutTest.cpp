@@ -121,3 +121,23 @@ TEST_F(Timeouts, DisConnectEndsAStallAtOnce)
         EXPECT_NE(log.find("##   CURL Error: Timeout was reached"), std::string::npos) << log;
     }
 }
+
+// Releasing the client (the program closing) wakes a stalled transfer as DisConnect does,
+// at any point of the poll's second.
+TEST_F(Timeouts, ReleaseEndsAStallAtOnce)
+{
+    HTTP_Set_CurlTimeOut(60);
+    for (int round = 0; round < 5; ++round) {
+        SCOPED_TRACE(round);
+        std::shared_ptr<Outcome> o =
+            Start([&](KS_HttpRequester* r) { return r->RequestGET(Url("plain", "stall?bytes=1000&after=10").c_str(), ""); });
+        ASSERT_TRUE(o->queued);
+        ASSERT_TRUE(WaitFor([&] { return o->receivedBytes.load() == 10; }));
+        std::this_thread::sleep_for(std::chrono::milliseconds(50 + 130 * round));
+        const int64_t asked = NowMs();
+        m_Manager->Release();
+        EXPECT_LT(NowMs() - asked, 500);
+        m_Manager->Init();
+        TrustOnly({Server().CaPem().c_str()});
+    }
+}
