@@ -312,6 +312,8 @@ int main(int argc, char** argv)
     g_argc = argc - first + 1;
     g_argv = argv + first - 1;
 
+    // Unbuffered: a run that dies on the way still shows how far it got.
+    std::setvbuf(stdout, nullptr, _IONBF, 0);
     ks::base::FrameTimer::Stamp();
     ks::base::K_MemoryManager::GetInstance()->SetKeepPercent(10);
     ks::base::Logger* logger = ks::base::Logger::Create();
