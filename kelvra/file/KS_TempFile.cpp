@@ -13,9 +13,6 @@ namespace ks::file {
 
 namespace {
 
-// Names tried beside a target before giving up: _tmp, _tmp1, ...
-constexpr int32_t kBesideNames = 16;
-
 std::wstring WidePath(std::string path)
 {
     ks::win32::SlashToBackSlash(path);
@@ -27,14 +24,14 @@ std::wstring WidePath(std::string path)
 
 bool KS_TempFile::Open(const std::string& path) { return OpenAs(path, CREATE_ALWAYS); }
 
-bool KS_TempFile::OpenBeside(const std::string& target)
+bool KS_TempFile::OpenBeside(const std::string& target, bool reuse, int32_t names)
 {
     if (m_Handle || target.empty())
         return false;
-    for (int32_t i = 0; i < kBesideNames; ++i) {
-        if (OpenAs(target + (i == 0 ? "_tmp" : "_tmp" + std::to_string(i)), CREATE_NEW))
+    for (int32_t i = 0; i < names; ++i) {
+        if (OpenAs(target + (i == 0 ? "_tmp" : "_tmp" + std::to_string(i)), reuse ? CREATE_ALWAYS : CREATE_NEW))
             return true;
-        if (GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
+        if (!reuse && GetLastError() != ERROR_FILE_EXISTS && GetLastError() != ERROR_ALREADY_EXISTS)
             return false;
     }
     return false;

@@ -2,6 +2,7 @@
 // it over its target, so a download's temporary file is never opened again to be moved.
 #pragma once
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 namespace ks::file {
@@ -16,9 +17,13 @@ public:
     // Creates path, or empties it when it exists, for writing ('/' read as '\'). False when it
     // cannot be opened or a file is open already.
     bool Open(const std::string& path);
-    // Creates a new file in target's folder, named after it, for writing; an existing file is
-    // never taken. False when none can be made or a file is open already.
-    bool OpenBeside(const std::string& target);
+    static constexpr int32_t kBesideNames = 16;
+
+    // Opens a file in target's folder for writing, the first of target + "_tmp", "_tmp1",
+    // "_tmp2" ... (`names` names) that serves: without `reuse` only a name no file has; with it
+    // also an existing file, emptied, passing over names that cannot be opened (a folder, a
+    // locked file). False when none serves or a file is open already.
+    bool OpenBeside(const std::string& target, bool reuse = false, int32_t names = kBesideNames);
     // The name the last file was opened under, also after it was closed.
     const std::string& GetPath() const { return m_Path; }
     bool IsOpen() const { return m_Handle != nullptr; }

@@ -533,16 +533,12 @@ bool KS_HttpRequester::ConfigureCURL(const char* url, const char* api, const cha
 
 bool KS_HttpRequester::OpenTempFile()
 {
-    const std::string base = m_TempPath;
-    for (int32_t i = 0; i < kTempNames; ++i) {
-        const std::string name = i == 0 ? base : base + std::to_string(i);
-        m_TempFile.Close();
-        if (m_TempFile.Open(name)) {
-            m_TempPath = name;
-            return true;
-        }
-    }
-    return false;
+    m_TempFile.Close();
+    // A temp file left by an earlier download is emptied and used again.
+    if (!m_TempFile.OpenBeside(m_DownloadPath, true, kTempNames))
+        return false;
+    m_TempPath = m_TempFile.GetPath();
+    return true;
 }
 
 bool KS_HttpRequester::Perform()
