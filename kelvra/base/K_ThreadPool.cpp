@@ -25,11 +25,15 @@ bool WakeWhileShort(KSS_PoolCounts* counts, int32_t queued)
 
 void KSS_PoolWorker::TakeJob()
 {
-    const int32_t queued = m_Counts->m_Queued.fetch_sub(1) - 1;
-    const bool woken = m_Coming.load();
+    // The mark goes before the count: a signal that still saw the mark raised the count before
+    // this worker lowers it, and the worker answers it with counts read after both steps; a
+    // signal that comes later sees no mark and answers itself.
+    const bool counted = m_Free || m_Coming.load();
     StopFree();
-    // Signals passed over while it was on its way are its to answer.
-    if (woken)
+    if (m_Counts->m_BetweenTakeSteps)
+        m_Counts->m_BetweenTakeSteps();
+    const int32_t queued = m_Counts->m_Queued.fetch_sub(1) - 1;
+    if (counted)
         WakeWhileShort(m_Counts.get(), queued);
 }
 

@@ -16,7 +16,8 @@ struct KSS_PoolCounts {
     // Signals less jobs taken. A worker that finds the queue empty brings it down to 0: a signal
     // sent without a job, or a job taken before its signal, counts no longer.
     alignas(64) std::atomic<int32_t> m_Queued{0};
-    // Workers between two jobs: each looks at the queue again before it sleeps.
+    // Workers between two jobs: each looks at the queue again before it sleeps, and once it
+    // holds a job wakes a sleeper for those that signals left to it.
     alignas(64) std::atomic<int32_t> m_Free{0};
     // Workers whose waiting flag is up, counted before it goes up and uncounted after it is
     // cleared: at 0 nobody waits, and a signal does not look for a sleeper under the thread
@@ -24,7 +25,11 @@ struct KSS_PoolCounts {
     alignas(64) std::atomic<int32_t> m_Waiting{0};
     // Workers claimed by a wake-up that have not yet taken a job or found the queue empty. While
     // one is on its way no other is woken: it wakes the next itself once it holds a job.
+    // A taker lowers m_Free or m_Coming before m_Queued and then reads them all again, so that a
+    // signal between its steps is answered by one of the two.
     alignas(64) std::atomic<int32_t> m_Coming{0};
+    // Tests only: run by a worker between the two steps of taking a job, to hold it there.
+    void (*m_BetweenTakeSteps)() = nullptr;
 };
 
 // The pool's side of one worker, owned by its K_Thread and touched on the worker's thread, but
@@ -35,6 +40,8 @@ struct KSS_PoolWorker {
     KSS_PoolWorker(const KSS_PoolWorker&) = delete;
     KSS_PoolWorker& operator=(const KSS_PoolWorker&) = delete;
 
+    // Under the queue's lock, the job taken: no longer free or coming, one job less queued; a
+    // worker that was either wakes a sleeper as a signal would for the jobs still queued.
     void TakeJob();
     void EndJob();
     // Under the queue's lock, the queue empty.

@@ -11,8 +11,8 @@ namespace ks::ui {
 class KS_UIModelDraw;
 struct KSS_UI_Event_Stack;
 
-// What makes two triggers the same event: the event id; GUI triggers, which all share id 0,
-// are told apart by the nodes and the value they hand on.
+// What makes two triggers the same: the event id (0 for every GUI trigger), the nodes and the
+// value it hands on. A walk through children pushes one event for a new root at each level.
 struct KSS_UI_Event_Key {
     int32_t m_EventID = 0;
     const KS_UIModelDraw* m_Root = nullptr;
@@ -31,15 +31,8 @@ struct KSS_UI_Event_Key {
 // that, and so on back to a trigger pushed from outside the drain.
 struct KSS_UI_Event_Cause {
     KSS_UI_Event_Key m_Key;
+    uint64_t m_Made = 0;  // the node pool's count of nodes handed out when it began
     std::shared_ptr<const KSS_UI_Event_Cause> m_Parent;
-
-    bool Holds(const KSS_UI_Event_Key& key) const
-    {
-        for (const KSS_UI_Event_Cause* cause = this; cause; cause = cause->m_Parent.get())
-            if (cause->m_Key == key)
-                return true;
-        return false;
-    }
 };
 
 struct KSS_UI_Event_Stack {
@@ -71,7 +64,7 @@ struct KSS_UI_Event_Stack {
     // event hands to the child scene it opens.
     std::string m_Text;
     // The triggers whose actions pushed it, set by the push (null: pushed from outside a
-    // drain's actions). One whose causes already carried out its own event ends that drain.
+    // drain's actions). One whose causes already carried it out ends that drain.
     std::shared_ptr<const KSS_UI_Event_Cause> m_Causes;
 };
 
@@ -79,11 +72,9 @@ inline KSS_UI_Event_Key KSS_UI_Event_Key::Of(const KSS_UI_Event_Stack& trigger)
 {
     KSS_UI_Event_Key key;
     key.m_EventID = trigger.m_EventID;
-    if (trigger.m_EventID == 0) {
-        key.m_Root = trigger.m_Root;
-        key.m_Node = trigger.m_Node;
-        key.m_Value = trigger.m_Value.m_Int64;
-    }
+    key.m_Root = trigger.m_Root;
+    key.m_Node = trigger.m_Node;
+    key.m_Value = trigger.m_Value.m_Int64;
     return key;
 }
 

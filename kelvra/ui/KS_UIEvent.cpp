@@ -11,6 +11,7 @@
 #include "base/Logger.h"
 #include "file/KS_Json.h"
 #include "ui/KS_UIEventManager.h"
+#include "ui/KS_UIModelDrawManager.h"
 #include "ui/UICurrent.h"
 
 namespace ks::ui {
@@ -54,6 +55,27 @@ std::shared_ptr<const KSS_UI_Event_Cause> CarriedOn(const KS_UIEvent* table)
         if (carrying->m_Table == table)
             return carrying->m_Cause;
     return nullptr;
+}
+
+uint64_t NodesMade()
+{
+    KS_UIModelDrawManager* nodes = Get_UIModelDrawManager();
+    return nodes ? nodes->m_Made.load() : 0;
+}
+
+uint64_t MadeOf(const KS_UIModelDraw* node) { return node ? node->m_Made : 0; }
+
+// Whether a cause of the trigger carried it out already, or carried out its table event before
+// a node the trigger names was made: such nodes tell no turns apart, as a scene whose load
+// queues the event that loaded it makes a new one each turn.
+bool ClosesCycle(const KSS_UI_Event_Stack& trigger)
+{
+    const KSS_UI_Event_Key key = KSS_UI_Event_Key::Of(trigger);
+    const uint64_t made = trigger.m_EventID != 0 ? std::max(MadeOf(trigger.m_Root), MadeOf(trigger.m_Node)) : 0;
+    for (const KSS_UI_Event_Cause* cause = trigger.m_Causes.get(); cause; cause = cause->m_Parent.get())
+        if (cause->m_Key == key || (cause->m_Key.m_EventID == key.m_EventID && made > cause->m_Made))
+            return true;
+    return false;
 }
 
 }  // namespace
@@ -239,10 +261,9 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
                 m_QueueCount = 0;
                 break;
             }
-            // A trigger whose causes already carried out its event closes a cycle: it waits
-            // with everything behind it, so that no table can keep the frame forever.
-            const KSS_UI_Event_Stack& front = m_Queue.front();
-            if (front.m_Causes && front.m_Causes->Holds(KSS_UI_Event_Key::Of(front)))
+            // A trigger that closes a cycle waits with everything behind it, so that no table
+            // can keep the frame forever.
+            if (ClosesCycle(m_Queue.front()))
                 break;
             trigger = std::move(m_Queue.front());
             m_Queue.pop_front();
@@ -252,6 +273,7 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
             continue;
         auto cause = std::make_shared<KSS_UI_Event_Cause>();
         cause->m_Key = KSS_UI_Event_Key::Of(trigger);
+        cause->m_Made = NodesMade();
         cause->m_Parent = std::move(trigger.m_Causes);
         Carrying carrying{this, std::move(cause), t_Carrying};
         t_Carrying = &carrying;

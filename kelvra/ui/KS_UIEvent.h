@@ -111,8 +111,8 @@ public:
     // The drain (main thread): takes the triggers in order, those pushed meanwhile included,
     // and carries each out; with eventsDisabled each is dropped instead. A trigger whose event
     // stops the frame (type 22) leaves the rest for the next drain, and so does one whose own
-    // chain of causes in this drain already carried out the same event: a cycle of events takes
-    // one turn per drain.
+    // chain of causes in this drain already carried out the same trigger (or its table event,
+    // before a node it names was made): a cycle of events takes one turn per drain.
     void Process_Queue(bool eventsDisabled);
     // Carries out one trigger; true asks the drain to stop.
     bool Process(const KSS_UI_Event_Stack& trigger);

@@ -22,7 +22,7 @@
 namespace ks::ui {
 
 KS_UIModelDraw::KS_UIModelDraw()
-    : m_Model(nullptr), m_MeshDraw(nullptr), m_Parent(nullptr), m_ChildCount(0), m_RTList(nullptr)
+    : m_Model(nullptr), m_MeshDraw(nullptr), m_Parent(nullptr), m_ChildCount(0), m_RTList(nullptr), m_Made(0)
 {
     Init();
 }

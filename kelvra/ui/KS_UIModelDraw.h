@@ -263,6 +263,7 @@ public:
     std::vector<KSS_UnitParam> m_TrackBindings;  // node parameters bound to timeline tracks
     bool m_ReUpdate;
     KS_UIRTList* m_RTList;  // the render-target list this node joined, or null
+    uint64_t m_Made;        // the node pool's count of nodes handed out, this one included; 0 outside it
 
     // Whether the node is this one or one of its ancestors.
     bool IsSelfOrAncestor(const KS_UIModelDraw* node) const;

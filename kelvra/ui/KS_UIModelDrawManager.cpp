@@ -12,7 +12,13 @@ KS_UIModelDrawManager::KS_UIModelDrawManager() : K_ObjPool(kDefaultCap) {}
 
 KS_UIModelDrawManager::~KS_UIModelDrawManager() { m_Registry.clear(); }
 
-KS_UIModelDraw* KS_UIModelDrawManager::New() { return NewInitialised<KS_UIModelDraw>(*this); }
+KS_UIModelDraw* KS_UIModelDrawManager::New()
+{
+    KS_UIModelDraw* node = NewInitialised<KS_UIModelDraw>(*this);
+    if (node)
+        node->m_Made = ++m_Made;
+    return node;
+}
 
 KS_UIModelDraw* KS_UIModelDrawManager::Register(const char* name)
 {

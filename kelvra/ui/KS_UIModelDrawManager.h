@@ -1,5 +1,7 @@
 // The pool of scene nodes and the registry of named template nodes.
 #pragma once
+#include <atomic>
+#include <cstdint>
 #include <map>
 #include <string>
 #include <vector>
@@ -17,7 +19,8 @@ public:
     // Forgets the registry without releasing its nodes; the pool then goes as every pool does.
     ~KS_UIModelDrawManager() override;
 
-    // A node from Init, registered with one reference; null when memory runs out.
+    // A node from Init, registered with one reference and numbered in m_Made; null when memory
+    // runs out.
     KS_UIModelDraw* New();
 
     // A new node recorded under the name (exact bytes); null when the name is taken.
@@ -48,6 +51,9 @@ public:
 
     std::map<std::string, KS_UIModelDraw*> m_Registry;
     std::vector<KSS_Clip> m_ClipStack;
+    // Nodes handed out by New so far: a node whose number is above a count read earlier was made
+    // since (scenes are built on the main thread and, under the script lock, on others).
+    std::atomic<uint64_t> m_Made{0};
 };
 
 // The pool, made on first use.

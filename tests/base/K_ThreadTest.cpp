@@ -599,6 +599,67 @@ TEST_F(ThreadPoolTest, SleepersAreWokenWhileQueuedJobsOutnumberFreeWorkers)
     }
 }
 
+// Holds the worker that takes the next job between the two steps of taking it, under the
+// queue's lock, until the test has sent the signal it wants to land there.
+struct TakeWindow {
+    std::atomic<bool> armed{false};
+    std::atomic<bool> inside{false};
+    std::atomic<bool> signalled{false};
+};
+TakeWindow g_Window;
+
+void HoldInTakeWindow()
+{
+    if (!g_Window.armed.exchange(false))
+        return;
+    g_Window.inside = true;
+    WaitFor([] { return g_Window.signalled.load(); });
+}
+
+// Two jobs queued, and the second one's signal sent while a worker is halfway through taking
+// the first (as a producer that signals after leaving the queue's lock may): the signal either
+// wakes a sleeper or that worker does, so the second job starts while the first still runs.
+TEST_F(ThreadPoolTest, ASignalWhileAWorkerTakesAJobStillBringsAWorkerForTheNext)
+{
+    struct Case {
+        const char* name;
+        bool betweenJobs;  // the taker ended a job before; else a signal woke it for this one
+    };
+    const Case cases[] = {{"the worker woken for the first job", false},
+                          {"a worker between two jobs", true}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        MakePool(2);
+        m_Pool->m_Counts->m_BetweenTakeSteps = &HoldInTakeWindow;
+        int total = 2;
+        if (c.betweenJobs) {
+            ++total;
+            m_Queue.freeGateOpen = false;
+            m_Queue.Push(0);
+            m_Pool->Signal();
+            ASSERT_TRUE(WaitFor([&] { return m_Queue.between.load() == 1; }));
+        }
+        m_Queue.jobGateOpen = false;
+        g_Window.inside = false;
+        g_Window.signalled = false;
+        g_Window.armed = true;
+        m_Queue.Push(1);
+        m_Queue.Push(2);
+        m_Pool->Signal();
+        m_Queue.freeGateOpen = true;
+        ASSERT_TRUE(WaitFor([] { return g_Window.inside.load(); }));
+        m_Pool->Signal();
+        g_Window.signalled = true;
+
+        EXPECT_TRUE(WaitFor([&] { return m_Queue.running.load() == 2; }, 2000))
+            << "the second job waits for the first: running " << m_Queue.running.load() << ", pending "
+            << m_Queue.Pending();
+        m_Queue.jobGateOpen = true;
+        EXPECT_TRUE(WaitFor([&] { return m_Queue.done.load() == total && WaitingWorkers() == 2; }));
+        NextCase();
+    }
+}
+
 // Several producers, one worker and six, jobs of no time and of 20 us: every job runs once, and
 // the jobs of one producer are taken in the order it queued them.
 TEST_F(ThreadPoolTest, ManyJobsFromSeveralProducersRunOnceEachInQueueOrder)

@@ -488,9 +488,10 @@ TEST_F(EventDispatch, TriggersPushedDuringTheDrainRunAfterTheQueued)
 }
 
 // An event that queues itself (14 naming its own id, 20 with its own id as Param, 23 with no
-// scene to go back to, 30 whose item scene queues the same fill) and two events that queue each
-// other end the drain where the cycle comes round again: every drain takes one turn of it and
-// returns, and the cycle waits queued for the next.
+// scene to go back to, 30 whose item scene queues the same fill, 11 whose scene queues the same
+// load inside itself: both on a new node each turn) and two events that queue each other end
+// the drain where the cycle comes round again: every drain takes one turn of it and returns,
+// and the cycle waits queued for the next.
 TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
 {
     ks::test::TempFolder folder;
@@ -500,6 +501,11 @@ TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
                         "item", 10, 10, 1,
                         R"("UI Event": {"Type": 11, "Event ID": 9, "Call ID": 30, "Call Type": 1}, )"
                         R"("List Board": {"Type": 13, "Line Count": 1}, )"}));
+    // Loaded into a (2) and found there as 2 itself: each load queues the next one inside it.
+    const std::string nest = folder.Write(
+        "nest.kss", scenetest::Scene(scenetest::NodeSpec{
+                        "nest", 10, 10, 1,
+                        R"("UI Event": {"Type": 11, "Event ID": 2, "Call ID": 11, "Call Type": 1}, )"}));
     KS_UIModelDraw* feed = BuildTree(R"({"Name": "feed", "ID": 8, "Scene Root": true,
         "Child List": [{"Name": "board", "ID": 9, "List Board": {"Line Count": 1}}]})");
     ASSERT_NE(feed, nullptr);
@@ -515,6 +521,8 @@ TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
         {"20 queues its own id", {Event(2, 20, 10, 0, 2)}, 2, nullptr, "2"},
         {"23 with an empty scene stack", {Event(100, 23)}, 100, nullptr, "100"},
         {"30 whose item queues the fill", {Event(30, 30, 9, 0, 0, 0, fill.c_str())}, 30, feed, "30"},
+        {"11 whose scene queues the load inside it", {Event(11, 11, 2, 0, 0, 0, nest.c_str())}, 11, root,
+         "11"},
         {"two events queue each other", {Event(3, 14, 4), Event(4, 14, 3)}, 3, root, "3,4"},
     };
     for (const Row& row : rows) {
@@ -534,8 +542,8 @@ TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
 }
 
 // A trigger waits for the next drain only when its own chain of causes (the trigger whose
-// action pushed it, the one that pushed that, ...) has already carried out the same event: for
-// a table event its id, for a GUI trigger its nodes and value. What ran elsewhere in the drain
+// action pushed it, the one that pushed that, ...) has already carried out the same trigger:
+// the same event on the same nodes with the same value. What ran elsewhere in the drain
 // does not count: a table without a cycle drains in one pass, and a cycle still takes one turn
 // per drain, holding back whatever is queued behind it.
 TEST_F(EventDispatch, OnlyATriggerWhoseCausesRanItWaits)
@@ -547,6 +555,13 @@ TEST_F(EventDispatch, OnlyATriggerWhoseCausesRanItWaits)
     // What the window queues when a script gives it the focus.
     const auto focus = [this] { KS_UIEvent::Push_GUI_Event(nullptr, root, nullptr, 1, 1); };
     const auto queued = [this](int32_t id) { return KSS_UI_Event_Stack(id, root, nullptr, kNone); };
+    // Four levels, each node found by 40: a walk from one level reaches the next. c1 selected
+    // queues 5 for the scene root.
+    KS_UIModelDraw* top = BuildTree(R"({"Name": "top", "ID": 40, "Scene Root": true, "Child List": [
+        {"Name": "c1", "ID": 40, "UI Event": {"Call ID": 5, "Call Type": 5}, "Child List": [
+            {"Name": "c2", "ID": 40, "Child List": [{"Name": "c3", "ID": 40}]}]}]})");
+    ASSERT_NE(top, nullptr);
+    const KSS_UI_Event_Stack walk(5, top, nullptr, kNone);
     struct Row {
         const char* what;
         std::vector<KSS_UI_Event> events;
@@ -576,6 +591,10 @@ TEST_F(EventDispatch, OnlyATriggerWhoseCausesRanItWaits)
              table.Push_Event(queued(3));
          },
          {}, {"1,7", "1,3,7", "1,3,7"}, 2},
+        {"a child walk whose child event is itself, four levels", {Event(5, 17, 40, 6), Event(6, 17, 40, 6)},
+         {walk}, {}, {}, {"5,6,6,6", "", ""}, 0},
+        {"cycle through a child walk: the child selects a node that queues the walk for the scene root",
+         {Event(5, 17, 40, 6), Event(6, 18, 40)}, {walk}, {}, {}, {"5,6", "5,6", "5,6"}, 1},
         {"cycle of 3 entered from outside it",
          {Event(1, 14, 2), Event(2, 14, 3), Event(3, 14, 4), Event(4, 14, 2)}, {queued(1)}, {}, {},
          {"1,2,3,4", "2,3,4", "2,3,4"}, 1},
@@ -604,6 +623,7 @@ TEST_F(EventDispatch, OnlyATriggerWhoseCausesRanItWaits)
     script.m_OnEvent = nullptr;
     script.m_OnGui = nullptr;
     ks::ui::Get_UIModelDrawManager()->Del(field);
+    ks::ui::Get_UIModelDrawManager()->Del(top);
 }
 
 TEST_F(EventDispatch, DisabledEventsAreDropped)
