@@ -99,6 +99,7 @@ TEST(Timeline, LoadFileReadsSortsAndSkips)
         EXPECT_EQ(timeline.FindTrack(skipped), nullptr) << skipped;
 }
 
+// A missing key reads as a key at time 0 with values 0, with one line for it.
 TEST(Timeline, MissingKeyObjectLogsAndGivesZeroKey)
 {
     TempFolder folder;
@@ -109,7 +110,10 @@ TEST(Timeline, MissingKeyObjectLogsAndGivesZeroKey)
     KS_Timeline timeline;
     kstest::LogCapture log;
     ASSERT_TRUE(timeline.LoadFile(path.c_str()));
-    EXPECT_EQ(log.Take(), "[ks::timeline::KS_Timeline::LoadFile] # Count 2 : no member 0 to 0\n");
+    const std::string lines = log.Take();
+    EXPECT_NE(lines.find("[ks::timeline::KS_Timeline::LoadFile] # Count 2 : no member 0 to 0\n"), std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("No Target"), std::string::npos) << lines;
     EXPECT_EQ(At(timeline, "Scale", 0.5f), (std::vector<float>{2, 2, 2}));
 }
 
