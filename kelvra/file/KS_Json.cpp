@@ -628,6 +628,30 @@ int32_t KS_Json::Get_ListCount(KSS_Branch* branch) const
     return b ? static_cast<int32_t>(b->m_list.size()) : 0;
 }
 
+namespace {
+
+// The number of a numbered member's key (prefix, a number as "%d" writes it, one of the
+// suffixes), or -1.
+int32_t NumberOf(const char* key, const char* prefix, size_t skip, std::initializer_list<const char*> suffixes)
+{
+    if (skip && std::strncmp(key, prefix, skip) != 0)
+        return -1;
+    const char* digits = key + skip;
+    size_t length = 0;
+    int64_t number = 0;
+    while (length <= 10 && digits[length] >= '0' && digits[length] <= '9')
+        number = number * 10 + (digits[length++] - '0');
+    // "%d" writes no leading zero and no plus sign.
+    if (length == 0 || length > 10 || (length > 1 && digits[0] == '0') || number > INT32_MAX)
+        return -1;
+    for (const char* suffix : suffixes)
+        if (std::strcmp(digits + length, suffix ? suffix : "") == 0)
+            return static_cast<int32_t>(number);
+    return -1;
+}
+
+}  // namespace
+
 int32_t KS_Json::HighestNumbered(const char* prefix, std::initializer_list<const char*> suffixes,
                                  KSS_Branch* branch) const
 {
@@ -636,36 +660,45 @@ int32_t KS_Json::HighestNumbered(const char* prefix, std::initializer_list<const
         return -1;
     const size_t skip = prefix ? std::strlen(prefix) : 0;
     int32_t highest = -1;
-    for (const KSS_Member& member : b->m_list) {
-        const char* key = member.m_Key.c_str();
-        if (skip && std::strncmp(key, prefix, skip) != 0)
-            continue;
-        const char* digits = key + skip;
-        size_t length = 0;
-        int64_t number = 0;
-        while (length <= 10 && digits[length] >= '0' && digits[length] <= '9')
-            number = number * 10 + (digits[length++] - '0');
-        // "%d" writes no leading zero and no plus sign.
-        if (length == 0 || length > 10 || (length > 1 && digits[0] == '0') || number > INT32_MAX ||
-            number <= highest)
-            continue;
-        for (const char* suffix : suffixes)
-            if (std::strcmp(digits + length, suffix ? suffix : "") == 0) {
-                highest = static_cast<int32_t>(number);
-                break;
-            }
-    }
+    for (const KSS_Member& member : b->m_list)
+        highest = std::max(highest, NumberOf(member.m_Key.c_str(), prefix, skip, suffixes));
     return highest;
 }
 
-int32_t KS_Json::NumberedCount(int32_t count, const char* function, const char* prefix,
-                               std::initializer_list<const char*> suffixes, KSS_Branch* branch) const
+std::vector<KSS_Numbered> KS_Json::NumberedMembers(int32_t count, const char* function, const char* prefix,
+                                                    std::initializer_list<const char*> suffixes,
+                                                    KSS_Branch* branch) const
 {
-    const int64_t end = int64_t{HighestNumbered(prefix, suffixes, branch)} + 1;
-    if (count <= end)
-        return count;
-    Logger::Report(nullptr, function, "# Count %d : no member from %d on", count, static_cast<int32_t>(end));
-    return static_cast<int32_t>(end);
+    std::vector<KSS_Numbered> visit;
+    const KSS_Branch* b = Target(branch);
+    if (!b || count <= 0)
+        return visit;
+    const size_t skip = prefix ? std::strlen(prefix) : 0;
+    int32_t highest = -1;
+    for (const KSS_Member& member : b->m_list) {
+        const int32_t number = NumberOf(member.m_Key.c_str(), prefix, skip, suffixes);
+        highest = std::max(highest, number);
+        if (number >= 0 && number < count)
+            visit.push_back(KSS_Numbered{number, 0, true});
+    }
+    const auto byNumber = [](const KSS_Numbered& x, const KSS_Numbered& y) { return x.m_Number < y.m_Number; };
+    const auto same = [](const KSS_Numbered& x, const KSS_Numbered& y) { return x.m_Number == y.m_Number; };
+    std::sort(visit.begin(), visit.end(), byNumber);
+    visit.erase(std::unique(visit.begin(), visit.end(), same), visit.end());
+    // Members past count still make the numbers below it up to count missing ones.
+    const int32_t end = static_cast<int32_t>(std::min<int64_t>(count, int64_t{highest} + 1));
+    if (visit.empty() ? end > 0 : visit.back().m_Number + 1 < end)
+        visit.push_back(KSS_Numbered{end, 0, false});
+    int32_t next = 0;
+    for (KSS_Numbered& entry : visit) {
+        entry.m_Missing = entry.m_Number - next;
+        if (entry.m_Missing > 0)
+            Logger::Report(nullptr, function, "# Count %d : no member %d to %d", count, next, entry.m_Number - 1);
+        next = entry.m_Number + 1;
+    }
+    if (end < count)
+        Logger::Report(nullptr, function, "# Count %d : no member from %d on", count, end);
+    return visit;
 }
 
 void KS_Json::GotoTop() { m_CurrentBranch = m_Root; }

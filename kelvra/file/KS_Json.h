@@ -6,6 +6,7 @@
 #include <initializer_list>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "file/JsonTreePool.h"
 
@@ -28,6 +29,14 @@ enum class JsonEscapes {
 };
 
 struct KSS_Branch;
+
+// A numbered member a reader visits: its number and how many numbers are missing just before it.
+// An entry that is not held only closes the run of missing numbers before it.
+struct KSS_Numbered {
+    int32_t m_Number;
+    int32_t m_Missing;
+    bool m_Held;
+};
 
 // A text of the tree: NUL-terminated bytes kept in the document's pool. Texts never hold a NUL
 // of their own, so the terminator gives the length. Reads like a string view.
@@ -160,10 +169,15 @@ public:
     // highest number the branch holds, -1 for none, in one walk over its members.
     int32_t HighestNumbered(const char* prefix, std::initializer_list<const char*> suffixes,
                             KSS_Branch* branch = nullptr) const;
-    // How far a reader of such members, from 0 up to count - 1, has to go: count, cut to one past
-    // the highest member held; a cut is logged once under the reader's function name.
-    int32_t NumberedCount(int32_t count, const char* function, const char* prefix,
-                          std::initializer_list<const char*> suffixes, KSS_Branch* branch = nullptr) const;
+    // What a reader of such members from 0 up to count - 1 visits, ascending and each number once,
+    // found in one walk over the branch's members: each member held, with the count of numbers
+    // missing just before it, and a last entry not held when numbers are missing after the last
+    // held below count up to count or the highest number held. Each run of missing numbers is
+    // logged once, and numbers past the highest held are not read (logged once), under the
+    // reader's function name.
+    std::vector<KSS_Numbered> NumberedMembers(int32_t count, const char* function, const char* prefix,
+                                              std::initializer_list<const char*> suffixes,
+                                              KSS_Branch* branch = nullptr) const;
 
     // Cursor
     void GotoTop();

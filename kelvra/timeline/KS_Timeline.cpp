@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <new>
+#include <vector>
 
 #include "base/K_MemoryManager.h"
 #include "file/KS_Json.h"
@@ -32,21 +33,32 @@ void DeleteTrack(KS_Track* track)
         memory->Free(track);
 }
 
-// The key's members from the current branch; without a current branch every member logs
-// that it has no target and reads 0.
+void SetKey(KS_Track* track, float time, const float* values)
+{
+    if (track->m_ValueKind == KS_Track::VECTOR4)
+        static_cast<KS_TrackVector4*>(track)->SetKey(time, values);
+    else
+        static_cast<KS_TrackVector3*>(track)->SetKey(time, values);
+}
+
+// The key's members from the current branch.
 void ReadKey(KS_Json& json, KS_Track* track)
 {
-    float values[4];
+    float values[4] = {};
     const float time = json.Get_float("Time");
     values[0] = json.Get_float("X");
     values[1] = json.Get_float("Y");
     values[2] = json.Get_float("Z");
-    if (track->m_ValueKind == KS_Track::VECTOR4) {
+    if (track->m_ValueKind == KS_Track::VECTOR4)
         values[3] = json.Get_float("W");
-        static_cast<KS_TrackVector4*>(track)->SetKey(time, values);
-    } else {
-        static_cast<KS_TrackVector3*>(track)->SetKey(time, values);
-    }
+    SetKey(track, time, values);
+}
+
+// What a missing key reads as: time 0, values 0.
+void MissingKey(KS_Track* track)
+{
+    const float values[4] = {};
+    SetKey(track, 0.0f, values);
 }
 
 }  // namespace
@@ -109,10 +121,14 @@ bool KS_Timeline::LoadFile(const char* path)
     json.SetCurrentBranch(timeline);
     const int32_t listed = json.Get_int("Count");
     KSS_Branch* list = json.FindBranch("TrackList", timeline);
-    const int32_t count = list ? json.NumberedCount(listed, kLoadFile, "Track_", {""}, list) : 0;
+    // A missing track entry is skipped.
+    const std::vector<ks::file::KSS_Numbered> tracks =
+        list ? json.NumberedMembers(listed, kLoadFile, "Track_", {""}, list) : std::vector<ks::file::KSS_Numbered>();
     char name[32];
-    for (int32_t i = 0; list && i < count; ++i) {
-        std::snprintf(name, sizeof(name), "Track_%d", i);
+    for (const ks::file::KSS_Numbered& held : tracks) {
+        if (!held.m_Held)
+            continue;
+        std::snprintf(name, sizeof(name), "Track_%d", held.m_Number);
         KSS_Branch* entry = json.FindBranch(name, list);
         if (!entry || !json.IsExist("Name", entry))
             continue;
@@ -127,9 +143,13 @@ bool KS_Timeline::LoadFile(const char* path)
         // A name met again with the other kind would mix key sizes: the entry is skipped.
         if (!track || track->m_ValueKind != type)
             continue;
-        const int32_t keyEnd = json.NumberedCount(keyCount, kLoadFile, "Index_", {""}, keys);
-        for (int32_t k = 0; k < keyEnd; ++k) {
-            std::snprintf(name, sizeof(name), "Index_%d", k);
+        for (const ks::file::KSS_Numbered& key : json.NumberedMembers(keyCount, kLoadFile, "Index_", {""}, keys)) {
+            // Every missing key reads as the same key at time 0 with values 0.
+            if (key.m_Missing > 0)
+                MissingKey(track);
+            if (!key.m_Held)
+                continue;
+            std::snprintf(name, sizeof(name), "Index_%d", key.m_Number);
             json.SetCurrentBranch(json.FindBranch(name, keys));
             ReadKey(json, track);
         }

@@ -168,7 +168,8 @@ public:
     void Save_Node(ks::file::KS_Json* json);
     // Replaces this node by the scene read from the file (".kss" appended unless the path holds
     // it) and marks it as a scene root; the parent link stays. False when the file cannot be
-    // read (the node is then empty).
+    // read (the node is then empty). What one load builds, nested loads included, is bounded by
+    // the scene budget (SceneBudget).
     bool Load_File(const char* path);
     // Builds this node and its subtree from the current branch (a node block).
     bool Build(ks::file::KS_Json* json);
@@ -185,7 +186,8 @@ public:
     // The file loaded into a new last child named after the loaded model and "_%d" of the child
     // count before it; null when it fails.
     KS_UIModelDraw* Add_Scene(const char* path);
-    // A List Board's items: the item scene loaded once, copied, placed and indexed.
+    // A List Board's items: the item scene loaded once, copied, placed and indexed; no more than
+    // the board's item limit, and whole items while the scene budget holds one.
     void Build_ListBoard();
 
     // ---- Layout (each push is matched by a pop after the node).

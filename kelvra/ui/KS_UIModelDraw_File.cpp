@@ -16,6 +16,7 @@
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
+#include "ui/SceneBudget.h"
 #include "ui/UICurrent.h"
 
 namespace ks::ui {
@@ -54,6 +55,22 @@ KS_UIModelDraw* LoadNew(const char* path)
         return nullptr;
     }
     return node;
+}
+
+// The nodes of the subtree under node, itself included.
+int64_t SubtreeSize(const KS_UIModelDraw* node)
+{
+    int64_t size = 0;
+    std::vector<const KS_UIModelDraw*> pending{node};
+    while (!pending.empty()) {
+        const KS_UIModelDraw* next = pending.back();
+        pending.pop_back();
+        ++size;
+        for (const KS_UIModelDraw* child : next->m_Children)
+            if (child)
+                pending.push_back(child);
+    }
+    return size;
 }
 
 }  // namespace
@@ -120,6 +137,7 @@ bool KS_UIModelDraw::Load_File(const char* path)
                        full.c_str());
         return false;
     }
+    const SceneBudget budget;
     // The node stays where it is in its parent's list.
     Release_Content();
     Logger::Report(nullptr, "ks::file::KS_Json::LoadFileNew", "KS_Json::LoadFileNew :  %s", full.c_str());
@@ -154,6 +172,8 @@ bool KS_UIModelDraw::Build(KS_Json* json)
         KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
         for (const ks::file::KSS_Member& member : list->m_list) {
             KSS_Branch* childBlock = member.Child();
+            if (childBlock && !SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Build"))
+                break;
             KS_UIModelDraw* child = childBlock && pool ? pool->New() : nullptr;
             if (!child)
                 continue;
@@ -168,7 +188,8 @@ bool KS_UIModelDraw::Build(KS_Json* json)
     Build_ListBoard();
     const KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
-    if (items && !items->m_ItemName.empty() && pool && !pool->Register_Find(items->m_ItemName.c_str())) {
+    if (items && !items->m_ItemName.empty() && pool && !pool->Register_Find(items->m_ItemName.c_str()) &&
+        SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Build")) {
         // The template is loaded once and shared by name; it is not a child.
         const std::string name = items->m_ItemName;
         if (KS_UIModelDraw* templ = pool->Register(name.c_str()))
@@ -190,6 +211,8 @@ void KS_UIModelDraw::Load_SubScenes()
         const std::string file = kss->m_Files[i];
         if (kss->m_Loaded.count(file) != 0)
             continue;
+        if (!SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Load_SubScenes"))
+            return;
         KS_UIModelDraw* node = pool->New();
         if (!node)
             return;
@@ -271,30 +294,34 @@ KS_UIModelDraw* KS_UIModelDraw::Add_Scene(const char* path)
 
 void KS_UIModelDraw::Build_ListBoard()
 {
+    static const char kFunction[] = "ks::ui::KS_UIModelDraw::Build_ListBoard";
     KS_UI_Unit_ListBoard* board = m_Model ? m_Model->Get<KS_UI_Unit_ListBoard>() : nullptr;
     if (!board || board->m_Count <= 0 || board->m_Index.count(0) != 0)
         return;
     int32_t n = board->m_Count;
+    if (n > KS_UI_Unit_ListBoard::kItemLimit) {
+        Logger::Report(nullptr, kFunction, "# Count %d : no item from %d on", n, KS_UI_Unit_ListBoard::kItemLimit);
+        n = KS_UI_Unit_ListBoard::kItemLimit;
+    }
     const std::string itemName = board->m_ItemName;
     const int32_t listType = board->m_ListType;
     const float itemW = board->m_ItemW;
     const float itemH = board->m_ItemH;
     // A line of no items holds one.
     const uint32_t lineCount = board->m_LineCount != 0 ? board->m_LineCount : 1u;
-    // A key holds the line in its high 16 bits: items past 65536 lines would take keys in use.
-    const int64_t keyed = int64_t{65536} * lineCount;
-    if (n > keyed) {
-        Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Build_ListBoard", "# Count %d : no key from item %d on", n,
-                       static_cast<int32_t>(keyed));
-        n = static_cast<int32_t>(keyed);
-    }
+    if (!SceneBudget::Take(1, kFunction))
+        return;
     KS_UIModelDraw* first = LoadNew(itemName.c_str());
     if (!first)
         return;
     // Its triggers report the board's scene root.
     first->m_IsSceneRoot = false;
+    // Every copy is a whole item subtree, nested boards included.
+    const int64_t itemSize = SubtreeSize(first);
     const float centre = (static_cast<float>(lineCount) - 1.0f) * 0.5f;
     for (int32_t h = 0; h < n; ++h) {
+        if (h != 0 && !SceneBudget::Take(itemSize, kFunction))
+            break;
         KS_UIModelDraw* item = h == 0 ? first : first->Copy(true);
         if (!item)
             continue;
@@ -313,7 +340,7 @@ void KS_UIModelDraw::Build_ListBoard()
         Add_Child(item);
         board = m_Model ? m_Model->Get<KS_UI_Unit_ListBoard>() : nullptr;
         if (board)
-            board->m_Index[y * 65536u + x] = item;
+            board->Set_Draw(y * 65536u + x, item);
     }
 }
 

@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <vector>
 
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
@@ -106,13 +107,19 @@ void KS_UI_Unit_KSS::Load(ks::file::KS_Json* json)
     if (!json)
         return;
     LoadHead(json);
-    const int32_t n = json->NumberedCount(m_Count, "ks::ui::KS_UI_Unit_KSS::Load", "", {" Child"});
+    const std::vector<ks::file::KSS_Numbered> held =
+        json->NumberedMembers(m_Count, "ks::ui::KS_UI_Unit_KSS::Load", "", {" Child"});
     m_Files.clear();
     m_Files.reserve(4);
     m_Count = 0;
     char key[32];
-    for (int32_t i = 0; i < n; ++i) {
-        std::snprintf(key, sizeof(key), "%d Child", static_cast<int>(i));
+    for (const ks::file::KSS_Numbered& member : held) {
+        // Each missing member reads as the empty name, which the list holds once.
+        if (member.m_Missing > 0)
+            Insert("");
+        if (!member.m_Held)
+            continue;
+        std::snprintf(key, sizeof(key), "%d Child", static_cast<int>(member.m_Number));
         Insert(json->Get_char(key));
     }
     m_Loaded.clear();

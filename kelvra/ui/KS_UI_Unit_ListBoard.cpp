@@ -1,11 +1,34 @@
 // List Board unit: its index of item nodes and its block.
 #include "ui/KS_UI_Unit_ListBoard.h"
 
+#include <algorithm>
+
+#include "base/Logger.h"
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/UnitRegistry.h"
 
 namespace ks::ui {
+
+namespace {
+
+// "Line Count": a number from 0 to the item limit, read as an integer; any other value reads as 0
+// (one line), missing or "null" as 0.
+uint16_t ReadLineCount(ks::file::KS_Json* json)
+{
+    using ks::file::KS_Json;
+    const char* text = json->Get_char("Line Count");
+    if (!*text)
+        return 0;
+    const double value = KS_Json::ReadDouble(text);
+    if (KS_Json::DetectValueType(text) == ks::file::JSON_NUMBER && value >= 0.0 &&
+        value <= KS_UI_Unit_ListBoard::kItemLimit)
+        return static_cast<uint16_t>(KS_Json::ReadInt32(text));
+    ks::base::Logger::Report(nullptr, "ks::ui::KS_UI_Unit_ListBoard::Load", "# Line Count %.32s : read as 0", text);
+    return 0;
+}
+
+}  // namespace
 
 KS_UI_Unit_ListBoard::KS_UI_Unit_ListBoard() : KS_UI_Unit(kKind) { UnitRegistry<KS_UI_Unit_ListBoard>::Get().Add(this); }
 
@@ -24,16 +47,51 @@ KS_UIModelDraw* KS_UI_Unit_ListBoard::Get_Draw(uint32_t key) const
 
 bool KS_UI_Unit_ListBoard::Set_Draw(uint32_t key, KS_UIModelDraw* node)
 {
-    m_Index[key] = node;
+    auto [entry, added] = m_Index.try_emplace(key, node);
+    if (!added) {
+        if (entry->second == node)
+            return true;
+        Unkey(entry->second, key);
+        entry->second = node;
+    }
+    m_Keys[node].push_back(key);
     return true;
 }
 
-void KS_UI_Unit_ListBoard::Del_Draw(uint32_t key) { m_Index.erase(key); }
+void KS_UI_Unit_ListBoard::Del_Draw(uint32_t key)
+{
+    auto found = m_Index.find(key);
+    if (found == m_Index.end())
+        return;
+    Unkey(found->second, key);
+    m_Index.erase(found);
+}
+
+void KS_UI_Unit_ListBoard::Clear_Draw()
+{
+    m_Index.clear();
+    m_Keys.clear();
+}
 
 void KS_UI_Unit_ListBoard::Forget(const KS_UIModelDraw* node)
 {
-    for (auto entry = m_Index.begin(); entry != m_Index.end();)
-        entry = entry->second == node ? m_Index.erase(entry) : std::next(entry);
+    auto found = m_Keys.find(node);
+    if (found == m_Keys.end())
+        return;
+    for (uint32_t key : found->second)
+        m_Index.erase(key);
+    m_Keys.erase(found);
+}
+
+void KS_UI_Unit_ListBoard::Unkey(const KS_UIModelDraw* node, uint32_t key)
+{
+    auto found = m_Keys.find(node);
+    if (found == m_Keys.end())
+        return;
+    std::vector<uint32_t>& keys = found->second;
+    keys.erase(std::find(keys.begin(), keys.end(), key));
+    if (keys.empty())
+        m_Keys.erase(found);
 }
 
 void KS_UI_Unit_ListBoard::Save(ks::file::KS_Json* json)
@@ -59,8 +117,8 @@ void KS_UI_Unit_ListBoard::Load(ks::file::KS_Json* json)
     // The low 16 bits, as stored.
     m_ItemW = static_cast<uint16_t>(json->Get_int("Item W"));
     m_ItemH = static_cast<uint16_t>(json->Get_int("Item H"));
-    m_LineCount = static_cast<uint16_t>(json->Get_int("Line Count"));
-    m_Index.clear();
+    m_LineCount = ReadLineCount(json);
+    Clear_Draw();
 }
 
 void KS_UI_Unit_ListBoard::Copy(KS_UI_Unit* destination)
@@ -74,7 +132,7 @@ void KS_UI_Unit_ListBoard::Copy(KS_UI_Unit* destination)
     d->m_ItemW = m_ItemW;
     d->m_ItemH = m_ItemH;
     d->m_LineCount = m_LineCount;
-    d->m_Index.clear();
+    d->Clear_Draw();
 }
 
 }  // namespace ks::ui

@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
+#include <vector>
 
 #include "ui/KS_UI_Unit.h"
 
@@ -13,6 +15,9 @@ class KS_UIModelDraw;
 class KS_UI_Unit_ListBoard : public KS_UI_Unit {
 public:
     static constexpr int32_t kKind = UNIT_LISTBOARD;
+    // Items one board builds: a board lays out one screen's list, tens or hundreds of items; a
+    // board of this many plain items loads in well under a second.
+    static constexpr int32_t kItemLimit = 4096;
 
     KS_UI_Unit_ListBoard();
     ~KS_UI_Unit_ListBoard() override;
@@ -32,7 +37,7 @@ public:
     // Records (or replaces) the node under the key; true.
     bool Set_Draw(uint32_t key, KS_UIModelDraw* node);
     void Del_Draw(uint32_t key);
-    void Clear_Draw() { m_Index.clear(); }
+    void Clear_Draw();
 
     // Forgets the node under every key (it left the unit's node or went to the pool).
     void Forget(const KS_UIModelDraw* node);
@@ -47,7 +52,15 @@ public:
     uint16_t m_ItemW = 80;
     uint16_t m_ItemH = 80;
     uint16_t m_LineCount = 1;
-    std::map<uint32_t, KS_UIModelDraw*> m_Index;  // item nodes by key
+    std::map<uint32_t, KS_UIModelDraw*> m_Index;  // item nodes by key; changed only through the methods
+
+private:
+    // A node's keys leave with it.
+    void Unkey(const KS_UIModelDraw* node, uint32_t key);
+
+    // The keys of each node in the index: a node going back to the pool is looked up, not
+    // searched for, in every board.
+    std::unordered_map<const KS_UIModelDraw*, std::vector<uint32_t>> m_Keys;
 };
 
 }  // namespace ks::ui

@@ -79,15 +79,19 @@ void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
     if (!json)
         return;
     LoadHead(json);
-    const int32_t n = tex_frames::ReadCount(json, m_Count, "ks::ui::KS_UI_Unit_Mask::Load");
+    const std::vector<ks::file::KSS_Numbered> held =
+        tex_frames::HeldFrames(json, m_Count, "ks::ui::KS_UI_Unit_Mask::Load");
     const int32_t s = json->Get_int("Select");
     const char* mad = json->Get_char("MAD File");
     Set_Atlas(mad ? mad : "");
     tex_frames::ReleaseAll(m_Frames, m_Count);
     std::string name;
     float uv[4];
-    for (int32_t i = 0; i < n; ++i) {
-        tex_frames::Read(json, i, name, uv);
+    // A missing frame's empty name loads nothing.
+    for (const ks::file::KSS_Numbered& member : held) {
+        if (!member.m_Held)
+            continue;
+        tex_frames::Read(json, member.m_Number, name, uv);
         Add_Rect(name.c_str(), uv);
     }
     if (s < m_Count)

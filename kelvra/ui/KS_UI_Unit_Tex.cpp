@@ -2,12 +2,14 @@
 #include "ui/KS_UI_Unit_Tex.h"
 
 #include <new>
+#include <vector>
 
 #include "base/K_MemoryManager.h"
 #include "file/KS_Json.h"
 #include "renderer/KS_FileTextureManager.h"
 #include "renderer/TextureAccess.h"
 #include "ui/KSS_JsonBlock.h"
+#include "ui/SceneBudget.h"
 #include "ui/TexFrames.h"
 
 namespace ks::ui {
@@ -181,7 +183,9 @@ void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
     if (!json)
         return;
     LoadHead(json);
-    const int32_t n = tex_frames::ReadCount(json, m_Count, "ks::ui::KS_UI_Unit_Tex::Load");
+    static const char kFunction[] = "ks::ui::KS_UI_Unit_Tex::Load";
+    const SceneBudget budget;
+    const std::vector<ks::file::KSS_Numbered> held = tex_frames::HeldFrames(json, m_Count, kFunction);
     m_Option = json->Get_int("Option");
     const int32_t s = json->Get_int("Select");
     const char* mad = json->Get_char("MAD File");
@@ -190,8 +194,18 @@ void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
     m_Select = 0;
     std::string name;
     float uv[4];
-    for (int32_t i = 0; i < n; ++i) {
-        tex_frames::Read(json, i, name, uv);
+    for (const ks::file::KSS_Numbered& member : held) {
+        // A missing frame's empty name loads nothing; with Option set it is kept, unloaded, so
+        // that the later frames keep their numbers.
+        if (member.m_Missing > 0 && m_Option != 0) {
+            if (!SceneBudget::Take(member.m_Missing, kFunction))
+                break;
+            for (int32_t k = 0; k < member.m_Missing; ++k)
+                Add_Rect("", kWholeImage);
+        }
+        if (!member.m_Held)
+            break;
+        tex_frames::Read(json, member.m_Number, name, uv);
         Add_Rect(name.c_str(), uv);
     }
     SelectLoaded(s);

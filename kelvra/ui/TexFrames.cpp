@@ -129,9 +129,9 @@ void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count, const st
     }
 }
 
-int32_t ReadCount(ks::file::KS_Json* json, int32_t count, const char* function)
+std::vector<ks::file::KSS_Numbered> HeldFrames(ks::file::KS_Json* json, int32_t count, const char* function)
 {
-    return json->NumberedCount(count, function, "", {" Name", " left", " top", " right", " bottom"});
+    return json->NumberedMembers(count, function, "", {" Name", " left", " top", " right", " bottom"});
 }
 
 void Read(ks::file::KS_Json* json, int32_t i, std::string& name, float uv[4])

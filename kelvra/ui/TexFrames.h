@@ -7,6 +7,7 @@
 
 namespace ks::file {
 class KS_Json;
+struct KSS_Numbered;
 }
 
 namespace ks::ui {
@@ -44,8 +45,9 @@ void ReleaseTextures(FrameList& frames);
 // "%d Name" (the given name), "%d left", "%d top", "%d right", "%d bottom" of frames 0 to
 // count - 1.
 void Save(KSS_JsonBlock& block, const FrameList& frames, int32_t count, const std::string& madFile);
-// How many frames a block of that "Count" is read for: no further than its last frame member.
-int32_t ReadCount(ks::file::KS_Json* json, int32_t count, const char* function);
+// The frames below count that a block holds members of, as KS_Json::NumberedMembers gives them:
+// a missing frame has the empty name and no rectangle.
+std::vector<ks::file::KSS_Numbered> HeldFrames(ks::file::KS_Json* json, int32_t count, const char* function);
 // Frame i's members from the current branch: a name beginning with "./" loses those two
 // characters.
 void Read(ks::file::KS_Json* json, int32_t i, std::string& name, float uv[4]);

@@ -9,6 +9,7 @@
 
 using ks::file::KS_Json;
 using ks::file::KSS_Branch;
+using ks::file::KSS_Numbered;
 
 namespace {
 
@@ -396,12 +397,23 @@ TEST(JsonTree, HighestNumberedMember)
 
     KS_Json none;
     EXPECT_EQ(none.HighestNumbered("", {""}), -1) << "no current branch";
-    KS_Json block;
-    ASSERT_TRUE(block.ParseText(R"({"0 Child":"a","2 Child":"b"})"));
-    block.SetCurrentBranch(block.GetRoot());
-    EXPECT_EQ(block.NumberedCount(2, "f", "", {" Child"}), 2);
-    EXPECT_EQ(block.NumberedCount(3, "f", "", {" Child"}), 3);
-    EXPECT_EQ(block.NumberedCount(-4, "f", "", {" Child"}), -4);
-    EXPECT_EQ(block.NumberedCount(100000000, "f", "", {" Child"}), 3);
-    EXPECT_EQ(block.NumberedCount(100000000, "f", "", {" Name"}), 0);
+    // What a reader visits: number/missing before it, "?" for an entry not held.
+    auto visited = [](const char* text, int32_t count, const char* suffix) {
+        KS_Json block;
+        EXPECT_TRUE(block.ParseText(text));
+        std::string seen;
+        for (const KSS_Numbered& n : block.NumberedMembers(count, "f", "", {suffix}, block.GetRoot()))
+            seen += std::to_string(n.m_Number) + "/" + std::to_string(n.m_Missing) + (n.m_Held ? " " : "? ");
+        return seen;
+    };
+    const char* spread = R"({"2147483646 Child":"c","2 Child":"b","0 Child":"a","2 Child":"d"})";
+    const char* paired = R"({"0 Child":"a","2 Child":"b"})";
+    EXPECT_EQ(visited(spread, 2, " Child"), "0/0 2/1? ");
+    EXPECT_EQ(visited(spread, 3, " Child"), "0/0 2/1 ");
+    EXPECT_EQ(visited(spread, -4, " Child"), "");
+    EXPECT_EQ(visited(spread, 100000000, " Child"), "0/0 2/1 100000000/99999997? ");
+    EXPECT_EQ(visited(spread, INT32_MAX, " Child"), "0/0 2/1 2147483646/2147483643 ");
+    EXPECT_EQ(visited(spread, 100000000, " Name"), "");
+    EXPECT_EQ(visited(paired, 100000000, " Child"), "0/0 2/1 ");
+    EXPECT_EQ(visited(R"({"5 Child":"a"})", 3, " Child"), "3/3? ");
 }

@@ -99,6 +99,7 @@ TEST(Timeline, LoadFileReadsSortsAndSkips)
         EXPECT_EQ(timeline.FindTrack(skipped), nullptr) << skipped;
 }
 
+// A missing key reads as a key at time 0 with values 0, with one line for it.
 TEST(Timeline, MissingKeyObjectLogsAndGivesZeroKey)
 {
     TempFolder folder;
@@ -110,17 +111,14 @@ TEST(Timeline, MissingKeyObjectLogsAndGivesZeroKey)
     kstest::LogCapture log;
     ASSERT_TRUE(timeline.LoadFile(path.c_str()));
     const std::string lines = log.Take();
-    for (const char* member : {"Time", "X", "Y", "Z"})
-        EXPECT_NE(lines.find("[ks::file::KS_Json::GetValue_string] # KS_Json::GetValue_string  No Target : " +
-                             std::string(member)),
-                  std::string::npos)
-            << member;
-    EXPECT_EQ(lines.find("No Target : W"), std::string::npos);
+    EXPECT_NE(lines.find("[ks::timeline::KS_Timeline::LoadFile] # Count 2 : no member 0 to 0\n"), std::string::npos)
+        << lines;
+    EXPECT_EQ(lines.find("No Target"), std::string::npos) << lines;
     EXPECT_EQ(At(timeline, "Scale", 0.5f), (std::vector<float>{2, 2, 2}));
 }
 
-// Track and key counts far past the entries held: reading stops at the last entry, a missing
-// key before it still reads as a zero key with its "No Target" lines, and each cut logs one line.
+// Track and key counts far past the entries held: reading stops at the last entry, each run of
+// missing keys before it reads as one zero key, and each run and each cut logs one line.
 TEST(Timeline, CountsStopAtTheLastEntryHeld)
 {
     const std::string key1 = R"({"Time":1,"X":1,"Y":1,"Z":1})";
@@ -136,18 +134,20 @@ TEST(Timeline, CountsStopAtTheLastEntryHeld)
         const char* what;
         std::string text;
         std::string tracks;  // name:key times of each track, by name
-        size_t noTarget;
+        size_t gaps;
         size_t cuts;
     };
     const Row rows[] = {
         {"tracks", file("100000000", "\"Track_0\":" + track("A", "1", "\"Index_0\":" + key1) + ",\"Track_2\":" +
                                          track("B", "1", "\"Index_0\":" + key3)),
-         "A:1 B:3", 0, 1},
-        {"keys", file("1", "\"Track_0\":" + track("A", "100000000", gapKeys)), "A:0,1,3", 4, 1},
+         "A:1 B:3", 1, 1},
+        {"keys", file("1", "\"Track_0\":" + track("A", "100000000", gapKeys)), "A:0,1,3", 1, 1},
+        {"far keys", file("1", "\"Track_0\":" + track("A", "100000000", "\"Index_0\":" + key1 + ",\"Index_5000000\":" + key3)),
+         "A:0,1,3", 1, 1},
         {"no keys", file("1", "\"Track_0\":" + track("A", "100000000", "")), "A:", 0, 1},
-        {"both", file("100000000", "\"Track_1\":" + track("A", "100000000", gapKeys)), "A:0,1,3", 4, 2},
+        {"both", file("100000000", "\"Track_1\":" + track("A", "100000000", gapKeys)), "A:0,1,3", 2, 2},
         {"below", file("1", "\"Track_0\":" + track("A", "2", gapKeys) + ",\"Track_1\":" + track("B", "1", "")),
-         "A:0,1", 4, 0},
+         "A:0,1", 1, 0},
     };
     TempFolder folder;
     for (const Row& row : rows) {
@@ -171,14 +171,16 @@ TEST(Timeline, CountsStopAtTheLastEntryHeld)
         for (const std::string& t : tracks)
             joined += (joined.empty() ? "" : " ") + t;
         EXPECT_EQ(joined, row.tracks);
-        size_t noTarget = 0, cuts = 0;
-        for (size_t at = 0; (at = lines.find("No Target", at)) != std::string::npos; ++at)
-            ++noTarget;
-        for (size_t at = 0; (at = lines.find("[ks::timeline::KS_Timeline::LoadFile] # Count 100000000", at)) !=
-                            std::string::npos;
-             ++at)
-            ++cuts;
-        EXPECT_EQ(noTarget, row.noTarget) << lines;
+        auto occurrences = [&lines](const std::string& part) {
+            size_t n = 0;
+            for (size_t at = 0; (at = lines.find(part, at)) != std::string::npos; ++at)
+                ++n;
+            return n;
+        };
+        // Reading key by key logs each missing key's members: "far keys" would run for minutes.
+        ASSERT_EQ(occurrences("No Target"), 0u) << lines;
+        const size_t cuts = occurrences("[ks::timeline::KS_Timeline::LoadFile] # Count 100000000 : no member from ");
+        EXPECT_EQ(occurrences("[ks::timeline::KS_Timeline::LoadFile] # Count ") - cuts, row.gaps) << lines;
         EXPECT_EQ(cuts, row.cuts) << lines;
     }
 }

@@ -20,6 +20,7 @@
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
+#include "ui/SceneBudget.h"
 
 using namespace ks::ui;
 using evtest::Named;
@@ -330,40 +331,133 @@ TEST_F(SceneFile, ListBoardItems)
     EXPECT_TRUE(node->m_Children.empty());
 }
 
-// Keys hold 65536 lines (key = line * 65536 + place on it): a "Count" past that builds the items
-// that have keys of their own, the last on line 65535, with one line for the cut.
-TEST_F(SceneFile, ListBoardCountStopsAtTheKeySpace)
+// A board builds at most its item limit whatever its "Count"; a "Line Count" that is negative,
+// not a number or longer than that limit reads as 0 (one item a line), with one line each.
+TEST_F(SceneFile, ListBoardBounds)
 {
     folder.Write("item.kss", Scene(NodeSpec{"item"}));
+    const int32_t limit = KS_UI_Unit_ListBoard::kItemLimit;
     struct Row {
-        int count, line, type;
+        int count;
+        const char* line;  // the member's text
+        int type;
         size_t built;
+        uint16_t lineRead;
         uint32_t lastKey;
-        bool cut;
+        bool countCut, lineBad;
     };
+    const uint32_t lastLine = static_cast<uint32_t>(limit - 1) * 65536u;
     const Row rows[] = {
-        {100000000, 1, 0, 65536, 65535u * 65536u, true},
-        {100000000, 0, 1, 65536, 65535u, true},  // a line of 0 counts as 1
-        {140000, 2, 1, 131072, 65536u + 65535u, true},
-        {65536, 1, 0, 65536, 65535u * 65536u, false},
+        {5000, "1", 0, 4096, 1, lastLine, true, false},
+        {100000000, "-1", 0, 4096, 0, lastLine, true, true},
+        {100000000, "2147483648", 1, 4096, 0, 4095u, true, true},
+        {100000000, "4294967296", 0, 4096, 0, lastLine, true, true},
+        {100000000, "1e8", 0, 4096, 0, lastLine, true, true},
+        {100000000, "32768", 0, 4096, 0, lastLine, true, true},
+        {100000000, "\"many\"", 0, 4096, 0, lastLine, true, true},
+        {100000000, "1000", 0, 4096, 1000, 4u * 65536u + 95u, true, false},
+        {4096, "4096", 1, 4096, 4096, lastLine, false, false},
+        {100, "4097", 0, 100, 0, 99u * 65536u, false, true},
     };
     for (const Row& row : rows) {
-        const std::string what = std::to_string(row.count) + "/" + std::to_string(row.line) + "/" + std::to_string(row.type);
+        const std::string what = std::to_string(row.count) + "/" + row.line + "/" + std::to_string(row.type);
         const std::string board = "\"List Board\": {\"Type\": 13, \"Count\": " + std::to_string(row.count) +
                                   ", \"Item Name\": \"" + folder.File("item") + "\", \"List Type\": " +
-                                  std::to_string(row.type) + ", \"Line Count\": " + std::to_string(row.line) + "}, ";
+                                  std::to_string(row.type) + ", \"Line Count\": " + row.line + "}, ";
         kstest::LogCapture log;
         KS_UIModelDraw* node = Load(folder.Write("big.kss", Scene(NodeSpec{"board", 10, 10, 1, board})));
         const std::string lines = log.Take();
         const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>();
+        // The old reading builds 65536 items a line: a count check ends the test before those rows.
         ASSERT_EQ(node->m_Children.size(), row.built) << what;
+        EXPECT_EQ(unit->m_LineCount, row.lineRead) << what;
         EXPECT_EQ(unit->m_Index.size(), row.built) << what;
         EXPECT_EQ(unit->Get_Draw(row.lastKey), node->m_Children.back()) << what;
         EXPECT_EQ(node->m_Children.back()->m_Value1, static_cast<int32_t>(row.built - 1)) << what;
-        EXPECT_EQ(lines.find("# Count ") != std::string::npos, row.cut) << what << ": " << lines;
+        const std::string countLine = "[ks::ui::KS_UIModelDraw::Build_ListBoard] # Count " +
+                                      std::to_string(row.count) + " : no item from 4096 on\n";
+        EXPECT_EQ(lines.find(countLine) != std::string::npos, row.countCut) << what << ": " << lines;
+        const std::string lineText = row.line[0] == '"' ? std::string(row.line).substr(1, 4) : row.line;
+        const std::string lineLine = "[ks::ui::KS_UI_Unit_ListBoard::Load] # Line Count " + lineText + " : read as 0\n";
+        EXPECT_EQ(lines.find(lineLine) != std::string::npos, row.lineBad) << what << ": " << lines;
         Get_UIModelDrawManager()->Del(node);
         loaded.pop_back();
     }
+}
+
+// What one load builds in all, nested boards and sub-scenes included, stops at the scene
+// budget with one line: whole items and sub-scenes up to it, the tree whole and usable, and the
+// next load has a budget of its own.
+TEST_F(SceneFile, OneLoadBuildsABoundedTree)
+{
+    auto board = [this](int count, const char* item) {
+        return "\"List Board\": {\"Type\": 13, \"Count\": " + std::to_string(count) + ", \"Item Name\": \"" +
+               folder.File(item) + "\", \"Line Count\": 10}, ";
+    };
+    folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    folder.Write("cell300.kss", Scene(NodeSpec{"cell", 10, 10, 1, board(300, "leaf")}));
+    folder.Write("cell2000.kss", Scene(NodeSpec{"cell", 10, 10, 1, board(2000, "leaf")}));
+    std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 20";
+    for (int i = 0; i < 20; ++i) {
+        const std::string sheet = "sheet" + std::to_string(i);
+        folder.Write(sheet + ".kss", Scene(NodeSpec{sheet, 10, 10, 1, board(4096, "leaf")}));
+        kss += ", \"" + std::to_string(i) + " Child\": \"" + folder.File(sheet) + "\"";
+    }
+    kss += "}, ";
+    const int64_t limit = SceneBudget::kLimit;
+    struct Row {
+        const char* what;
+        std::string scene;
+        size_t children;  // the top node's
+        int64_t nodes;    // under the top node
+    };
+    const Row rows[] = {
+        // The item (a cell and its 300 leaves) is copied whole while the budget holds one.
+        {"300 x 300", Scene(NodeSpec{"top", 10, 10, 1, board(300, "cell300")}), 1 + (limit - 301) / 301,
+         (1 + (limit - 301) / 301) * 301},
+        {"2000 x 2000", Scene(NodeSpec{"top", 10, 10, 1, board(2000, "cell2000")}), 1 + (limit - 2001) / 2001,
+         (1 + (limit - 2001) / 2001) * 2001},
+        // Sixteen sheets, the last cut short: every node of the budget.
+        {"sub-scenes", Scene(NodeSpec{"top", 10, 10, 1, kss}), 16, limit},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        kstest::LogCapture log;
+        KS_UIModelDraw* node = Load(folder.Write("top.kss", row.scene));
+        const std::string lines = log.Take();
+        int64_t nodes = 0;
+        bool linked = true;
+        std::vector<const KS_UIModelDraw*> pending{node};
+        while (!pending.empty()) {
+            const KS_UIModelDraw* next = pending.back();
+            pending.pop_back();
+            for (const KS_UIModelDraw* child : next->m_Children) {
+                linked = linked && child && child->m_Parent == next && child->m_Model;
+                pending.push_back(child);
+                ++nodes;
+            }
+        }
+        // Built unbounded, these trees hold 90,300 nodes, 4 million and 81,940.
+        ASSERT_LE(nodes, limit);
+        EXPECT_EQ(node->m_Children.size(), row.children);
+        EXPECT_EQ(nodes, row.nodes);
+        EXPECT_TRUE(linked);
+        size_t spent = 0;
+        for (size_t at = lines.find("# Load_File : 65536 built : nothing more in this load"); at != std::string::npos;
+             at = lines.find("# Load_File : 65536 built", at + 1))
+            ++spent;
+        EXPECT_EQ(spent, 1u) << lines.substr(0, 2000);
+        if (const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>())
+            EXPECT_EQ(unit->m_Index.size(), node->m_Children.size());
+        ASSERT_EQ(node->Save_File(folder.File("top_out").c_str()), 1);
+        Get_UIModelDrawManager()->Del(node);
+        loaded.pop_back();
+    }
+    // A load after them builds in full.
+    kstest::LogCapture log;
+    KS_UIModelDraw* sheet = Load(folder.File("sheet0.kss"));
+    EXPECT_EQ(sheet->m_Children.size(), 4096u);
+    EXPECT_EQ(log.Take().find("# Load_File"), std::string::npos);
 }
 
 // Scenes that name a file already being built on the path to them (a KSS unit naming its own
