@@ -55,23 +55,21 @@ struct ScriptParam<KSS_Branch*> {
     static KSS_Branch* Native(TreeBranch value) { return value.branch; }
 };
 
-template <auto Method, class F = decltype(Method)>
-struct OnTree;
-
 template <auto Method, class R, class... P>
-struct OnTree<Method, R (KS_Json::*)(P...)> {
+struct OnTreeCall {
     static R Call(KS_Json* json, typename ScriptParam<P>::type... args)
     {
         return (json->*Method)(ScriptParam<P>::Native(args)...);
     }
 };
 
+template <auto Method, class F = decltype(Method)>
+struct OnTree;
 template <auto Method, class R, class... P>
-struct OnTree<Method, R (KS_Json::*)(P...) const> {
-    static R Call(KS_Json* json, typename ScriptParam<P>::type... args)
-    {
-        return (json->*Method)(ScriptParam<P>::Native(args)...);
-    }
+struct OnTree<Method, R (KS_Json::*)(P...)> : OnTreeCall<Method, R, P...> {
+};
+template <auto Method, class R, class... P>
+struct OnTree<Method, R (KS_Json::*)(P...) const> : OnTreeCall<Method, R, P...> {
 };
 
 // A member that takes a branch, bound with its branch checked against the document.
