@@ -1,8 +1,11 @@
-// The parameter block a Lua unit hands its hooks: a script may keep the block's handle past the
-// hook, and past the unit. Once the block has gone the handle raises the object error, and a
-// block made since at the same address is neither read nor written through it.
+// Handles on engine objects that a script is handed but does not own, kept past the object: the
+// parameter block a Lua unit hands its hooks (it goes with the unit), a GUI window (it goes when
+// it quits). Once the object has gone the handle raises the object error, and an object made
+// since at the same address is neither read nor written through it.
 #include "HostTestUtil.h"
 #include "script/KS_ScriptManager.h"
+#include "script/LuaTinker.h"
+#include "ui/KS_GUI_Window.h"
 #include "ui/KS_UI_Lua_Param.h"
 #include "ui/KS_UI_Unit_Lua.h"
 
@@ -15,6 +18,8 @@ using namespace ks::script;
 using host_test::Eval;
 using ks::ui::KS_UI_Lua_Param;
 using ks::ui::KS_UI_Unit_Lua;
+using ks::win32::K_Windows;
+using ks::win32::KS_GUI_Window;
 
 namespace {
 
@@ -24,13 +29,27 @@ const char kRefused[] = "error: no class at first argument. (forgot ':' expressi
 const char kHook[] = "Hook = {}\n"
                      "function Hook.Keep(self, first, node, block) kept = block end\n";
 
-TEST(ParamBlockHandle, RefusedOnceTheBlockHasGone)
-{
+// A script context running kHook.
+class EngineHandle : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        script = manager.Load(folder.Write("hook.lua", kHook).c_str(), nullptr);
+        ASSERT_EQ(script->GetRunResult(), KS_ScriptRun::Completed);
+    }
+    void TearDown() override
+    {
+        if (script)
+            manager.Release(script);
+    }
+
     host_test::ScratchFolder folder;
     KS_ScriptManager manager;
-    KS_Script* script = manager.Load(folder.Write("hook.lua", kHook).c_str(), nullptr);
-    ASSERT_EQ(script->GetRunResult(), KS_ScriptRun::Completed);
+    KS_Script* script = nullptr;
+};
 
+TEST_F(EngineHandle, ParamBlockRefusedOnceItHasGone)
+{
     // How the block goes: with its Lua unit, or on its own.
     const struct {
         const char* way;
@@ -63,23 +82,44 @@ TEST(ParamBlockHandle, RefusedOnceTheBlockHasGone)
         script->Call_Param("Hook", "Keep", nullptr, nullptr, present);
         EXPECT_EQ(Eval(script, "return kept:Get_Int(0)"), "21") << c.way;
     }
-    manager.Release(script);
 }
 
 // A copy of a unit's block is a block of its own: its handles do not follow the original's.
-TEST(ParamBlockHandle, CopyIsABlockOfItsOwn)
+TEST_F(EngineHandle, ParamBlockCopyIsABlockOfItsOwn)
 {
-    host_test::ScratchFolder folder;
-    KS_ScriptManager manager;
-    KS_Script* script = manager.Load(folder.Write("hook.lua", kHook).c_str(), nullptr);
-    ASSERT_EQ(script->GetRunResult(), KS_ScriptRun::Completed);
     auto original = std::make_unique<KS_UI_Lua_Param>();
     original->Set_Int(3, 5);
     KS_UI_Lua_Param copy(*original);
     script->Call_Param("Hook", "Keep", nullptr, nullptr, &copy);
     original.reset();
     EXPECT_EQ(Eval(script, "return kept:Get_Int(3)"), "5");
-    manager.Release(script);
+}
+
+TEST_F(EngineHandle, WindowRefusedOnceItHasGone)
+{
+    KS_GUI_Window* window = K_Windows::New<KS_GUI_Window>();
+    ASSERT_NE(window, nullptr);
+    {
+        // As Find_Window hands it out.
+        KS_Script::Scope hold(script);
+        lua_tinker::push_ptr(script->GetState(), window);
+        lua_setglobal(script->GetState(), "kept");
+    }
+    EXPECT_EQ(Eval(script, "return kept:GetShow()"), "false");
+    EXPECT_EQ(Eval(script, "kept:SetExit() return 1"), "1");
+    ASSERT_TRUE(window->IsQuit());
+    // As the main loop deletes a window that quit; the next window likely takes its memory.
+    K_Windows::Delete(window);
+    KS_GUI_Window* present = K_Windows::New<KS_GUI_Window>();
+    ASSERT_NE(present, nullptr);
+    const uint32_t style = present->GetStyle();
+    EXPECT_EQ(Eval(script, "return kept:GetShow()"), kRefused);
+    EXPECT_EQ(Eval(script, "kept:SetExit()"), kRefused);
+    EXPECT_EQ(Eval(script, "kept:SetStyle(1)"), kRefused);
+    EXPECT_EQ(Eval(script, "return kept:Get_UIMain()"), kRefused);
+    EXPECT_FALSE(present->IsQuit());
+    EXPECT_EQ(present->GetStyle(), style);
+    K_Windows::Delete(present);
 }
 
 }  // namespace
