@@ -1,6 +1,7 @@
 // Blocks, texts, position names and name indexes of a JSON tree.
 #include "file/JsonTreePool.h"
 
+#include "base/K_LiveSet.h"
 #include "file/KS_Json.h"
 
 #include <algorithm>
@@ -330,7 +331,22 @@ bool JsonTreePool::Holds(const void* at) const
     return false;
 }
 
+JsonTreePool::JsonTreePool() { ks::base::K_LiveSet::Enter(this); }
+
+JsonTreePool::~JsonTreePool()
+{
+    ks::base::K_LiveSet::Leave(this);
+    FreeBlocks();
+}
+
 void JsonTreePool::Release()
+{
+    // A new tree from here on.
+    ks::base::K_LiveSet::Enter(this);
+    FreeBlocks();
+}
+
+void JsonTreePool::FreeBlocks()
 {
     FreeInOrder(Reversed(m_Blocks));
     m_Blocks = nullptr;

@@ -35,12 +35,15 @@ struct JsonNameIndex {
     bool Enter(const KSS_Member* members, int32_t position);
 };
 
+// A pool is in the live set (K_LiveSet) while it exists, with a new serial each time it is
+// emptied: the serial stands for the tree it holds, so a handle on a branch of a tree that has
+// gone is told apart from one of the tree now in the pool.
 class JsonTreePool {
 public:
-    JsonTreePool() = default;
+    JsonTreePool();
     JsonTreePool(const JsonTreePool&) = delete;
     JsonTreePool& operator=(const JsonTreePool&) = delete;
-    ~JsonTreePool() { Release(); }
+    ~JsonTreePool();
 
     // Pointer-aligned room for records, and byte-aligned room for texts; null when the heap refuses.
     void* Record(size_t bytes) { return Take(m_Records, bytes, alignof(void*)); }
@@ -131,6 +134,7 @@ private:
     }
     const char* MakePositionName(int32_t position);
     Block* TakeSpare(size_t need);
+    void FreeBlocks();
     // A new block for the cursor, or one of its own for a large request.
     char* Cut(Cursor& cursor, size_t bytes, size_t alignment);
 

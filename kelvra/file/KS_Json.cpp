@@ -13,6 +13,7 @@
 #include <type_traits>
 #include <vector>
 
+#include "base/K_LiveSet.h"
 #include "base/Logger.h"
 #include "file/KS_FileReader.h"
 #include "file/KS_FileReaderManager.h"
@@ -93,13 +94,18 @@ bool IsNullText(std::string_view text) { return text == "null"; }
 
 KS_Json::KS_Json()
 {
+    ks::base::K_LiveSet::Enter(this);
     for (int32_t i = 0; i < 2; ++i) {
         m_Roots[i].m_Pool = &m_Pools[i];
         ResetRoot(i);
     }
 }
 
-KS_Json::~KS_Json() { FreeTree(); }
+KS_Json::~KS_Json()
+{
+    ks::base::K_LiveSet::Leave(this);
+    FreeTree();
+}
 
 // The root record of a pool as a new, empty root.
 KSS_Branch* KS_Json::ResetRoot(int32_t pool)

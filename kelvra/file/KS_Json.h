@@ -122,6 +122,8 @@ inline KSS_Branch* KSS_Member::Child() const
     return (m_Flags & kChild) ? reinterpret_cast<KSS_Branch*>(const_cast<char*>(m_Value.m_Data)) : nullptr;
 }
 
+// A document is in the live set (K_LiveSet) while it exists, and its tree under the tree's pool
+// (JsonTreePool), so that handles on a document or a branch that has gone are told apart.
 class KS_Json {
 public:
     // Deepest nesting of objects and lists a parse accepts, the root included.
@@ -139,6 +141,10 @@ public:
     KSS_Branch* NewBranch();
     // Branches go with the whole tree: nothing is freed one branch at a time.
     static void FreeBranch(KSS_Branch* branch);
+    // The tree as the live set knows it: the pool of the present tree, and of a branch's tree
+    // (null for a branch of none).
+    const void* Tree() const { return &m_Pools[m_ActivePool]; }
+    static const void* TreeOf(const KSS_Branch* branch) { return PoolOf(branch); }
 
     // Lookup; a null branch means the current one.
     bool IsExist(const char* name, KSS_Branch* branch = nullptr) const;

@@ -52,6 +52,15 @@ void set_base(lua_State* L)
              [](void* object) -> void* { return static_cast<B*>(static_cast<T*>(object)); });
 }
 
+// For a type whose objects live and go with what holds them: from now on a push
+// of a T records Holder(object), and its handles are alive while that holder's
+// live-set entry is the one they were pushed under (read_held checks the holder).
+template <class T, const void* (*Holder)(const T*)>
+void set_holder()
+{
+    class_of<T>()->holder = [](const void* object) { return Holder(static_cast<const T*>(object)); };
+}
+
 // Pushes the class table registered for type; false (nothing pushed) when there is none.
 bool push_class_table(lua_State* L, const class_info* type);
 

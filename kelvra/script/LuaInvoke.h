@@ -171,7 +171,7 @@ struct invoke_live<void(self, P...)> {
             });
         };
         using Run = decltype(run);
-        if (!live_run(record->m_p, record->m_serial, [](void* context) { (*static_cast<Run*>(context))(); }, &run))
+        if (!live_run(record->m_life, record->m_serial, [](void* context) { (*static_cast<Run*>(context))(); }, &run))
             object_error(L);
         return 0;
     }

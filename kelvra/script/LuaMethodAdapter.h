@@ -48,7 +48,7 @@ struct invoke_live_function<R(T*, P...)> {
             });
         };
         using Run = decltype(run);
-        if (!live_run(record->m_p, record->m_serial, [](void* context) { (*static_cast<Run*>(context))(); },
+        if (!live_run(record->m_life, record->m_serial, [](void* context) { (*static_cast<Run*>(context))(); },
                       &run))
             object_error(L);
         return results;

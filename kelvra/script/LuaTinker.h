@@ -7,7 +7,7 @@
 //                  read_self / read_value
 //   LuaLiveSet.h   objects made by Make_* globals (made<T>, live_leave)
 //   LuaConvert.h   readers (read_arg, arg<P>) and pushers (push, push_bytes)
-//   LuaClass.h     register_class, set_base, bind_member, the metamethods
+//   LuaClass.h     register_class, set_base, set_holder, bind_member, the metamethods
 //   LuaInvoke.h    invokers, bind_global, bind_method
 //   LuaError.h     error_handler, print_error, print_error_format, expected
 //
@@ -26,9 +26,11 @@
 // set_base chain reaches it, or any record for void*; anything else raises
 // "no class at first argument. (forgot ':' expression ?)". Collecting a
 // userdata never touches the engine object. A userdata also carries the serial
-// its object has in the engine's live set (pooled objects, units, script-made
-// objects): once the object has ended or gone back to its pool, the readers
-// refuse the userdata with that same error, before the function runs.
+// its object has in the engine's live set (pooled objects, units, documents,
+// script-made objects): once the object has ended or gone back to its pool, the
+// readers refuse the userdata with that same error, before the function runs.
+// Objects that live and go with what holds them (set_holder: the branches of a
+// JSON tree) carry the holder's serial instead, and are refused once it has gone.
 //
 // Script-made objects: a Make_* global returns made<T>{object}, which enters the
 // object in the live set; the matching Del_* takes made<T> as its parameter and

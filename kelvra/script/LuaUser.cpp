@@ -40,10 +40,18 @@ void set_class_metatable(lua_State* L, const class_info* type)
         lua_pop(L, 1);
 }
 
+const void* life_of(const void* object, const class_info* type)
+{
+    const void* holder = type->holder ? type->holder(object) : nullptr;
+    return holder ? holder : object;
+}
+
+bool is_alive(const user* record) { return record->m_serial == 0 || live_is(record->m_life, record->m_serial); }
+
 void* read_object(lua_State* L, int index, const class_info* want)
 {
     const user* record = to_user(L, index);
-    if (!record || (record->m_serial != 0 && !live_is(record->m_p, record->m_serial)))
+    if (!record || !is_alive(record))
         object_error(L);
     if (want == class_of<void>())
         return record->m_p;
@@ -58,11 +66,18 @@ void* read_object(lua_State* L, int index, const class_info* want)
     return object;
 }
 
+void* read_held(lua_State* L, int index, const class_info* want, const void* holder)
+{
+    void* object = read_object(L, index, want);
+    if (to_user(L, index)->m_life != holder)
+        object_error(L);
+    return object;
+}
+
 void* read_value_pointer(lua_State* L, int index, const class_info* want)
 {
     const user* record = to_user(L, index);
-    if (!record || record->m_type != want || !record->m_p ||
-        (record->m_serial != 0 && !live_is(record->m_p, record->m_serial)))
+    if (!record || record->m_type != want || !record->m_p || !is_alive(record))
         object_error(L);
     return record->m_p;
 }

@@ -24,6 +24,9 @@ struct class_info {
     // Set by set_base<T, B>: B's record and the native T* -> B* conversion.
     const class_info* base;
     void* (*upcast)(void* object);
+    // Set by set_holder<T>, for a type whose objects live and go with what holds them (a
+    // branch with its JSON tree): the holder, whose live-set entry the object's handles follow.
+    const void* (*holder)(const void* object);
 };
 
 template <class T>
@@ -51,12 +54,13 @@ char* class_name_slot()
 // Payload of every object userdata. `m_magic` tells a record of this layer from
 // any other userdata (member records keep a different value at the same place);
 // the record names the native type the object was pushed as; `m_serial` is the
-// object's live-set serial when it was pushed, 0 for an object outside the set.
+// live-set serial of `m_life` when it was pushed, 0 for one outside the set.
+// `m_life` is the object itself, or the holder of an object that goes with it.
 struct user {
     static constexpr uint32_t kMagic = 0x4B55D5E1u;
 
-    user(void* object, const class_info* type, uint32_t serial)
-        : m_magic(kMagic), m_serial(serial), m_p(object), m_type(type)
+    user(void* object, const class_info* type, uint32_t serial, const void* life = nullptr)
+        : m_magic(kMagic), m_serial(serial), m_p(object), m_type(type), m_life(life ? life : object)
     {
     }
     virtual ~user() {}
@@ -65,16 +69,24 @@ struct user {
     uint32_t m_serial;
     void* m_p;
     const class_info* m_type;
+    const void* m_life;
 };
 
 // Refers to an engine object without owning it.
 template <class T>
 struct ptr2user : user {
-    ptr2user(T* object, uint32_t serial)
-        : user(const_cast<bare_t<T>*>(object), class_of<T>(), serial)
+    ptr2user(T* object, uint32_t serial, const void* life = nullptr)
+        : user(const_cast<bare_t<T>*>(object), class_of<T>(), serial, life)
     {
     }
 };
+
+// What the handles of object follow in the live set: its type's holder, or itself.
+const void* life_of(const void* object, const class_info* type);
+
+// Whether the record's object is still there: in the set as when it was pushed,
+// or outside the set from the start.
+bool is_alive(const user* record);
 
 // Owns a copy of a value, which lives inside the userdata and goes with it.
 template <class T>
@@ -101,6 +113,9 @@ void set_class_metatable(lua_State* L, const class_info* type);
 // any record when want is the record of void. Raises object_error otherwise, and
 // for an object of the live set that is gone.
 void* read_object(lua_State* L, int index, const class_info* want);
+// As read_object, for an object that goes with its holder: the record must also
+// have been pushed under that holder.
+void* read_held(lua_State* L, int index, const class_info* want, const void* holder);
 // A copy source for a structure passed by value: only a record of exactly `want`.
 void* read_value_pointer(lua_State* L, int index, const class_info* want);
 
@@ -113,7 +128,8 @@ void push_ptr(lua_State* L, T* p)
         lua_pushnil(L);
         return;
     }
-    new (lua_newuserdata(L, sizeof(ptr2user<T>))) ptr2user<T>(p, live_serial(p));
+    const void* life = life_of(p, class_of<T>());
+    new (lua_newuserdata(L, sizeof(ptr2user<T>))) ptr2user<T>(p, live_serial(life), life);
     set_class_metatable(L, class_of<T>());
 }
 
@@ -138,6 +154,12 @@ template <class T>
 T* read_self(lua_State* L)
 {
     return read_object<T>(L, 1);
+}
+
+template <class T>
+T* read_held(lua_State* L, int index, const void* holder)
+{
+    return static_cast<T*>(read_held(L, index, class_of<T>(), holder));
 }
 
 template <class T>

@@ -5,7 +5,6 @@
 #include <new>
 #include <string>
 
-#include "base/K_LiveSet.h"
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
 #include "ui/UICurrent.h"
@@ -31,10 +30,6 @@ void Destroy(KS_JsonRef* document)
 }
 
 }  // namespace
-
-KS_JsonRef::KS_JsonRef() { ks::base::K_LiveSet::Enter(this); }
-
-KS_JsonRef::~KS_JsonRef() { ks::base::K_LiveSet::Leave(this); }
 
 bool KS_JsonRef::LoadRef(const char* name)
 {

@@ -9,11 +9,6 @@ namespace ks::ui {
 
 class KS_JsonRef : public ks::file::KS_Json {
 public:
-    // In the live set (K_LiveSet) while it exists: a script's handle on a string table that
-    // has been dropped is told apart.
-    KS_JsonRef();
-    ~KS_JsonRef() override;
-
     // The document of that name gets one more reference, or is read and entered with one.
     // False (nothing entered) when the file cannot be read or parsed.
     static bool LoadRef(const char* name);

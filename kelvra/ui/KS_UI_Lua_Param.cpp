@@ -5,6 +5,7 @@
 #include <map>
 #include <utility>
 
+#include "base/K_LiveSet.h"
 #include "base/K_Lock.h"
 
 namespace ks::ui {
@@ -29,8 +30,21 @@ StoredHandles& Stored()
 
 }  // namespace
 
+KS_UI_Lua_Param::KS_UI_Lua_Param()
+{
+    Clear();
+    ks::base::K_LiveSet::Enter(this);
+}
+
+KS_UI_Lua_Param::KS_UI_Lua_Param(const KS_UI_Lua_Param& other)
+{
+    std::memcpy(m_Int, other.m_Int, sizeof(m_Int));
+    ks::base::K_LiveSet::Enter(this);
+}
+
 KS_UI_Lua_Param::~KS_UI_Lua_Param()
 {
+    ks::base::K_LiveSet::Leave(this);
     StoredHandles& stored = Stored();
     ks::base::K_Lock::Scope hold(stored.m_Lock);
     for (int32_t i = 0; i < kWideSlots; ++i)

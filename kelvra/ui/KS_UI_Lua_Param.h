@@ -21,7 +21,11 @@ public:
     static constexpr int32_t kSlots = 16;
     static constexpr int32_t kWideSlots = 8;
 
-    KS_UI_Lua_Param() { Clear(); }
+    // A block is in the live set (K_LiveSet) while it exists, so that a script's handle on the
+    // block of a unit that has gone is told apart. A copy is a block of its own.
+    KS_UI_Lua_Param();
+    KS_UI_Lua_Param(const KS_UI_Lua_Param& other);
+    KS_UI_Lua_Param& operator=(const KS_UI_Lua_Param& other) = default;
     // Forgets the handles stored in the block.
     ~KS_UI_Lua_Param();
 

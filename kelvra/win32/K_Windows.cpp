@@ -5,6 +5,7 @@
 #include <cstring>
 #include <map>
 
+#include "base/K_LiveSet.h"
 #include "win32/K_GDI_ToolTip.h"
 
 namespace ks::win32 {
@@ -50,10 +51,13 @@ K_Windows::K_Windows()
 {
     memset(&m_WndClass, 0, sizeof(m_WndClass));
     m_WndClass.cbSize = sizeof(m_WndClass);
+    // In the live set while it exists: a script's handle on a window that has gone is told apart.
+    ks::base::K_LiveSet::Enter(this);
 }
 
 K_Windows::~K_Windows()
 {
+    ks::base::K_LiveSet::Leave(this);
     if (m_ToolTip) {
         m_ToolTip->~K_GDI_ToolTip();
         if (ks::base::K_MemoryManager* memory = ks::base::K_MemoryManager::GetInstance())

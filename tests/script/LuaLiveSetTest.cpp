@@ -1,6 +1,7 @@
 // Script-made objects: a Del_* frees only what its Make_* made and nothing has
 // freed since; a userdata of a freed object is refused, also when a new object
-// took its address; objects that end on another thread leave the set.
+// took its address; objects that end on another thread leave the set; objects
+// held by another go with it.
 #include "BindingFixture.h"
 
 #include <gtest/gtest.h>
@@ -79,6 +80,59 @@ TEST_F(LiveSet, ObjectThatEndsOnItsOwnThreadLeavesTheSet)
 
     EXPECT_EQ(Eval("return job:Id()"), kRefused);
     EXPECT_EQ(Eval("Del_Made(job)"), kRefused);
+}
+
+// Objects that go with what holds them (set_holder): a handle answers while its holder keeps
+// the entry it had at the push, and a held reader takes only objects of the holder it names.
+struct Item {
+    int m_Value;
+    const void* m_Shelf;
+};
+const void* ShelfOf(const Item* item) { return item->m_Shelf; }
+int g_shelf = 0;
+int g_otherShelf = 0;
+int OnShelf(lua_State* L)
+{
+    lua_pushinteger(L, lua_tinker::read_held<Item>(L, 1, &g_shelf)->m_Value);
+    return 1;
+}
+
+TEST_F(LiveSet, HeldObjectGoesWithItsHolder)
+{
+    using namespace lua_tinker;
+    register_class<Item>(L, "MockItem");
+    bind_member(L, "m_Value", &Item::m_Value);
+    set_holder<Item, &ShelfOf>();
+    lua_register(L, "OnShelf", OnShelf);
+    live_enter(&g_shelf, nullptr);
+    live_enter(&g_otherShelf, nullptr);
+    Item mine{5, &g_shelf}, other{6, &g_otherShelf};
+    push_ptr(L, &mine);
+    lua_setglobal(L, "mine");
+    push_ptr(L, &other);
+    lua_setglobal(L, "other");
+    const struct {
+        const char* chunk;
+        std::string whileHeld;
+        std::string afterRenewal;  // the shelf entered again: what it held has gone
+    } cases[] = {
+        {"return mine.m_Value", "5", kRefused},
+        {"return OnShelf(mine)", "5", kRefused},
+        {"return OnShelf(other)", kRefused, kRefused},
+        {"return other.m_Value", "6", "6"},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.chunk), c.whileHeld) << c.chunk;
+    live_enter(&g_shelf, nullptr);
+    for (const auto& c : cases)
+        EXPECT_EQ(Eval(c.chunk), c.afterRenewal) << c.chunk;
+    // A push after the renewal answers again.
+    push_ptr(L, &mine);
+    lua_setglobal(L, "mine");
+    EXPECT_EQ(Eval("return OnShelf(mine)"), "5");
+    live_leave(&g_shelf);
+    live_leave(&g_otherShelf);
+    EXPECT_EQ(Eval("return other.m_Value"), kRefused);
 }
 
 TEST_F(LiveSet, CollectingAMadeObjectsUserdataFreesNothing)

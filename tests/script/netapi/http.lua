@@ -65,7 +65,8 @@ function Version.Post_Return(self, requester)
     self.afterParent = requester:Json_GetString('method')
     self.received = requester:GetReceived()
     self.json = requester:GetJsonParserRef()
-    self.jsonMethod = self.json:Get_char('method', self.json:GetRoot())
+    self.jsonRoot = self.json:GetRoot()
+    self.jsonMethod = self.json:Get_char('method', self.jsonRoot)
     check_error(function() Del_Json(self.json) end, 'no class at first argument', 'the requester owns its document')
     leave()
 end
@@ -226,6 +227,19 @@ function main()
     check_eq(getmetatable(Version.json).__typeof, 'KS_Json')
     check_eq(Version.jsonMethod, 'POST')
     check(wait_until(function() return requesters_in_use() == idle end), 'the requester went back')
+    -- Its document went with it, and the next requester's is not reached through the old handles.
+    do
+        local following = pool:New()
+        check(following:Create())
+        local present = following:GetJsonParserRef()
+        check(present:ParseString('{"method":"present"}'))
+        check_error(function() return Version.json:ParseString('{"method":"stale"}') end,
+                    'no class at first argument', 'the document kept past its completion')
+        check_error(function() return present:Get_char('method', Version.jsonRoot) end,
+                    'no class at first argument', 'its root kept past its completion')
+        check_eq(present:Get_char('method', present:GetRoot()), 'present')
+        pool:Del(following)
+    end
 
     -- JSON values: texts, integers, 64-bit values, branches and "null".
     local text = '{"name":"kelvra","count":42,"big":9007199254740993,"ubig":12345678901234567,' ..
