@@ -24,7 +24,7 @@ struct Size {
     int width, height;
 };
 
-// A shown, frameless top-level window that clips its children.
+// A shown, frameless top-level window that clips its children, not activated.
 HWND MakeClippingWindow(Size size)
 {
     static const char kClass[] = "KelvraStandInTestWindow";
@@ -38,8 +38,13 @@ HWND MakeClippingWindow(Size size)
     }();
     if (!registered)
         return nullptr;
-    return CreateWindowExA(WS_EX_NOACTIVATE, kClass, "stand-in test", WS_POPUP | WS_VISIBLE | WS_CLIPCHILDREN, 60, 60,
-                           size.width, size.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    HWND window = CreateWindowExA(0, kClass, "stand-in test", WS_POPUP | WS_CLIPCHILDREN, 60, 60, size.width,
+                                  size.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
+    // Never active: Wine hands an active window to the window manager, and with none (Xvfb) its
+    // hide then waits 2 s for it.
+    if (window)
+        ShowWindow(window, SW_SHOWNOACTIVATE);
+    return window;
 }
 
 void Pump()
