@@ -59,7 +59,9 @@ long long HideMilliseconds()
                                   nullptr, nullptr, windowClass.hInstance, nullptr);
     if (!window)
         return -1;
-    ShowWindow(window, SW_SHOW);
+    // Not activated: the windows of tests beside it keep the focus. A window with a caption is
+    // one Wine hands to the window manager all the same.
+    ShowWindow(window, SW_SHOWNOACTIVATE);
     UpdateWindow(window);
     PumpFor(300);
     const ULONGLONG start = GetTickCount64();

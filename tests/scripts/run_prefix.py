@@ -62,11 +62,6 @@ def settings(prefix):
     return out
 
 
-def server_ended(prefix):
-    """Waits for the prefix's wineserver to end: no run starts in one whose desktop is gone."""
-    subprocess.run(['/usr/lib/wine/wineserver64', '-w'], env=wine_env(prefix), timeout=120)
-
-
 def make_checkout(root, probe):
     repo = os.path.join(root, 'repo')
     os.makedirs(os.path.join(repo, 'scripts'))
@@ -111,7 +106,6 @@ def run_row(root, repo, prefix, row):
     for key, value_name, data in before:
         reg(prefix, 'add', key, '/v', value_name, '/d', data, '/f')
     was = settings(prefix)
-    server_ended(prefix)
 
     env = {k: v for k, v in os.environ.items() if k not in ('WINEPREFIX', 'KELVRA_WINEPREFIX', 'CI', 'DISPLAY')}
     # Names that must not be taken when a variable before them in the order is set.
@@ -168,7 +162,6 @@ def run_row(root, repo, prefix, row):
             continue
         check(seen == 'N', f'{name}: the {who} process runs with no window managed, got {seen}')
         check(hide is not None and 0 <= int(hide) < FAST_MS, f'{name}: the {who} process hides its window at once, got {hide} ms')
-    server_ended(prefix)
     now = settings(prefix)
     check(now == was, f'{name}: the prefix\'s settings are as before the run: {was!r}, now {now!r}')
     # The next row starts from no settings.
