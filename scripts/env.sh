@@ -2,7 +2,11 @@
 # environment may lack (taken from the user database then).
 export HOME=${HOME:-$(getent passwd "$(id -u)" | cut -d: -f6)}
 cache=${KELVRA_CACHE:-$HOME/.cache/kelvra-deps}
-wineprefix=${KELVRA_WINEPREFIX:-$cache/wineprefix}
+# The Wine prefix: the user's WINEPREFIX, used as it is (made only when missing); else the
+# project's own, KELVRA_WINEPREFIX or the cache's, which set-up makes with folders of its own.
+# scripts/test drops WINEPREFIX first: the tests never run in a prefix of the user's.
+user_prefix=${WINEPREFIX:+1}
+wineprefix=${WINEPREFIX:-${KELVRA_WINEPREFIX:-$cache/wineprefix}}
 # Whether this machine runs 32-bit code (Wine's 32-bit loader is an i386 ELF program): some
 # kernels have IA-32 emulation switched off, and there the product's build cannot be run.
 runs_32bit() {

@@ -4,6 +4,8 @@
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
 #include "renderer/KSS_GLTable.h"
+#include "renderer/KSS_RenderGlobals.h"
+#include "renderer/KS_RenderView.h"
 
 #include <algorithm>
 #include <map>
@@ -198,17 +200,32 @@ void KS_WinGL::Release()
 
 bool KS_WinGL::GL_wglMakeCurrent()
 {
-    // A frame is drawn at the window's present size.
+    // A frame is drawn at the window's present size: the stand-in takes it, and so does the pixel
+    // size of the view this context belongs to.
+    const SIZE wanted = ClientSize(m_Window);
+    bool resized = false;
     if (m_StandIn) {
-        const SIZE drawn = ClientSize(m_StandIn), wanted = ClientSize(m_Window);
-        if (drawn.cx != wanted.cx || drawn.cy != wanted.cy)
+        const SIZE drawn = ClientSize(m_StandIn);
+        resized = drawn.cx != wanted.cx || drawn.cy != wanted.cy;
+        if (resized)
             SetWindowPos(m_StandIn, nullptr, 0, 0, wanted.cx, wanted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     }
-    if (GL().wglMakeCurrent(m_DeviceContext, m_GLContext))
-        return true;
-    Logger::Report(nullptr, "ks::renderer::KS_WinGL::GL_wglMakeCurrent", "# Failed to wglMakeCurrent : %d",
-                   static_cast<int>(GetLastError()));
-    return false;
+    if (!GL().wglMakeCurrent(m_DeviceContext, m_GLContext)) {
+        Logger::Report(nullptr, "ks::renderer::KS_WinGL::GL_wglMakeCurrent", "# Failed to wglMakeCurrent : %d",
+                       static_cast<int>(GetLastError()));
+        return false;
+    }
+    // Mesa's software GL reads a drawable's size again only after a swap: without one the first
+    // frame after the resize kept the old size. The stand-in is never shown, nor is this swap.
+    if (resized)
+        ::SwapBuffers(m_DeviceContext);
+    const KSS_RenderGlobals& globals = RenderGlobals();
+    for (KS_RenderView* view : {globals.m_MainView, globals.m_CurrentView})
+        if (view && view->m_Context == this) {
+            view->m_PixelSize[0] = static_cast<float>(wanted.cx);
+            view->m_PixelSize[1] = static_cast<float>(wanted.cy);
+        }
+    return true;
 }
 
 bool KS_WinGL::GL_wglShareLists(KS_WinGL* main, KS_WinGL* other)

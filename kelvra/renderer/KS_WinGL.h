@@ -47,6 +47,9 @@ public:
     // frees the record.
     void Release();
 
+    // Makes the context current for a frame at the window's present client size: a stand-in
+    // takes that size first, and the view whose context this is (main or current) takes it as its
+    // pixel size. False with one log line when the context cannot be made current.
     bool GL_wglMakeCurrent();
     // Shares textures, buffers and programs of main's context with other's.
     static bool GL_wglShareLists(KS_WinGL* main, KS_WinGL* other);
