@@ -447,8 +447,9 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
              at = lines.find("# Load_File : 65536 built", at + 1))
             ++spent;
         EXPECT_EQ(spent, 1u) << lines.substr(0, 2000);
-        if (const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>())
+        if (const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>()) {
             EXPECT_EQ(unit->m_Index.size(), node->m_Children.size());
+        }
         ASSERT_EQ(node->Save_File(folder.File("top_out").c_str()), 1);
         Get_UIModelDrawManager()->Del(node);
         loaded.pop_back();
