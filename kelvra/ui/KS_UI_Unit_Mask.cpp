@@ -87,10 +87,10 @@ void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
     tex_frames::ReleaseAll(m_Frames, m_Count);
     std::string name;
     float uv[4];
-    // A missing frame's empty name loads nothing.
+    // A missing frame's empty name loads nothing; the entry not held is the last.
     for (const ks::file::KSS_Numbered& member : held) {
         if (!member.m_Held)
-            continue;
+            break;
         tex_frames::Read(json, member.m_Number, name, uv);
         Add_Rect(name.c_str(), uv);
     }
