@@ -12,8 +12,8 @@ namespace ks::ui {
 
 namespace {
 
-// "Line Count": a number from 0 to the item limit, read as an integer; any other value reads as 0
-// (one line), missing or "null" as 0.
+// "Line Count": a number from 0 to the item limit, its fraction dropped ("1e3" is 1000, "2.5" is
+// 2); any other value reads as 0 (one line), missing or "null" as 0.
 uint16_t ReadLineCount(ks::file::KS_Json* json)
 {
     using ks::file::KS_Json;
@@ -21,9 +21,10 @@ uint16_t ReadLineCount(ks::file::KS_Json* json)
     if (!*text)
         return 0;
     const double value = KS_Json::ReadDouble(text);
+    // The number checked is the number kept.
     if (KS_Json::DetectValueType(text) == ks::file::JSON_NUMBER && value >= 0.0 &&
         value <= KS_UI_Unit_ListBoard::kItemLimit)
-        return static_cast<uint16_t>(KS_Json::ReadInt32(text));
+        return static_cast<uint16_t>(value);
     ks::base::Logger::Report(nullptr, "ks::ui::KS_UI_Unit_ListBoard::Load", "# Line Count %.32s : read as 0", text);
     return 0;
 }

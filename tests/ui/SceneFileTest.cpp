@@ -332,7 +332,8 @@ TEST_F(SceneFile, ListBoardItems)
 }
 
 // A board builds at most its item limit whatever its "Count"; a "Line Count" that is negative,
-// not a number or longer than that limit reads as 0 (one item a line), with one line each.
+// not a number or longer than that limit reads as 0 (one item a line), with one line each. The
+// number checked against the limit is the one kept, its fraction dropped ("1e3" is 1000).
 TEST_F(SceneFile, ListBoardBounds)
 {
     folder.Write("item.kss", Scene(NodeSpec{"item"}));
@@ -358,6 +359,11 @@ TEST_F(SceneFile, ListBoardBounds)
         {100000000, "1000", 0, 4096, 1000, 4u * 65536u + 95u, true, false},
         {4096, "4096", 1, 4096, 4096, lastLine, false, false},
         {100, "4097", 0, 100, 0, 99u * 65536u, false, true},
+        {100, "1e3", 0, 100, 1000, 99u, false, false},
+        {100, "4.096e3", 1, 100, 4096, 99u * 65536u, false, false},
+        {100, "2.5", 0, 100, 2, 49u * 65536u + 1u, false, false},
+        {100, "5e-1", 0, 100, 0, 99u * 65536u, false, false},
+        {100, "4.0965e3", 0, 100, 0, 99u * 65536u, false, true},
     };
     for (const Row& row : rows) {
         const std::string what = std::to_string(row.count) + "/" + row.line + "/" + std::to_string(row.type);
