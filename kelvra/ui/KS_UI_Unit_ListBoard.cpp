@@ -90,7 +90,11 @@ void KS_UI_Unit_ListBoard::Unkey(const KS_UIModelDraw* node, uint32_t key)
     if (found == m_Keys.end())
         return;
     std::vector<uint32_t>& keys = found->second;
-    keys.erase(std::find(keys.begin(), keys.end(), key));
+    // A key the index holds without the node's list (the index written directly) takes none.
+    auto listed = std::find(keys.begin(), keys.end(), key);
+    if (listed == keys.end())
+        return;
+    keys.erase(listed);
     if (keys.empty())
         m_Keys.erase(found);
 }
