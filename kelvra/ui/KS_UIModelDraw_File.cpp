@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/Logger.h"
-#include "base/PathKey.h"
 #include "file/KS_FileWriterManager.h"
 #include "file/KS_Json.h"
+#include "file/KS_Pack.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
@@ -41,9 +41,20 @@ KS_UI_Unit_KSS* SubScenes(const KS_UIModelDraw* node)
     return node->m_Model ? node->m_Model->Get<KS_UI_Unit_KSS>() : nullptr;
 }
 
-// The scene files being built on this thread, outermost first, by path key: a file named again
-// inside its own build would be built inside itself without end.
-thread_local std::vector<int64_t> t_Building;
+// The scene files being built on this thread, outermost first, by the file each name reads
+// (KS_Pack::Identify): a file named again inside its own build, in whatever spelling, would be
+// built inside itself without end.
+thread_local std::vector<std::string> t_Building;
+
+// The file the scene path reads; a path that finds no file stands for itself.
+std::string SceneFile(const std::string& path)
+{
+    std::string file;
+    ks::file::KS_Pack* reader = ks::file::KS_Pack::GetInstance();
+    if (reader && reader->Identify(path.c_str(), file))
+        return file;
+    return "path:" + path;
+}
 
 // A new node from the pool loaded with the file; null (the node given back) when it fails.
 KS_UIModelDraw* LoadNew(const char* path)
@@ -130,9 +141,9 @@ void KS_UIModelDraw::Save_Node(KS_Json* json)
 bool KS_UIModelDraw::Load_File(const char* path)
 {
     const std::string full = ScenePath(path);
-    const int64_t key = ks::base::MakePathKey(full.c_str(), static_cast<int32_t>(full.size()));
-    std::vector<int64_t>& building = t_Building;
-    if (path && std::find(building.begin(), building.end(), key) != building.end()) {
+    const std::string file = path ? SceneFile(full) : std::string();
+    std::vector<std::string>& building = t_Building;
+    if (path && std::find(building.begin(), building.end(), file) != building.end()) {
         Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Load_File", "### Load_File : already being built: %s",
                        full.c_str());
         return false;
@@ -148,7 +159,7 @@ bool KS_UIModelDraw::Load_File(const char* path)
     KSS_Branch* first = root && !root->m_list.empty() ? root->m_list[0].Child() : nullptr;
     if (first && !first->m_IsList) {
         json.SetCurrentBranch(first);
-        building.push_back(key);
+        building.push_back(file);
         Build(&json);
         building.pop_back();
     }
