@@ -220,7 +220,7 @@ void KS_UIModelDraw::Load_SubScenes()
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     for (size_t i = 0; kss && pool && i < kss->m_Files.size(); ++i) {
         const std::string file = kss->m_Files[i];
-        if (kss->m_Loaded.count(file) != 0)
+        if (kss->Has_Loaded(file))
             continue;
         if (!SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Load_SubScenes"))
             return;
@@ -233,7 +233,7 @@ void KS_UIModelDraw::Load_SubScenes()
         // Loading ran events and scripts: the unit is looked up again.
         kss = SubScenes(this);
         if (kss)
-            kss->m_Loaded[file] = node;
+            kss->Set_Loaded(file, node);
     }
 }
 
@@ -244,7 +244,7 @@ KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
         return nullptr;
     kss->Insert(path);
     auto pending = std::find_if(kss->m_Files.begin(), kss->m_Files.end(),
-                                [kss](const std::string& name) { return kss->m_Loaded.count(name) == 0; });
+                                [kss](const std::string& name) { return !kss->Has_Loaded(name); });
     if (pending == kss->m_Files.end())
         return nullptr;
     const std::string file = *pending;
@@ -254,7 +254,7 @@ KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
     Add_Child(node);
     // Loading ran events and scripts: the unit is looked up again.
     if ((kss = SubScenes(this)) != nullptr)
-        kss->m_Loaded[file] = node;
+        kss->Set_Loaded(file, node);
     return node;
 }
 
@@ -265,10 +265,8 @@ bool KS_UIModelDraw::Remove_SubScene(int32_t index)
     if (!name)
         return false;
     const std::string file = name;
-    auto loaded = kss->m_Loaded.find(file);
-    KS_UIModelDraw* node = loaded == kss->m_Loaded.end() ? nullptr : loaded->second;
-    if (loaded != kss->m_Loaded.end())
-        kss->m_Loaded.erase(loaded);
+    KS_UIModelDraw* node = kss->Get_Loaded(file);
+    kss->Del_Loaded(file);
     kss->Remove(index);
     // Only a node that is still a child here is this node's to give back.
     if (node && node->m_Parent == this) {

@@ -31,9 +31,9 @@ uint16_t ReadLineCount(ks::file::KS_Json* json)
 
 }  // namespace
 
-KS_UI_Unit_ListBoard::KS_UI_Unit_ListBoard() : KS_UI_Unit(kKind) { UnitRegistry<KS_UI_Unit_ListBoard>::Get().Add(this); }
+KS_UI_Unit_ListBoard::KS_UI_Unit_ListBoard() : KS_UI_Unit(kKind) {}
 
-KS_UI_Unit_ListBoard::~KS_UI_Unit_ListBoard() { UnitRegistry<KS_UI_Unit_ListBoard>::Get().Remove(this); }
+KS_UI_Unit_ListBoard::~KS_UI_Unit_ListBoard() { Clear_Draw(); }
 
 void KS_UI_Unit_ListBoard::Forget_All(const KS_UIModelDraw* node)
 {
@@ -55,7 +55,10 @@ bool KS_UI_Unit_ListBoard::Set_Draw(uint32_t key, KS_UIModelDraw* node)
         Unkey(entry->second, key);
         entry->second = node;
     }
-    m_Keys[node].push_back(key);
+    std::vector<uint32_t>& keys = m_Keys[node];
+    if (keys.empty())
+        UnitRegistry<KS_UI_Unit_ListBoard>::Get().Hold(node, this);
+    keys.push_back(key);
     return true;
 }
 
@@ -70,6 +73,7 @@ void KS_UI_Unit_ListBoard::Del_Draw(uint32_t key)
 
 void KS_UI_Unit_ListBoard::Clear_Draw()
 {
+    UnitRegistry<KS_UI_Unit_ListBoard>::Get().Drop_All(m_Keys, this);
     m_Index.clear();
     m_Keys.clear();
 }
@@ -82,6 +86,7 @@ void KS_UI_Unit_ListBoard::Forget(const KS_UIModelDraw* node)
     for (uint32_t key : found->second)
         m_Index.erase(key);
     m_Keys.erase(found);
+    UnitRegistry<KS_UI_Unit_ListBoard>::Get().Drop(node, this);
 }
 
 void KS_UI_Unit_ListBoard::Unkey(const KS_UIModelDraw* node, uint32_t key)
@@ -95,8 +100,10 @@ void KS_UI_Unit_ListBoard::Unkey(const KS_UIModelDraw* node, uint32_t key)
     if (listed == keys.end())
         return;
     keys.erase(listed);
-    if (keys.empty())
+    if (keys.empty()) {
         m_Keys.erase(found);
+        UnitRegistry<KS_UI_Unit_ListBoard>::Get().Drop(node, this);
+    }
 }
 
 void KS_UI_Unit_ListBoard::Save(ks::file::KS_Json* json)
