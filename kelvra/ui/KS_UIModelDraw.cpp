@@ -190,6 +190,9 @@ void KS_UIModelDraw::Delete_AllChild()
     std::vector<KS_UIModelDraw*> children;
     children.swap(m_Children);
     m_ChildCount = 0;
+    // The Model Node's items leave in one pass, not one search of the list per child.
+    if (KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr)
+        items->Forget(children);
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     for (KS_UIModelDraw* child : children) {
         if (!child)
@@ -374,9 +377,7 @@ bool KS_UIModelDraw::Update_Node_Child()
     KS_UI_Unit_Node* node = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
     if (!node)
         return false;
-    const size_t n = std::min(node->m_Items.size(), m_Children.size());
-    for (size_t i = 0; i < n; ++i)
-        node->m_Items[i] = m_Children[i];
+    node->Mirror(m_Children);
     return true;
 }
 
