@@ -49,6 +49,8 @@ struct Carrying {
 
 thread_local Carrying* t_Carrying = nullptr;
 
+std::atomic<uint64_t> g_ForgetVisits{0};
+
 std::shared_ptr<const KSS_UI_Event_Cause> CarriedOn(const KS_UIEvent* table)
 {
     for (const Carrying* carrying = t_Carrying; carrying; carrying = carrying->m_Outer)
@@ -319,24 +321,30 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
         pool->Release(this);
 }
 
-void KS_UIEvent::Forget_Node(const KS_UIModelDraw* node)
+template <class Named>
+void KS_UIEvent::Forget_If(Named named)
 {
-    if (!node)
-        return;
     {
         K_Lock::Scope hold(m_QueueLock);
         const size_t before = m_Queue.size();
+        g_ForgetVisits.fetch_add(before, std::memory_order_relaxed);
         m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
-                                     [node](const KSS_UI_Event_Stack& trigger) {
-                                         return trigger.m_Root == node || trigger.m_Node == node;
+                                     [&named](const KSS_UI_Event_Stack& trigger) {
+                                         return named(trigger.m_Root) || named(trigger.m_Node);
                                      }),
                       m_Queue.end());
         m_QueueCount.fetch_sub(static_cast<int32_t>(before - m_Queue.size()), std::memory_order_acq_rel);
     }
-    if (m_PressedNode == node)
+    if (m_PressedNode && named(m_PressedNode))
         m_PressedNode = nullptr;
-    if (m_LastPressedNode == node)
+    if (m_LastPressedNode && named(m_LastPressedNode))
         m_LastPressedNode = nullptr;
+}
+
+void KS_UIEvent::Forget_Node(const KS_UIModelDraw* node)
+{
+    if (node)
+        Forget_If([node](const KS_UIModelDraw* named) { return named == node; });
 }
 
 void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
@@ -348,6 +356,18 @@ void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
     for (KS_UIEvent* table : tables.m_Tables)
         table->Forget_Node(node);
 }
+
+void KS_UIEvent::Forget_Nodes_All(const std::unordered_set<const KS_UIModelDraw*>& nodes)
+{
+    if (nodes.empty())
+        return;
+    TableList& tables = Tables();
+    K_Lock::Scope hold(tables.m_Lock);
+    for (KS_UIEvent* table : tables.m_Tables)
+        table->Forget_If([&nodes](const KS_UIModelDraw* named) { return named && nodes.count(named) != 0; });
+}
+
+uint64_t KS_UIEvent::Forget_Visits() { return g_ForgetVisits.load(std::memory_order_relaxed); }
 
 void KS_UIEvent::Set_GUI_Callback(KS_UIGuiCallback callback, const char* name)
 {

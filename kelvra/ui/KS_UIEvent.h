@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "base/K_Lock.h"
 #include "base/K_Object.h"
@@ -143,9 +144,13 @@ public:
     void Node_Event_Step(KS_UIModelDraw* node, int32_t k);
 
     // No trigger outlives its nodes: a node going back to the pool leaves every table's queue
-    // (as root or node) and stops being a pressed node. Forget_Node_All does it on every table.
+    // (as root or node) and stops being a pressed node. Forget_Node_All does it on every table;
+    // Forget_Nodes_All does it for a whole released tree in one pass over each queue.
     void Forget_Node(const KS_UIModelDraw* node);
     static void Forget_Node_All(const KS_UIModelDraw* node);
+    static void Forget_Nodes_All(const std::unordered_set<const KS_UIModelDraw*>& nodes);
+    // Queued triggers looked at by the passes above, over the process's life.
+    static uint64_t Forget_Visits();
 
     // The host's wiring (the UI context copies its own in when it becomes current).
     void Set_GUI_Callback(KS_UIGuiCallback callback, const char* name);
@@ -168,6 +173,9 @@ public:
     KS_UIModelDraw* m_LastPressedNode;
 
 private:
+    // Drops the queued triggers that name a node the test holds, and the pressed nodes it holds.
+    template <class Named>
+    void Forget_If(Named named);
     // The GUI trigger (id 0): the node's Lua hook of "Lua Type" 4 may consume it, else the
     // GUI callback gets it.
     void Process_GUI(const KSS_UI_Event_Stack& trigger);

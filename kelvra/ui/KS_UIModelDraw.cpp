@@ -31,6 +31,8 @@ KS_UIModelDraw::~KS_UIModelDraw() { Release(); }
 
 void KS_UIModelDraw::Reset()
 {
+    // The whole subtree goes back below: its nodes leave the event queues together.
+    const NodeReleaseBatch batch;
     Node_Released(this);
     if (KS_UIModelDrawManager* pool = Get_UIModelDrawManager())
         pool->Forget(this);

@@ -14,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
 
@@ -887,4 +888,36 @@ TEST_F(EventDispatch, TriggersNamingAReleasedNodeAreDropped)
     ks::ui::Get_UIModelDrawManager()->Del(list);
     EXPECT_EQ(QueueText(table), "2:root/-");
     EXPECT_EQ(table.Get_QueueCount(), 1);
+}
+
+// A released tree leaves the queues in one pass over each, however many nodes it holds: the
+// triggers naming its nodes go, the others stay in order.
+TEST_F(EventDispatch, AReleasedTreeLeavesTheQueueInOnePass)
+{
+    constexpr int kNodes = 300;
+    KS_UIModelDraw* list = Node("list");
+    std::vector<KS_UIModelDraw*> grown;
+    for (int i = 0; i < kNodes; ++i) {
+        KS_UIModelDraw* node = ks::ui::Get_UIModelDrawManager()->New();
+        ASSERT_TRUE(node->Create(ks::ui::Get_UIModelManager()->New(("g" + std::to_string(i)).c_str())));
+        (grown.empty() ? list : grown[i / 2])->Add_Child(node);
+        grown.push_back(node);
+    }
+    for (int i = 0; i < kNodes; ++i) {
+        table.Push_Event(2, root, Node("a"), i);
+        table.Push_Event(3, grown[i], nullptr, kNone);
+        table.Push_Event(4, root, grown[kNodes - 1 - i], kNone);
+    }
+    table.m_PressedNode = grown[7];
+    const size_t queued = table.Copy_Queue().size();
+    const uint64_t visits = KS_UIEvent::Forget_Visits();
+    list->Remove_Parent();
+    ks::ui::Get_UIModelDrawManager()->Del(list);
+    EXPECT_EQ(KS_UIEvent::Forget_Visits() - visits, queued);
+    std::string expected;
+    for (int i = 0; i < kNodes; ++i)
+        expected += (i ? ", 2:root/a=" : "2:root/a=") + std::to_string(i);
+    EXPECT_EQ(QueueText(table), expected);
+    EXPECT_EQ(table.Get_QueueCount(), kNodes);
+    EXPECT_EQ(table.m_PressedNode, nullptr);
 }
