@@ -18,6 +18,7 @@ import signal
 import socket
 import subprocess
 import sys
+import threading
 import time
 
 TESTS = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
@@ -234,6 +235,13 @@ class Run:
                 stdin=subprocess.DEVNULL, stdout=log, stderr=log, start_new_session=True,
                 preexec_fn=lambda: signal.signal(signal.SIGINT, signal.SIG_DFL))
         self.ended_at = None
+        self.started = time.monotonic()
+        self.first_seen = None
+        threading.Thread(target=self.watch_first, daemon=True).start()
+
+    def watch_first(self):
+        if wait_for(lambda: self.lines() or self.process.poll() is not None, 120) and self.lines():
+            self.first_seen = time.monotonic()
 
     def lines(self):
         return report_lines(self.report)
@@ -389,6 +397,9 @@ def run_row(root, repo, prefix, row, given, standin):
     lines = run.lines()
     log = run.log()
     print('\n'.join(lines + ['(run) ' + line for line in log]), flush=True)
+    if run.first_seen:
+        # A figure, not a check: the run's own steps before its installer starts.
+        print(f'({name}: the first process reported {run.first_seen - run.started:.1f} s after the start)', flush=True)
     check_report(name, lines, expected, display == 'given', own_managed(before))
     check(not os.path.exists(tests_prefix), f'{name}: the tests\' prefix {tests_prefix} is not taken')
     check_log(name, log)
@@ -509,8 +520,9 @@ def runner_rows(root, prefix, needs_part):
     shutil.copy(needs_part, exe)
     env = {k: v for k, v in os.environ.items() if k not in ('WINEDEBUG', 'DISPLAY')}
     env['WINEPREFIX'] = prefix
+    # From the scratch folder: Wine also looks for DLLs in the current folder, the build's here.
     r = subprocess.run([SCRIPTS + '/wine-run', exe], env=env, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                       stderr=subprocess.PIPE, timeout=60)
+                       stderr=subprocess.PIPE, timeout=60, cwd=root)
     out = (r.stdout + r.stderr).decode('utf-8', 'replace')
     show(out)
     check(r.returncode != 0 and 'libprobe_part.dll' in out,
@@ -521,7 +533,7 @@ def runner_rows(root, prefix, needs_part):
     shutil.copytree(prefix, scratch, symlinks=True)
     listener, path = fake_server(scratch)
     run = subprocess.Popen([SCRIPTS + '/wine-run', exe], env=dict(env, WINEPREFIX=scratch), stdin=subprocess.DEVNULL,
-                           stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                           stdout=subprocess.PIPE, stderr=subprocess.PIPE, cwd=root)
     # The start's connection waits in the backlog; the socket then closes under it, unanswered.
     select.select([listener], [], [], 30)
     listener.close()
