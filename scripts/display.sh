@@ -7,7 +7,9 @@ start_display() {
     local fifo n=
     fifo=$(mktemp -u /tmp/kelvra-display.XXXXXX)
     mkfifo "$fifo"
-    Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
+    # In a session of its own: a Ctrl-C for the run does not end the display under the run's
+    # windows, which the run then ends first.
+    setsid Xvfb -displayfd 3 -screen 0 1280x1024x24 -nolisten tcp 3>"$fifo" >/dev/null 2>&1 &
     xvfb_pid=$!
     read -r -t 20 n <"$fifo" || true
     rm -f "$fifo"

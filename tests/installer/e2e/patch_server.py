@@ -1,9 +1,14 @@
 #!/usr/bin/env python3
 """The platform's version API and patch server for whole-program runs, on 127.0.0.1 only.
 
-    patch_server.py start <state dir> --port P --ca <CA folder>   certificate, server, wait for it
-    patch_server.py stop <state dir>                              stop it by its pid
-    patch_server.py serve <state dir> --port P                    the server itself
+    patch_server.py start <state dir> --port P --ca <CA folder> [--owner PID]
+                                                      certificate, server, wait for it
+    patch_server.py stop <state dir>                  stop it
+    patch_server.py serve <state dir> --port P [--owner PID]   the server itself
+
+start and stop find the folder's servers by their command lines, not by a ports.json, which an
+interrupted stop can leave naming a process that has ended (or another one since); start first
+stops every server of the folder. With --owner the server ends when that process has ended.
 
 The network tests' fixture server with two listeners: HTTPS on port P, with a certificate for
 127.0.0.1 issued by the CA of <CA folder> (ca.pem, ca.key: the one the x86_64 build trusts), and
@@ -26,6 +31,8 @@ Control
 """
 import json
 import os
+import select
+import signal
 import socket
 import sys
 import threading
@@ -118,7 +125,19 @@ class Server(nf.Server):
         nf.socketserver.TCPServer.__init__(self, (nf.HOST, port), Handler)
 
 
-def serve(folder, port):
+def end_with(owner):
+    """Ends this process once the owner has ended, however it ended."""
+    try:
+        handle = os.pidfd_open(owner)
+    except OSError:
+        os._exit(0)
+    select.select([handle], [], [])
+    os._exit(0)
+
+
+def serve(folder, port, owner=None):
+    if owner:
+        threading.Thread(target=end_with, args=(owner,), daemon=True).start()
     nf.FILES = os.path.join(folder, 'files')
     os.makedirs(nf.FILES, exist_ok=True)
     servers = [Server('https', port, nf.tls_context(folder, 'server')), Server('plain', 0)]
@@ -134,12 +153,50 @@ def serve(folder, port):
         nf.time.sleep(3600)
 
 
-def start(folder, port, ca):
+def servers(folder):
+    """The pids of the processes serving the folder."""
+    found = []
+    for entry in os.listdir('/proc'):
+        try:
+            with open(f'/proc/{entry}/cmdline', 'rb') as f:
+                args = [a.decode('utf-8', 'replace') for a in f.read().split(b'\0')]
+        except OSError:
+            continue
+        if len(args) > 3 and os.path.basename(args[1]) == 'patch_server.py' and args[2:4] == ['serve', folder]:
+            found.append(int(entry))
+    return found
+
+
+def stop(folder):
+    try:
+        os.remove(os.path.join(folder, 'ports.json'))
+    except FileNotFoundError:
+        pass
+    running = servers(folder)
+    for pid in running:
+        try:
+            os.kill(pid, signal.SIGTERM)
+        except ProcessLookupError:
+            pass
+    for pid in running:
+        for _ in range(100):
+            if not nf.alive(pid):
+                break
+            nf.time.sleep(0.05)
+        else:
+            try:
+                os.kill(pid, signal.SIGKILL)
+            except ProcessLookupError:
+                pass
+    return 0
+
+
+def start(folder, port, ca, owner=None):
     os.makedirs(folder, exist_ok=True)
-    nf.stop(folder)
+    stop(folder)
     nf.make_leaf(folder, 'server', os.path.join(os.path.abspath(ca), 'ca'), 'IP:127.0.0.1,DNS:localhost')
-    return nf.launch(folder, [os.path.abspath(__file__), 'serve', folder, '--port', str(port)],
-                     f'patch server (port {port})')
+    command = [os.path.abspath(__file__), 'serve', folder, '--port', str(port)]
+    return nf.launch(folder, command + (['--owner', str(owner)] if owner else []), f'patch server (port {port})')
 
 
 def main():
@@ -149,12 +206,13 @@ def main():
         sys.stderr.write(__doc__)
         return 2
     command, folder = args[0], os.path.abspath(args[1])
+    owner = int(options['--owner']) if '--owner' in options else None
     if command == 'stop':
-        return nf.stop(folder)
+        return stop(folder)
     if command == 'serve':
-        serve(folder, int(options['--port']))
+        serve(folder, int(options['--port']), owner)
         return 0
-    return start(folder, int(options['--port']), options['--ca'])
+    return start(folder, int(options['--port']), options['--ca'], owner)
 
 
 if __name__ == '__main__':

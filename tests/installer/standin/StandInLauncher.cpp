@@ -5,11 +5,15 @@
 //                                    for that long once the window exists
 //   standin_launcher /k             (as the relaunched uninstaller) logs and ends at once
 // On WM_DESTROY it also logs whether an installer window ("DORVA_LAUNCHER_INSTALL") exists.
+// scripts/run's demo sets KELVRA_STANDIN_DEMO: "window" shows the window, with a line saying what
+// it stands for, until it is closed; "exit" ends it once "ready" is logged (on a display nobody
+// sees).
 #include <windows.h>
 
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 namespace {
@@ -37,6 +41,17 @@ LRESULT CALLBACK WindowProc(HWND hwnd, UINT message, WPARAM wParam, LPARAM lPara
         snprintf(text, sizeof(text), "message %u %llu %lld", message, static_cast<unsigned long long>(wParam),
                  static_cast<long long>(lParam));
         Log(text);
+    }
+    if (message == WM_PAINT) {
+        PAINTSTRUCT paint;
+        HDC dc = BeginPaint(hwnd, &paint);
+        RECT area;
+        GetClientRect(hwnd, &area);
+        InflateRect(&area, -12, -12);
+        DrawTextW(dc, L"The installation is done: this window stands in for the launcher. Close it to end scripts/run.",
+                  -1, &area, DT_WORDBREAK);
+        EndPaint(hwnd, &paint);
+        return 0;
     }
     if (message == WM_DESTROY) {
         Log(FindWindowW(L"DORVA_LAUNCHER_INSTALL", nullptr) ? "installer-window 1" : "installer-window 0");
@@ -67,12 +82,26 @@ int WINAPI WinMain(HINSTANCE instance, HINSTANCE, LPSTR commandLine, int)
     windowClass.lpfnWndProc = WindowProc;
     windowClass.hInstance = instance;
     windowClass.lpszClassName = L"DORVA_LAUNCHER_MAIN";
+    windowClass.hCursor = LoadCursorA(nullptr, IDC_ARROW);
+    windowClass.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     RegisterClassW(&windowClass);
-    HWND window = CreateWindowExW(0, windowClass.lpszClassName, L"Stand-in launcher", WS_OVERLAPPED, 0, 0, 100, 100,
-                                  nullptr, nullptr, instance, nullptr);
+    wchar_t demo[16] = {};
+    GetEnvironmentVariableW(L"KELVRA_STANDIN_DEMO", demo, 16);
+    const bool shown = wcscmp(demo, L"window") == 0;
+    HWND window = shown ? CreateWindowExW(0, windowClass.lpszClassName, L"Stand-in launcher", WS_OVERLAPPEDWINDOW,
+                                          CW_USEDEFAULT, CW_USEDEFAULT, 420, 160, nullptr, nullptr, instance, nullptr)
+                        : CreateWindowExW(0, windowClass.lpszClassName, L"Stand-in launcher", WS_OVERLAPPED, 0, 0,
+                                          100, 100, nullptr, nullptr, instance, nullptr);
     if (!window)
         return 1;
+    if (shown)
+        ShowWindow(window, SW_SHOW);
     Log("ready");
+    if (wcscmp(demo, L"exit") == 0) {
+        DestroyWindow(window);
+        Log("end");
+        return 0;
+    }
     const char* hung = strstr(arguments.c_str(), "--hung=");
     if (hung) {
         Sleep(static_cast<DWORD>(atoi(hung + 7)));
