@@ -1,7 +1,8 @@
 // Stack taken by the scene tree's recursive walks, per level of a chain of nodes: the update,
 // drawing, render-target and WT-compositing passes, the five pointer passes, the finders, copy,
 // save and release, over chains of plain nodes and of nodes whose units take the longer call
-// chains (Choice, Viewport, Touch Pad, Move, Button, Model Node). Each walk runs over chains of
+// chains (Choice, Viewport, Touch Pad, Move, Button, Model Node), and the load of a chain of
+// scene files, each naming the next as a sub-scene. Each walk runs over chains of
 // two lengths on the main thread, below a stretch of stack painted with a pattern; the bytes
 // overwritten give its use, their difference per level the slope. Prints the figures and the
 // deepest walk's use at KS_UIModelDraw::kMaxDepth against the 2 MB stack; not a test.
@@ -40,8 +41,9 @@ namespace {
 constexpr int kView = 256;
 constexpr size_t kPainted = 1800 * 1024;
 constexpr uint8_t kPattern = 0xA5;
+// Chains of nodes, the longest as deep as a tree may go.
 constexpr int kShort = 100;
-constexpr int kLong = 1100;
+constexpr int kLong = KS_UIModelDraw::kMaxDepth + 1;
 
 // The pattern over kPainted bytes below the caller's frame; the lowest address painted.
 __attribute__((noinline)) uintptr_t Paint()
@@ -176,7 +178,7 @@ int main()
         {"release", [](KS_UIModelDraw* root) { Get_UIModelDrawManager()->Del(root); }, {}, true},
     };
 
-    std::printf("stack per level (bytes), chains of %d and %d levels, x86_64\n", kShort, kLong);
+    std::printf("stack per level (bytes), chains of %d and %d nodes\n", kShort, kLong);
     std::printf("%-20s", "walk");
     for (const Kind& kind : kinds)
         std::printf(" %10s", kind.name);
@@ -211,28 +213,11 @@ int main()
         std::printf("\n");
         std::fflush(stdout);
     }
-    // Loads: one file of nested child blocks (a file nests at most KS_Json::kMaxDepth / 2
-    // levels), and a chain of files, each node's KSS unit naming the next file.
+    // Loads: a chain of files, each node's KSS unit naming the next file (a file nests at most
+    // KS_Json::kMaxDepth / 2 levels of its own).
     std::printf("%-20s", "Load_File");
     {
-        auto nested = [&](int levels) {
-            std::string text = "{";
-            for (int i = 0; i < levels; ++i)
-                text += "\"n" + std::to_string(i) + "\": {\"Model Name\": \"n\", \"Show\": 1" +
-                        (i + 1 < levels ? ", \"Child List\": {" : "");
-            text += std::string(levels - 1, '}') + std::string(levels - 1, '}') + "}}";
-            return folder.Write("nested.kss", text);
-        };
         size_t use[2] = {};
-        const int levels[2] = {20, 120};
-        for (int k = 0; k < 2; ++k) {
-            const std::string path = nested(levels[k]);
-            KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
-            use[k] = StackUse([&] { node->Load_File(path.c_str()); });
-            Get_UIModelDrawManager()->Del(node);
-        }
-        const double slope = static_cast<double>(use[1] - use[0]) / (levels[1] - levels[0]);
-        std::printf(" %10.0f (a level of one file)", slope);
         for (int k = 0; k < 2; ++k) {
             const int files = k == 0 ? kShort : kLong;
             for (int i = 0; i < files; ++i) {
