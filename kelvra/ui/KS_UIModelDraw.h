@@ -193,7 +193,8 @@ public:
     bool Load_File(const char* path);
     // Builds this node and its subtree from the current branch (a node block).
     bool Build(ks::file::KS_Json* json);
-    // The KSS unit's files that have no node yet, each loaded into a new last child.
+    // The KSS unit's files that have no node yet, each loaded into a new last child while the
+    // tree being built has room (and depth) for one more node.
     void Load_SubScenes();
     // The KSS unit takes the file and loads its first listed file without a node into a new last
     // child; null without KSS unit, with nothing left to load or when loading fails.

@@ -191,7 +191,7 @@ bool KS_UIModelDraw::Build(KS_Json* json)
     const KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     if (items && !items->m_ItemName.empty() && pool && !pool->Register_Find(items->m_ItemName.c_str()) &&
-        !SceneBudget::Spent()) {
+        SceneBudget::Has(SceneBudget::kNode, kFunction)) {
         // The template is loaded once and shared by name; it is not a child.
         const std::string name = items->m_ItemName;
         if (KS_UIModelDraw* templ = pool->Register(name.c_str()))
@@ -207,21 +207,21 @@ bool KS_UIModelDraw::Build(KS_Json* json)
 
 void KS_UIModelDraw::Load_SubScenes()
 {
+    static const char kFunction[] = "ks::ui::KS_UIModelDraw::Load_SubScenes";
     KS_UI_Unit_KSS* kss = SubScenes(this);
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     for (size_t i = 0; kss && pool && i < kss->m_Files.size(); ++i) {
         const std::string file = kss->m_Files[i];
         if (kss->m_Loaded.count(file) != 0)
             continue;
+        // Nothing more once the tree has no room (or depth) left for the scene's node.
+        if (!SceneBudget::Below::Room(kFunction) || !SceneBudget::Has(SceneBudget::kNode, kFunction))
+            return;
         KS_UIModelDraw* node = pool->New();
         if (!node)
             return;
-        // A file that fails to load leaves its (empty) node all the same, unless the tree has
-        // no room (or depth) left.
-        if (!node->Load_File(file.c_str()) && SceneBudget::Spent()) {
-            pool->Release(node);
-            return;
-        }
+        // A file that fails to load leaves its (empty) node all the same.
+        node->Load_File(file.c_str());
         if (!Attach(this, node))
             return;
         // Loading ran events and scripts: the unit is looked up again.

@@ -78,12 +78,17 @@ SceneBudget::~SceneBudget() { --t_Load.m_Open; }
 
 bool SceneBudget::Take(int64_t weight, const char* function)
 {
-    if (t_Load.m_Open == 0 || weight <= 0)
-        return true;
-    if (weight <= t_Load.m_Left) {
+    if (!Has(weight, function))
+        return false;
+    if (t_Load.m_Open != 0 && weight > 0)
         t_Load.m_Left -= weight;
+    return true;
+}
+
+bool SceneBudget::Has(int64_t weight, const char* function)
+{
+    if (t_Load.m_Open == 0 || weight <= 0 || weight <= t_Load.m_Left)
         return true;
-    }
     if (!t_Load.m_Reported) {
         t_Load.m_Reported = true;
         ks::base::Logger::Report(nullptr, function, "# Tree at its budget of %d MB : nothing more in this load",
@@ -91,8 +96,6 @@ bool SceneBudget::Take(int64_t weight, const char* function)
     }
     return false;
 }
-
-bool SceneBudget::Spent() { return t_Load.m_Open != 0 && (t_Load.m_Reported || t_Load.m_DepthReported); }
 
 SceneBudget::Below::Below()
 {

@@ -60,8 +60,8 @@ public:
     // Spends `weight` of the running budget: false, logged once per load under function, when
     // less is left (nothing is spent then). True when no budget runs.
     static bool Take(int64_t weight, const char* function);
-    // Whether the running budget refused something (for its weight or its depth).
-    static bool Spent();
+    // Whether the running budget has `weight` left, without spending it; logged as Take.
+    static bool Has(int64_t weight, const char* function);
 
     // While a node's children are built: the depth they sit at in the tree the load builds into
     // is one more. Room is false, logged once per load under function, when that depth is past
