@@ -170,7 +170,9 @@ void Logger::Output(const char* line, int32_t length)
             if (handle && handle != INVALID_HANDLE_VALUE)
                 WriteConsoleA(handle, line, static_cast<DWORD>(length), &done, nullptr);
         } else {
-            printf("%s", line);
+            // One block: MinGW's printf puts a character at a time, and on an unbuffered
+            // stdout each is a write of its own.
+            fwrite(line, 1, static_cast<size_t>(length), stdout);
         }
     }
     if (m_FileMode == FILE_NONE)

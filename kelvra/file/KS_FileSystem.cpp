@@ -11,7 +11,10 @@
 #include <process.h>
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <map>
+#include <string>
 
 namespace ks::file {
 
@@ -226,6 +229,46 @@ KS_FileMap* FileMapOf(const std::string& path)
     return maps ? maps->Find(path) : nullptr;
 }
 
+// The resource embedded under the path's file name, with the path's extension as its type; null
+// when there is none. name gets the file name.
+HRSRC FindEmbedded(const std::string& path, std::string& name)
+{
+    std::string type;
+    KS_FileSystem::GetFileName(name, path);
+    KS_FileSystem::GetExtension(type, path);
+    const auto& table = EmbeddedTable();
+    const auto it = table.find(name);
+    if (it == table.end())
+        return nullptr;
+    return FindResourceW(GetModuleHandleW(nullptr), MAKEINTRESOURCEW(it->second), Wide(type));
+}
+
+// The path of the open file as the file system resolves it (folders, "." and "..", short names
+// and links followed, trailing dots and spaces dropped), in capitals, as bytes of UTF-16 text:
+// names that differ only in letter case are one file on Windows.
+bool ResolvedName(HANDLE file, std::string& out)
+{
+    constexpr DWORD kFlags = FILE_NAME_NORMALIZED | VOLUME_NAME_DOS;
+    std::wstring text;
+    DWORD need = GetFinalPathNameByHandleW(file, nullptr, 0, kFlags);
+    while (need != 0) {
+        text.assign(need, L'\0');
+        const DWORD n = GetFinalPathNameByHandleW(file, &text[0], need, kFlags);
+        if (n != 0 && n < need) {
+            text.resize(n);
+            break;
+        }
+        need = n;  // renamed meanwhile: the size it needs now, or 0
+    }
+    if (need == 0 || text.empty())
+        return false;
+    const int length = static_cast<int>(text.size());
+    if (LCMapStringW(LOCALE_INVARIANT, LCMAP_UPPERCASE, text.data(), length, &text[0], length) != length)
+        return false;
+    out.assign(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t));
+    return true;
+}
+
 }  // namespace
 
 void RegisterEmbeddedFile(const std::string& name, uint16_t id) { EmbeddedTable()[name] = id; }
@@ -234,18 +277,11 @@ void SetEmbeddedFilesEnabled(bool enabled) { g_embeddedEnabled = enabled; }
 
 bool LoadResourceFile(uint8_t*& data, uint32_t& size, const std::string& path)
 {
-    std::string name, type;
-    KS_FileSystem::GetFileName(name, path);
-    KS_FileSystem::GetExtension(type, path);
-    const auto& table = EmbeddedTable();
-    const auto it = table.find(name);
-    if (it == table.end())
-        return false;
-
-    HMODULE module = GetModuleHandleW(nullptr);
-    HRSRC info = FindResourceW(module, MAKEINTRESOURCEW(it->second), Wide(type));
+    std::string name;
+    HRSRC info = FindEmbedded(path, name);
     if (!info)
         return false;
+    HMODULE module = GetModuleHandleW(nullptr);
     const DWORD bytes = SizeofResource(module, info);
     if (bytes == 0)
         return false;
@@ -353,6 +389,37 @@ bool KS_FileSystem::ReadFile(uint8_t*& data, uint32_t& size, const std::string& 
         return false;
     }
     size = count;
+    return true;
+}
+
+bool KS_FileSystem::Identify(const std::string& path, std::string& identity)
+{
+    // The sources in ReadFile's order.
+    std::string name;
+    if (g_embeddedEnabled && FindEmbedded(path, name)) {
+        identity = "embedded:" + name;
+        return true;
+    }
+    ReadHandle file(path);
+    if (file.IsOpen()) {
+        std::string resolved;
+        if (!ResolvedName(file.Get(), resolved))
+            return false;
+        identity = "disk:" + resolved;
+        return true;
+    }
+    if (KS_FileMap* map = FileMapOf(path)) {
+        if (!map->Has(path))
+            return false;
+        // The container's entries are named with '/' for '\'.
+        std::string name = path;
+        std::replace(name.begin(), name.end(), '\\', '/');
+        identity = "map:" + std::to_string(reinterpret_cast<uintptr_t>(map)) + ":" + name;
+        return true;
+    }
+    if (!FindEmbedded(path, name))
+        return false;
+    identity = "embedded:" + name;
     return true;
 }
 

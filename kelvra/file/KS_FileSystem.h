@@ -33,6 +33,10 @@ public:
     // The whole file in a new K_MemoryManager block that the caller frees.
     // Embedded files answer first when embedded reading is on, last otherwise.
     static bool ReadFile(uint8_t*& data, uint32_t& size, const std::string& path);
+    // A text naming the file ReadFile would read for the path, the same for every spelling of
+    // that file: the embedded file by name, the file on disk by its path as the file system
+    // resolves it, or the container entry. False when ReadFile would find nothing.
+    static bool Identify(const std::string& path, std::string& identity);
     // size bytes from offset, disk only.
     static bool ReadFilePartial(uint8_t*& data, uint32_t offset, uint32_t size,
                                 const std::string& path);

@@ -95,6 +95,19 @@ bool KS_Pack::LoadFile(KS_FileBuffer* buffer, const char* path)
     return true;
 }
 
+bool KS_Pack::Identify(const char* path, std::string& identity) const
+{
+    if (!path)
+        return false;
+    std::string resolved;
+    ResolvePath(path, resolved);
+    // LoadFile's order: the packs, then the file system.
+    KS_PackSystem* packs = KS_PackSystem::GetInstance();
+    if (packs && packs->Identify(resolved.c_str(), identity))
+        return true;
+    return KS_FileSystem::Identify(resolved, identity);
+}
+
 bool KS_Pack::LoadFilePartial(KS_FileBuffer* buffer, uint32_t offset, uint32_t size,
                               const char* path)
 {

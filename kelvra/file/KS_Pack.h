@@ -30,6 +30,9 @@ public:
     // The whole file into the buffer, which then owns a K_MemoryManager block; what the
     // buffer held before is freed. On failure the buffer is left as it was.
     bool LoadFile(KS_FileBuffer* buffer, const char* path);
+    // A text naming the file LoadFile would read for the path (a pack entry, an embedded file,
+    // a file on disk), the same for every spelling of that file; false when none would be read.
+    bool Identify(const char* path, std::string& identity) const;
     // size bytes from offset, from disk only.
     bool LoadFilePartial(KS_FileBuffer* buffer, uint32_t offset, uint32_t size, const char* path);
     bool DeleteFile(const char* path);

@@ -242,7 +242,7 @@ KSS_PackInfo* KS_PackSystem::_RegisterPack(const char* packPath)
     return pack;
 }
 
-const KSS_PackFileInfo* KS_PackSystem::FindEntry(const char* path) const
+const KSS_PackFileInfo* KS_PackSystem::FindEntry(const char* path, bool report) const
 {
     KSS_PackInfo* pack = m_Prefixes.Find(path);
     if (!pack)
@@ -251,9 +251,22 @@ const KSS_PackFileInfo* KS_PackSystem::FindEntry(const char* path) const
     auto it = pack->m_Files.find(key);
     if (it != pack->m_Files.end())
         return &it->second;
-    Logger::Report(nullptr, kGetInfo, "# Failed to find file in pack [pack : %s] [file : %s]",
-                   pack->m_Path.c_str(), path);
+    if (report)
+        Logger::Report(nullptr, kGetInfo, "# Failed to find file in pack [pack : %s] [file : %s]",
+                       pack->m_Path.c_str(), path);
     return nullptr;
+}
+
+bool KS_PackSystem::Identify(const char* path, std::string& identity) const
+{
+    if (!path)
+        return false;
+    std::shared_lock<std::shared_mutex> lock(m_Lock);
+    const KSS_PackFileInfo* found = FindEntry(path, false);
+    if (!found)
+        return false;
+    identity = "pack:" + found->m_Pack->m_Path + ":" + std::to_string(found->m_Key);
+    return true;
 }
 
 const KSS_PackFileInfo* KS_PackSystem::_GetFileInfoPtr(const char* path)

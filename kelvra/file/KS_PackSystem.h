@@ -56,6 +56,9 @@ public:
     // The entry stays valid until its pack is registered again.
     const KSS_PackFileInfo* _GetFileInfoPtr(const char* path);
 
+    // A text naming the pack entry LoadFile would read for the path, the same for every path
+    // that finds it; false (and no log line) when the packs have none.
+    bool Identify(const char* path, std::string& identity) const;
     // On success data is a new block from the memory manager that the caller owns.
     bool LoadFile(uint8_t*& data, uint32_t& size, const char* path);
     bool ReadEntry(const KSS_PackFileInfo* entry, uint8_t*& data, uint32_t& size);
@@ -69,7 +72,8 @@ public:
     static void DestroyPack(KSS_PackInfo* pack);
 
 private:
-    const KSS_PackFileInfo* FindEntry(const char* path) const;
+    // The entry under the path; report: a path under a prefix but not in its pack is logged.
+    const KSS_PackFileInfo* FindEntry(const char* path, bool report = true) const;
 
     // Guards the prefix table and the pack list: lookups share it, a
     // registration takes it alone only to swap its record in.

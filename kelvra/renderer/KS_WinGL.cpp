@@ -110,7 +110,7 @@ BOOL PresentBuffers(HDC dc)
 
 KS_WinGL::KS_WinGL()
     : m_Window(nullptr), m_StandIn(nullptr), m_DeviceContext(nullptr), m_GLContext(nullptr), m_Borrowed(false),
-      m_UseClientDC(true)
+      m_UseClientDC(true), m_ClientSize{0, 0}
 {
 }
 
@@ -127,6 +127,7 @@ bool KS_WinGL::Create(HWND window, bool useClientDC, KS_WinGL* shareWith)
     KSS_GLTable& gl = GL();
     m_Window = window;
     m_UseClientDC = useClientDC;
+    m_ClientSize = ClientSize(window);
     m_StandIn = NeedsStandIn(window) ? MakeStandIn(window) : nullptr;
     if (m_StandIn)
         m_DeviceContext = gl.GetDC(m_StandIn);
@@ -200,30 +201,30 @@ void KS_WinGL::Release()
 
 bool KS_WinGL::GL_wglMakeCurrent()
 {
-    // A frame is drawn at the window's present size: the stand-in takes it, and so does the pixel
-    // size of the view this context belongs to.
-    const SIZE wanted = ClientSize(m_Window);
-    bool resized = false;
-    if (m_StandIn) {
-        const SIZE drawn = ClientSize(m_StandIn);
-        resized = drawn.cx != wanted.cx || drawn.cy != wanted.cy;
-        if (resized)
-            SetWindowPos(m_StandIn, nullptr, 0, 0, wanted.cx, wanted.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-    }
+    // A frame after a resize is drawn at the window's new size: the stand-in takes it, and so
+    // does the pixel size of the view this context belongs to. Without a resize the view's pixel
+    // size is left as it is: a UI may have set another (KS_UIMain::Resize_Screen).
+    const SIZE now = ClientSize(m_Window);
+    const bool resized = now.cx != m_ClientSize.cx || now.cy != m_ClientSize.cy;
+    if (resized && m_StandIn)
+        SetWindowPos(m_StandIn, nullptr, 0, 0, now.cx, now.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
     if (!GL().wglMakeCurrent(m_DeviceContext, m_GLContext)) {
         Logger::Report(nullptr, "ks::renderer::KS_WinGL::GL_wglMakeCurrent", "# Failed to wglMakeCurrent : %d",
                        static_cast<int>(GetLastError()));
         return false;
     }
+    if (!resized)
+        return true;
+    m_ClientSize = now;
     // Mesa's software GL reads a drawable's size again only after a swap: without one the first
     // frame after the resize kept the old size. The stand-in is never shown, nor is this swap.
-    if (resized)
+    if (m_StandIn)
         ::SwapBuffers(m_DeviceContext);
     const KSS_RenderGlobals& globals = RenderGlobals();
     for (KS_RenderView* view : {globals.m_MainView, globals.m_CurrentView})
         if (view && view->m_Context == this) {
-            view->m_PixelSize[0] = static_cast<float>(wanted.cx);
-            view->m_PixelSize[1] = static_cast<float>(wanted.cy);
+            view->m_PixelSize[0] = static_cast<float>(now.cx);
+            view->m_PixelSize[1] = static_cast<float>(now.cy);
         }
     return true;
 }

@@ -47,9 +47,10 @@ public:
     // frees the record.
     void Release();
 
-    // Makes the context current for a frame at the window's present client size: a stand-in
-    // takes that size first, and the view whose context this is (main or current) takes it as its
-    // pixel size. False with one log line when the context cannot be made current.
+    // Makes the context current. When the window's client size changed since the last time
+    // (a resize), the frame is drawn at the new size: a stand-in takes it first, and the view whose
+    // context this is (main or current) takes it as its pixel size; otherwise the view's pixel size
+    // stays as it was set. False with one log line when the context cannot be made current.
     bool GL_wglMakeCurrent();
     // Shares textures, buffers and programs of main's context with other's.
     static bool GL_wglShareLists(KS_WinGL* main, KS_WinGL* other);
@@ -152,6 +153,7 @@ public:
     HGLRC m_GLContext;
     bool m_Borrowed;
     bool m_UseClientDC;
+    SIZE m_ClientSize;  // the window's client size when it was last taken (at Create, after a resize)
 
 private:
     KS_WinGL();

@@ -49,6 +49,8 @@ struct Carrying {
 
 thread_local Carrying* t_Carrying = nullptr;
 
+std::atomic<uint64_t> g_ForgetVisits{0};
+
 std::shared_ptr<const KSS_UI_Event_Cause> CarriedOn(const KS_UIEvent* table)
 {
     for (const Carrying* carrying = t_Carrying; carrying; carrying = carrying->m_Outer)
@@ -90,7 +92,9 @@ KS_UIEvent::KS_UIEvent()
       m_PressedNode(nullptr),
       m_LastPressedNode(nullptr),
       m_Draining(0),
-      m_DestroyPending(false)
+      m_DestroyPending(false),
+      m_Carried(0),
+      m_Dropping(false)
 {
     TableList& tables = Tables();
     K_Lock::Scope hold(tables.m_Lock);
@@ -204,10 +208,25 @@ KSS_UI_Event* KS_UIEvent::Find_Event(int32_t id)
 void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
 {
     std::shared_ptr<const KSS_UI_Event_Cause> causes = CarriedOn(this);
-    K_Lock::Scope hold(m_QueueLock);
-    m_Queue.push_back(trigger);
-    m_Queue.back().m_Causes = std::move(causes);
-    m_QueueCount.fetch_add(1, std::memory_order_release);
+    {
+        K_Lock::Scope hold(m_QueueLock);
+        if (m_Queue.size() < kQueueBound) {
+            // A queue that ran empty ends the run of drops before it.
+            if (m_Queue.empty())
+                m_Dropping = false;
+            m_Queue.push_back(trigger);
+            m_Queue.back().m_Causes = std::move(causes);
+            m_QueueCount.fetch_add(1, std::memory_order_release);
+            return;
+        }
+        // One line for a run of drops: a table that keeps its queue full would log every push.
+        if (m_Dropping)
+            return;
+        m_Dropping = true;
+    }
+    Logger::Report(nullptr, "ks::ui::KS_UIEvent::Push_Event",
+                   "### KS_UIEvent Push_Event: queue full (%d), event %d dropped", static_cast<int32_t>(kQueueBound),
+                   trigger.m_EventID);
 }
 
 void KS_UIEvent::Push_Event(int32_t id, KS_UIModelDraw* root, KS_UIModelDraw* node, int64_t value)
@@ -248,12 +267,14 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
     const bool held = pool && m_ID != 0 && pool->Find(m_ID) == this && pool->AddReference(m_ID);
     const bool outermost = m_Draining++ == 0;
     if (outermost) {
+        m_Carried = 0;
         // What an earlier drain carried out holds nothing back in this one.
         K_Lock::Scope hold(m_QueueLock);
         for (KSS_UI_Event_Stack& queued : m_Queue)
             queued.m_Causes.reset();
     }
     KSS_UI_Event_Stack trigger;
+    size_t waiting = 0;  // left queued when the budget ran out
     while (m_QueueCount.load(std::memory_order_acquire) != 0) {
         {
             K_Lock::Scope hold(m_QueueLock);
@@ -265,12 +286,17 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
             // can keep the frame forever.
             if (ClosesCycle(m_Queue.front()))
                 break;
+            if (!eventsDisabled && m_Carried >= kDrainBudget) {
+                waiting = m_Queue.size();
+                break;
+            }
             trigger = std::move(m_Queue.front());
             m_Queue.pop_front();
             m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
         }
         if (eventsDisabled)
             continue;
+        ++m_Carried;
         auto cause = std::make_shared<KSS_UI_Event_Cause>();
         cause->m_Key = KSS_UI_Event_Key::Of(trigger);
         cause->m_Made = NodesMade();
@@ -282,6 +308,11 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
         if (stop)
             break;
     }
+    // A nested drain that spent the budget leaves the line to the outermost one.
+    if (waiting > 0 && outermost)
+        Logger::Report(nullptr, "ks::ui::KS_UIEvent::Process_Queue",
+                       "### KS_UIEvent Process_Queue: %d triggers carried out, %d wait for the next frame", m_Carried,
+                       static_cast<int32_t>(waiting));
     if (--m_Draining == 0 && m_DestroyPending.exchange(false)) {
         K_ObjPool::Destroy(this);
         return;
@@ -290,24 +321,30 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
         pool->Release(this);
 }
 
-void KS_UIEvent::Forget_Node(const KS_UIModelDraw* node)
+template <class Named>
+void KS_UIEvent::Forget_If(Named named)
 {
-    if (!node)
-        return;
     {
         K_Lock::Scope hold(m_QueueLock);
         const size_t before = m_Queue.size();
+        g_ForgetVisits.fetch_add(before, std::memory_order_relaxed);
         m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
-                                     [node](const KSS_UI_Event_Stack& trigger) {
-                                         return trigger.m_Root == node || trigger.m_Node == node;
+                                     [&named](const KSS_UI_Event_Stack& trigger) {
+                                         return named(trigger.m_Root) || named(trigger.m_Node);
                                      }),
                       m_Queue.end());
         m_QueueCount.fetch_sub(static_cast<int32_t>(before - m_Queue.size()), std::memory_order_acq_rel);
     }
-    if (m_PressedNode == node)
+    if (m_PressedNode && named(m_PressedNode))
         m_PressedNode = nullptr;
-    if (m_LastPressedNode == node)
+    if (m_LastPressedNode && named(m_LastPressedNode))
         m_LastPressedNode = nullptr;
+}
+
+void KS_UIEvent::Forget_Node(const KS_UIModelDraw* node)
+{
+    if (node)
+        Forget_If([node](const KS_UIModelDraw* named) { return named == node; });
 }
 
 void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
@@ -319,6 +356,18 @@ void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
     for (KS_UIEvent* table : tables.m_Tables)
         table->Forget_Node(node);
 }
+
+void KS_UIEvent::Forget_Nodes_All(const std::unordered_set<const KS_UIModelDraw*>& nodes)
+{
+    if (nodes.empty())
+        return;
+    TableList& tables = Tables();
+    K_Lock::Scope hold(tables.m_Lock);
+    for (KS_UIEvent* table : tables.m_Tables)
+        table->Forget_If([&nodes](const KS_UIModelDraw* named) { return named && nodes.count(named) != 0; });
+}
+
+uint64_t KS_UIEvent::Forget_Visits() { return g_ForgetVisits.load(std::memory_order_relaxed); }
 
 void KS_UIEvent::Set_GUI_Callback(KS_UIGuiCallback callback, const char* name)
 {

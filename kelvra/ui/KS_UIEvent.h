@@ -8,6 +8,7 @@
 #include <deque>
 #include <map>
 #include <string>
+#include <unordered_set>
 
 #include "base/K_Lock.h"
 #include "base/K_Object.h"
@@ -66,6 +67,12 @@ public:
     };
     // The scene that scene-back falls back to.
     static constexpr int32_t kDefaultScene = 100;
+    // What one drain carries out at most (the rest waits, in order, for the next drains) and
+    // what the queue holds at most (a push past it is dropped), so that a table whose events
+    // multiply their triggers neither holds a frame for seconds nor grows without end. The
+    // installer's drains carry a handful; a walk down a chain of 1,000 nodes carries 1,001.
+    static constexpr int32_t kDrainBudget = 4096;
+    static constexpr size_t kQueueBound = 65536;
 
     KS_UIEvent();
     // Release, then the table leaves the process's lists.
@@ -94,7 +101,8 @@ public:
     KSS_UI_Event* Find_Event(int32_t id);
     size_t Get_EventCount() const { return m_EventMap.size(); }
 
-    // Appends the trigger to the queue; any thread.
+    // Appends the trigger to the queue; any thread. A full queue drops it: the first drop logs a
+    // line, the next ones only once the queue has run empty since.
     void Push_Event(const KSS_UI_Event_Stack& trigger);
     void Push_Event(int32_t id, KS_UIModelDraw* root, KS_UIModelDraw* node, int64_t value);
     // A GUI trigger {0, root, node, value a (low) / b (high)} on `table`, or on the current
@@ -112,7 +120,8 @@ public:
     // and carries each out; with eventsDisabled each is dropped instead. A trigger whose event
     // stops the frame (type 22) leaves the rest for the next drain, and so does one whose own
     // chain of causes in this drain already carried out the same trigger (or its table event,
-    // before a node it names was made): a cycle of events takes one turn per drain.
+    // before a node it names was made): a cycle of events takes one turn per drain. Past
+    // kDrainBudget triggers (drains nested in it count too) the rest waits, with a log line.
     void Process_Queue(bool eventsDisabled);
     // Carries out one trigger; true asks the drain to stop.
     bool Process(const KSS_UI_Event_Stack& trigger);
@@ -135,9 +144,13 @@ public:
     void Node_Event_Step(KS_UIModelDraw* node, int32_t k);
 
     // No trigger outlives its nodes: a node going back to the pool leaves every table's queue
-    // (as root or node) and stops being a pressed node. Forget_Node_All does it on every table.
+    // (as root or node) and stops being a pressed node. Forget_Node_All does it on every table;
+    // Forget_Nodes_All does it for a whole released tree in one pass over each queue.
     void Forget_Node(const KS_UIModelDraw* node);
     static void Forget_Node_All(const KS_UIModelDraw* node);
+    static void Forget_Nodes_All(const std::unordered_set<const KS_UIModelDraw*>& nodes);
+    // Queued triggers looked at by the passes above, over the process's life.
+    static uint64_t Forget_Visits();
 
     // The host's wiring (the UI context copies its own in when it becomes current).
     void Set_GUI_Callback(KS_UIGuiCallback callback, const char* name);
@@ -160,6 +173,9 @@ public:
     KS_UIModelDraw* m_LastPressedNode;
 
 private:
+    // Drops the queued triggers that name a node the test holds, and the pressed nodes it holds.
+    template <class Named>
+    void Forget_If(Named named);
     // The GUI trigger (id 0): the node's Lua hook of "Lua Type" 4 may consume it, else the
     // GUI callback gets it.
     void Process_GUI(const KSS_UI_Event_Stack& trigger);
@@ -195,6 +211,10 @@ private:
     // Depth of drains running on this table, and a Destroy that waits for them.
     std::atomic<int32_t> m_Draining;
     std::atomic<bool> m_DestroyPending;
+    // Triggers the outermost drain running has carried out (main thread).
+    int32_t m_Carried;
+    // A push was dropped and the queue has not run empty since (guarded by m_QueueLock).
+    bool m_Dropping;
 };
 
 }  // namespace ks::ui

@@ -264,10 +264,8 @@ void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Sta
     KS_UIModelDraw* last = children.back();
     target->Remove_Child(last);
     // A sub-scene the KSS unit loaded: the unit no longer holds it.
-    if (KS_UI_Unit_KSS* kss = target->m_Model ? target->m_Model->Get<KS_UI_Unit_KSS>() : nullptr) {
-        for (auto entry = kss->m_Loaded.begin(); entry != kss->m_Loaded.end();)
-            entry = entry->second == last ? kss->m_Loaded.erase(entry) : std::next(entry);
-    }
+    if (KS_UI_Unit_KSS* kss = target->m_Model ? target->m_Model->Get<KS_UI_Unit_KSS>() : nullptr)
+        kss->Forget(last);
     ReleaseNode(last);
 }
 

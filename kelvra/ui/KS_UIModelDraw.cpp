@@ -41,6 +41,8 @@ KS_UIModelDraw::~KS_UIModelDraw() { Release(); }
 
 void KS_UIModelDraw::Reset()
 {
+    // The whole subtree goes back below: its nodes leave the event queues together.
+    const NodeReleaseBatch batch;
     Node_Released(this);
     if (KS_UIModelDrawManager* pool = Get_UIModelDrawManager())
         pool->Forget(this);
@@ -272,6 +274,9 @@ void KS_UIModelDraw::Delete_AllChild()
     children.swap(m_Children);
     m_ChildCount = 0;
     Left(m_TreeWeight - m_Weight);
+    // The Model Node's items leave in one pass, not one search of the list per child.
+    if (KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr)
+        items->Forget(children);
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     for (KS_UIModelDraw* child : children) {
         if (!child)
@@ -474,9 +479,7 @@ bool KS_UIModelDraw::Update_Node_Child()
     KS_UI_Unit_Node* node = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
     if (!node)
         return false;
-    const size_t n = std::min(node->m_Items.size(), m_Children.size());
-    for (size_t i = 0; i < n; ++i)
-        node->m_Items[i] = m_Children[i];
+    node->Mirror(m_Children);
     return true;
 }
 

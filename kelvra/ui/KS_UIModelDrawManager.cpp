@@ -10,7 +10,11 @@ namespace ks::ui {
 
 KS_UIModelDrawManager::KS_UIModelDrawManager() : K_ObjPool(kDefaultCap) {}
 
-KS_UIModelDrawManager::~KS_UIModelDrawManager() { m_Registry.clear(); }
+KS_UIModelDrawManager::~KS_UIModelDrawManager()
+{
+    m_Registry.clear();
+    m_NameOf.clear();
+}
 
 KS_UIModelDraw* KS_UIModelDrawManager::New()
 {
@@ -25,8 +29,10 @@ KS_UIModelDraw* KS_UIModelDrawManager::Register(const char* name)
     if (!name || m_Registry.count(name) != 0)
         return nullptr;
     KS_UIModelDraw* node = New();
-    if (node)
+    if (node) {
         m_Registry.emplace(name, node);
+        m_NameOf[node] = name;
+    }
     return node;
 }
 
@@ -47,18 +53,18 @@ void KS_UIModelDrawManager::Unregister(const char* name)
         return;
     KS_UIModelDraw* node = found->second;
     m_Registry.erase(found);
+    m_NameOf.erase(node);
     if (node)
         Release(node);
 }
 
 void KS_UIModelDrawManager::Forget(const KS_UIModelDraw* node)
 {
-    for (auto entry = m_Registry.begin(); entry != m_Registry.end();) {
-        if (entry->second == node)
-            entry = m_Registry.erase(entry);
-        else
-            ++entry;
-    }
+    auto found = m_NameOf.find(node);
+    if (found == m_NameOf.end())
+        return;
+    m_Registry.erase(found->second);
+    m_NameOf.erase(found);
 }
 
 KS_UIModelDrawManager* Get_UIModelDrawManager()

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/K_ObjPool.h"
@@ -49,11 +50,16 @@ public:
     }
     const KSS_Clip* Top_Clip() const { return m_ClipStack.empty() ? nullptr : &m_ClipStack.back(); }
 
-    std::map<std::string, KS_UIModelDraw*> m_Registry;
+    std::map<std::string, KS_UIModelDraw*> m_Registry;  // changed only through the methods
     std::vector<KSS_Clip> m_ClipStack;
     // Nodes handed out by New so far: a node whose number is above a count read earlier was made
     // since (scenes are built on the main thread and, under the script lock, on others).
     std::atomic<uint64_t> m_Made{0};
+
+private:
+    // The name of each registered node (Register makes a new node per name): a node going back
+    // to the pool is looked up, not searched for.
+    std::unordered_map<const KS_UIModelDraw*, std::string> m_NameOf;
 };
 
 // The pool, made on first use.

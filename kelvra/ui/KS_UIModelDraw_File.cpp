@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "base/Logger.h"
-#include "base/PathKey.h"
 #include "file/KS_FileWriterManager.h"
 #include "file/KS_Json.h"
+#include "file/KS_Pack.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
@@ -41,9 +41,20 @@ KS_UI_Unit_KSS* SubScenes(const KS_UIModelDraw* node)
     return node->m_Model ? node->m_Model->Get<KS_UI_Unit_KSS>() : nullptr;
 }
 
-// The scene files being built on this thread, outermost first, by path key: a file named again
-// inside its own build would be built inside itself without end.
-thread_local std::vector<int64_t> t_Building;
+// The scene files being built on this thread, outermost first, by the file each name reads
+// (KS_Pack::Identify): a file named again inside its own build, in whatever spelling, would be
+// built inside itself without end.
+thread_local std::vector<std::string> t_Building;
+
+// The file the scene path reads; a path that finds no file stands for itself.
+std::string SceneFile(const std::string& path)
+{
+    std::string file;
+    ks::file::KS_Pack* reader = ks::file::KS_Pack::GetInstance();
+    if (reader && reader->Identify(path.c_str(), file))
+        return file;
+    return "path:" + path;
+}
 
 // A new node from the pool loaded with the file; null (the node given back) when it fails.
 KS_UIModelDraw* LoadNew(const char* path)
@@ -124,9 +135,9 @@ void KS_UIModelDraw::Save_Node(KS_Json* json)
 bool KS_UIModelDraw::Load_File(const char* path)
 {
     const std::string full = ScenePath(path);
-    const int64_t key = ks::base::MakePathKey(full.c_str(), static_cast<int32_t>(full.size()));
-    std::vector<int64_t>& building = t_Building;
-    if (path && std::find(building.begin(), building.end(), key) != building.end()) {
+    const std::string file = path ? SceneFile(full) : std::string();
+    std::vector<std::string>& building = t_Building;
+    if (path && std::find(building.begin(), building.end(), file) != building.end()) {
         Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Load_File", "### Load_File : already being built: %s",
                        full.c_str());
         return false;
@@ -145,7 +156,7 @@ bool KS_UIModelDraw::Load_File(const char* path)
     KSS_Branch* first = root && !root->m_list.empty() ? root->m_list[0].Child() : nullptr;
     if (first && !first->m_IsList) {
         json.SetCurrentBranch(first);
-        building.push_back(key);
+        building.push_back(file);
         Build(&json);
         building.pop_back();
     }
@@ -212,7 +223,7 @@ void KS_UIModelDraw::Load_SubScenes()
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     for (size_t i = 0; kss && pool && i < kss->m_Files.size(); ++i) {
         const std::string file = kss->m_Files[i];
-        if (kss->m_Loaded.count(file) != 0)
+        if (kss->Has_Loaded(file))
             continue;
         // Nothing more once the tree has no room (or depth) left for the scene's node.
         if (!SceneBudget::Below::Room(kFunction) || !SceneBudget::Has(SceneBudget::kNode, kFunction))
@@ -227,7 +238,7 @@ void KS_UIModelDraw::Load_SubScenes()
         // Loading ran events and scripts: the unit is looked up again.
         kss = SubScenes(this);
         if (kss)
-            kss->m_Loaded[file] = node;
+            kss->Set_Loaded(file, node);
     }
 }
 
@@ -239,7 +250,7 @@ KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
     const SceneBudget budget(this);
     kss->Insert(path);
     auto pending = std::find_if(kss->m_Files.begin(), kss->m_Files.end(),
-                                [kss](const std::string& name) { return kss->m_Loaded.count(name) == 0; });
+                                [kss](const std::string& name) { return !kss->Has_Loaded(name); });
     if (pending == kss->m_Files.end())
         return nullptr;
     const std::string file = *pending;
@@ -248,7 +259,7 @@ KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
         return nullptr;
     // Loading ran events and scripts: the unit is looked up again.
     if ((kss = SubScenes(this)) != nullptr)
-        kss->m_Loaded[file] = node;
+        kss->Set_Loaded(file, node);
     return node;
 }
 
@@ -259,10 +270,8 @@ bool KS_UIModelDraw::Remove_SubScene(int32_t index)
     if (!name)
         return false;
     const std::string file = name;
-    auto loaded = kss->m_Loaded.find(file);
-    KS_UIModelDraw* node = loaded == kss->m_Loaded.end() ? nullptr : loaded->second;
-    if (loaded != kss->m_Loaded.end())
-        kss->m_Loaded.erase(loaded);
+    KS_UIModelDraw* node = kss->Get_Loaded(file);
+    kss->Del_Loaded(file);
     kss->Remove(index);
     // Only a node that is still a child here is this node's to give back.
     if (node && node->m_Parent == this) {

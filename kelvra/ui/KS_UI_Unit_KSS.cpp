@@ -11,13 +11,9 @@
 
 namespace ks::ui {
 
-KS_UI_Unit_KSS::KS_UI_Unit_KSS() : KS_UI_Unit(kKind)
-{
-    m_Files.reserve(4);
-    UnitRegistry<KS_UI_Unit_KSS>::Get().Add(this);
-}
+KS_UI_Unit_KSS::KS_UI_Unit_KSS() : KS_UI_Unit(kKind) { m_Files.reserve(4); }
 
-KS_UI_Unit_KSS::~KS_UI_Unit_KSS() { UnitRegistry<KS_UI_Unit_KSS>::Get().Remove(this); }
+KS_UI_Unit_KSS::~KS_UI_Unit_KSS() { Clear_Loaded(); }
 
 void KS_UI_Unit_KSS::Forget_All(const KS_UIModelDraw* node)
 {
@@ -53,10 +49,7 @@ const char* KS_UI_Unit_KSS::GetFilename(int32_t i) const
 KS_UIModelDraw* KS_UI_Unit_KSS::Get_Draw(int32_t i) const
 {
     const char* file = GetFilename(i);
-    if (!file)
-        return nullptr;
-    auto found = m_Loaded.find(file);
-    return found == m_Loaded.end() ? nullptr : found->second;
+    return file ? Get_Loaded(file) : nullptr;
 }
 
 bool KS_UI_Unit_KSS::Set_Draw(int32_t i, KS_UIModelDraw* node)
@@ -64,28 +57,70 @@ bool KS_UI_Unit_KSS::Set_Draw(int32_t i, KS_UIModelDraw* node)
     const char* file = GetFilename(i);
     if (!file)
         return false;
-    m_Loaded[file] = node;
+    Set_Loaded(file, node);
     return true;
 }
 
 void KS_UI_Unit_KSS::Del_Draw(int32_t i)
 {
     if (const char* file = GetFilename(i))
-        m_Loaded.erase(file);
+        Del_Loaded(file);
 }
 
-bool KS_UI_Unit_KSS::IsLoadedNode(const KS_UIModelDraw* node) const
+KS_UIModelDraw* KS_UI_Unit_KSS::Get_Loaded(const std::string& file) const
 {
-    for (const auto& entry : m_Loaded)
-        if (entry.second == node)
-            return true;
-    return false;
+    auto found = m_Loaded.find(file);
+    return found == m_Loaded.end() ? nullptr : found->second;
 }
+
+void KS_UI_Unit_KSS::Set_Loaded(const std::string& file, KS_UIModelDraw* node)
+{
+    Del_Loaded(file);
+    m_Loaded[file] = node;
+    std::vector<std::string>& files = m_FilesOf[node];
+    if (files.empty())
+        UnitRegistry<KS_UI_Unit_KSS>::Get().Hold(node, this);
+    files.push_back(file);
+}
+
+void KS_UI_Unit_KSS::Del_Loaded(const std::string& file)
+{
+    auto loaded = m_Loaded.find(file);
+    if (loaded == m_Loaded.end())
+        return;
+    const KS_UIModelDraw* node = loaded->second;
+    m_Loaded.erase(loaded);
+    auto found = m_FilesOf.find(node);
+    if (found == m_FilesOf.end())
+        return;
+    std::vector<std::string>& files = found->second;
+    auto listed = std::find(files.begin(), files.end(), file);
+    if (listed != files.end())
+        files.erase(listed);
+    if (files.empty()) {
+        m_FilesOf.erase(found);
+        UnitRegistry<KS_UI_Unit_KSS>::Get().Drop(node, this);
+    }
+}
+
+void KS_UI_Unit_KSS::Clear_Loaded()
+{
+    UnitRegistry<KS_UI_Unit_KSS>::Get().Drop_All(m_FilesOf, this);
+    m_FilesOf.clear();
+    m_Loaded.clear();
+}
+
+bool KS_UI_Unit_KSS::IsLoadedNode(const KS_UIModelDraw* node) const { return m_FilesOf.count(node) != 0; }
 
 void KS_UI_Unit_KSS::Forget(const KS_UIModelDraw* node)
 {
-    for (auto entry = m_Loaded.begin(); entry != m_Loaded.end();)
-        entry = entry->second == node ? m_Loaded.erase(entry) : std::next(entry);
+    auto found = m_FilesOf.find(node);
+    if (found == m_FilesOf.end())
+        return;
+    for (const std::string& file : found->second)
+        m_Loaded.erase(file);
+    m_FilesOf.erase(found);
+    UnitRegistry<KS_UI_Unit_KSS>::Get().Drop(node, this);
 }
 
 void KS_UI_Unit_KSS::Save(ks::file::KS_Json* json)
@@ -122,7 +157,7 @@ void KS_UI_Unit_KSS::Load(ks::file::KS_Json* json)
         std::snprintf(key, sizeof(key), "%d Child", static_cast<int>(member.m_Number));
         Insert(json->Get_char(key));
     }
-    m_Loaded.clear();
+    Clear_Loaded();
 }
 
 void KS_UI_Unit_KSS::Copy(KS_UI_Unit* destination)
@@ -132,7 +167,7 @@ void KS_UI_Unit_KSS::Copy(KS_UI_Unit* destination)
         return;
     d->m_Count = m_Count;
     d->m_Files = m_Files;
-    d->m_Loaded.clear();
+    d->Clear_Loaded();
 }
 
 }  // namespace ks::ui

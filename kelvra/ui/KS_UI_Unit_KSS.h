@@ -2,6 +2,7 @@
 #pragma once
 #include <map>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/KS_UI_Unit.h"
@@ -29,6 +30,13 @@ public:
     // Records the node as loaded for file i; false when i is not below Count.
     bool Set_Draw(int32_t i, KS_UIModelDraw* node);
     void Del_Draw(int32_t i);
+    // The node loaded for the file, or null.
+    KS_UIModelDraw* Get_Loaded(const std::string& file) const;
+    // Records the node as loaded for the file, replacing an earlier one.
+    void Set_Loaded(const std::string& file, KS_UIModelDraw* node);
+    // Whether a node (even a null one) is recorded for the file.
+    bool Has_Loaded(const std::string& file) const { return m_Loaded.count(file) != 0; }
+    void Del_Loaded(const std::string& file);
 
     // Whether the node is one this unit loaded (lookups by event id do not enter those).
     bool IsLoadedNode(const KS_UIModelDraw* node) const;
@@ -42,8 +50,15 @@ public:
     void Copy(KS_UI_Unit* destination) override;
 
     std::vector<std::string> m_Files;  // no duplicates; Count equals its length
-    // The node loaded for each file: children of the unit's node, owned by the node pool.
+    // The node loaded for each file: children of the unit's node, owned by the node pool. Changed
+    // only through the methods.
     std::map<std::string, KS_UIModelDraw*> m_Loaded;
+
+private:
+    void Clear_Loaded();
+
+    // The files of each node in m_Loaded: a node is looked up, not searched for.
+    std::unordered_map<const KS_UIModelDraw*, std::vector<std::string>> m_FilesOf;
 };
 
 }  // namespace ks::ui

@@ -12,8 +12,8 @@ namespace ks::ui {
 
 namespace {
 
-// "Line Count": a number from 0 to the item limit, read as an integer; any other value reads as 0
-// (one line), missing or "null" as 0.
+// "Line Count": a number from 0 to the item limit, its fraction dropped ("1e3" is 1000, "2.5" is
+// 2); any other value reads as 0 (one line), missing or "null" as 0.
 uint16_t ReadLineCount(ks::file::KS_Json* json)
 {
     using ks::file::KS_Json;
@@ -21,18 +21,19 @@ uint16_t ReadLineCount(ks::file::KS_Json* json)
     if (!*text)
         return 0;
     const double value = KS_Json::ReadDouble(text);
+    // The number checked is the number kept.
     if (KS_Json::DetectValueType(text) == ks::file::JSON_NUMBER && value >= 0.0 &&
         value <= KS_UI_Unit_ListBoard::kItemLimit)
-        return static_cast<uint16_t>(KS_Json::ReadInt32(text));
+        return static_cast<uint16_t>(value);
     ks::base::Logger::Report(nullptr, "ks::ui::KS_UI_Unit_ListBoard::Load", "# Line Count %.32s : read as 0", text);
     return 0;
 }
 
 }  // namespace
 
-KS_UI_Unit_ListBoard::KS_UI_Unit_ListBoard() : KS_UI_Unit(kKind) { UnitRegistry<KS_UI_Unit_ListBoard>::Get().Add(this); }
+KS_UI_Unit_ListBoard::KS_UI_Unit_ListBoard() : KS_UI_Unit(kKind) {}
 
-KS_UI_Unit_ListBoard::~KS_UI_Unit_ListBoard() { UnitRegistry<KS_UI_Unit_ListBoard>::Get().Remove(this); }
+KS_UI_Unit_ListBoard::~KS_UI_Unit_ListBoard() { Clear_Draw(); }
 
 void KS_UI_Unit_ListBoard::Forget_All(const KS_UIModelDraw* node)
 {
@@ -54,7 +55,10 @@ bool KS_UI_Unit_ListBoard::Set_Draw(uint32_t key, KS_UIModelDraw* node)
         Unkey(entry->second, key);
         entry->second = node;
     }
-    m_Keys[node].push_back(key);
+    std::vector<uint32_t>& keys = m_Keys[node];
+    if (keys.empty())
+        UnitRegistry<KS_UI_Unit_ListBoard>::Get().Hold(node, this);
+    keys.push_back(key);
     return true;
 }
 
@@ -69,6 +73,7 @@ void KS_UI_Unit_ListBoard::Del_Draw(uint32_t key)
 
 void KS_UI_Unit_ListBoard::Clear_Draw()
 {
+    UnitRegistry<KS_UI_Unit_ListBoard>::Get().Drop_All(m_Keys, this);
     m_Index.clear();
     m_Keys.clear();
 }
@@ -81,6 +86,7 @@ void KS_UI_Unit_ListBoard::Forget(const KS_UIModelDraw* node)
     for (uint32_t key : found->second)
         m_Index.erase(key);
     m_Keys.erase(found);
+    UnitRegistry<KS_UI_Unit_ListBoard>::Get().Drop(node, this);
 }
 
 void KS_UI_Unit_ListBoard::Unkey(const KS_UIModelDraw* node, uint32_t key)
@@ -89,9 +95,15 @@ void KS_UI_Unit_ListBoard::Unkey(const KS_UIModelDraw* node, uint32_t key)
     if (found == m_Keys.end())
         return;
     std::vector<uint32_t>& keys = found->second;
-    keys.erase(std::find(keys.begin(), keys.end(), key));
-    if (keys.empty())
+    // A key the index holds without the node's list (the index written directly) takes none.
+    auto listed = std::find(keys.begin(), keys.end(), key);
+    if (listed == keys.end())
+        return;
+    keys.erase(listed);
+    if (keys.empty()) {
         m_Keys.erase(found);
+        UnitRegistry<KS_UI_Unit_ListBoard>::Get().Drop(node, this);
+    }
 }
 
 void KS_UI_Unit_ListBoard::Save(ks::file::KS_Json* json)

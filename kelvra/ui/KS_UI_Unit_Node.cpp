@@ -9,31 +9,52 @@
 
 namespace ks::ui {
 
-KS_UI_Unit_Node::KS_UI_Unit_Node() : KS_UI_Unit(kKind)
-{
-    m_Param.m_Int64 = 0;
-    UnitRegistry<KS_UI_Unit_Node>::Get().Add(this);
-}
+KS_UI_Unit_Node::KS_UI_Unit_Node() : KS_UI_Unit(kKind) { m_Param.m_Int64 = 0; }
 
-KS_UI_Unit_Node::~KS_UI_Unit_Node() { UnitRegistry<KS_UI_Unit_Node>::Get().Remove(this); }
+KS_UI_Unit_Node::~KS_UI_Unit_Node() { Remove_All(); }
 
 void KS_UI_Unit_Node::Forget_All(const KS_UIModelDraw* node)
 {
     UnitRegistry<KS_UI_Unit_Node>::Get().Forget(node);
 }
 
-bool KS_UI_Unit_Node::HasItem(const KS_UIModelDraw* node) const
-{
-    return std::find(m_Items.begin(), m_Items.end(), node) != m_Items.end();
-}
+bool KS_UI_Unit_Node::HasItem(const KS_UIModelDraw* node) const { return m_Listed.count(node) != 0; }
 
 int32_t KS_UI_Unit_Node::Add_Item(KS_UIModelDraw* node)
 {
     if (node && !HasItem(node)) {
         m_Items.push_back(node);
+        List(node);
         ++m_ItemCount;
     }
     return m_ItemCount;
+}
+
+void KS_UI_Unit_Node::List(KS_UIModelDraw* node)
+{
+    if (m_Listed[node]++ == 0)
+        UnitRegistry<KS_UI_Unit_Node>::Get().Hold(node, this);
+}
+
+void KS_UI_Unit_Node::Unlist(const KS_UIModelDraw* node)
+{
+    auto found = m_Listed.find(node);
+    if (found == m_Listed.end() || --found->second != 0)
+        return;
+    m_Listed.erase(found);
+    UnitRegistry<KS_UI_Unit_Node>::Get().Drop(node, this);
+}
+
+void KS_UI_Unit_Node::Mirror(const std::vector<KS_UIModelDraw*>& children)
+{
+    const size_t n = std::min(m_Items.size(), children.size());
+    for (size_t i = 0; i < n; ++i) {
+        if (m_Items[i] == children[i])
+            continue;
+        List(children[i]);
+        Unlist(m_Items[i]);
+        m_Items[i] = children[i];
+    }
 }
 
 void KS_UI_Unit_Node::Clear()
@@ -44,16 +65,40 @@ void KS_UI_Unit_Node::Clear()
 
 void KS_UI_Unit_Node::Remove_All()
 {
+    UnitRegistry<KS_UI_Unit_Node>::Get().Drop_All(m_Listed, this);
+    m_Listed.clear();
     m_Items.clear();
     m_ItemCount = 0;
 }
 
 void KS_UI_Unit_Node::Forget(const KS_UIModelDraw* node)
 {
-    auto found = std::find(m_Items.begin(), m_Items.end(), node);
-    if (found == m_Items.end())
+    auto found = m_Listed.find(node);
+    if (found == m_Listed.end())
         return;
-    m_Items.erase(found);
+    m_Listed.erase(found);
+    UnitRegistry<KS_UI_Unit_Node>::Get().Drop(node, this);
+    m_Items.erase(std::remove(m_Items.begin(), m_Items.end(), node), m_Items.end());
+    m_ItemCount = static_cast<int32_t>(m_Items.size());
+}
+
+void KS_UI_Unit_Node::Forget(const std::vector<KS_UIModelDraw*>& nodes)
+{
+    bool any = false;
+    for (const KS_UIModelDraw* node : nodes) {
+        auto found = m_Listed.find(node);
+        if (found == m_Listed.end())
+            continue;
+        m_Listed.erase(found);
+        UnitRegistry<KS_UI_Unit_Node>::Get().Drop(node, this);
+        any = true;
+    }
+    if (!any)
+        return;
+    // Every item left is still listed.
+    m_Items.erase(std::remove_if(m_Items.begin(), m_Items.end(),
+                                 [this](const KS_UIModelDraw* item) { return m_Listed.count(item) == 0; }),
+                  m_Items.end());
     m_ItemCount = static_cast<int32_t>(m_Items.size());
 }
 

@@ -2,6 +2,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "ui/KS_UI_Lua_Param.h"
@@ -37,7 +38,11 @@ public:
 
     // Drops the node from the items (it left the unit's node or went to the pool).
     void Forget(const KS_UIModelDraw* node);
+    // Drops all these nodes in one pass over the items (a node's children all leaving at once).
+    void Forget(const std::vector<KS_UIModelDraw*>& nodes);
     static void Forget_All(const KS_UIModelDraw* node);
+    // Item i becomes children[i] for every i below both counts (Update_Node_Child).
+    void Mirror(const std::vector<KS_UIModelDraw*>& children);
 
     void Save(ks::file::KS_Json* json) override;
     void Load(ks::file::KS_Json* json) override;
@@ -45,9 +50,19 @@ public:
 
     std::string m_ItemName;  // template scene
     int32_t m_NodeType = 0;
-    std::vector<KS_UIModelDraw*> m_Items;  // no duplicates, no null
+    // No null; no duplicates from Add_Item (Mirror may repeat a node). Changed only through the
+    // methods.
+    std::vector<KS_UIModelDraw*> m_Items;
     int32_t m_ItemCount = 0;
     KSU_64BYTE m_Param;
+
+private:
+    void List(KS_UIModelDraw* node);
+    // One listing of the node less.
+    void Unlist(const KS_UIModelDraw* node);
+
+    // How many times each item is listed: membership is looked up, not searched for.
+    std::unordered_map<const KS_UIModelDraw*, uint32_t> m_Listed;
 };
 
 }  // namespace ks::ui

@@ -1,7 +1,12 @@
-// The live units of one kind that record scene nodes, so that a node going back to the pool can
-// be forgotten by all of them. Units are made and destroyed on the window thread.
+// The units of one kind that record scene nodes they do not own, by node: a node going back to
+// the pool is looked up here and only the units that hold it are asked to forget it, so releasing
+// N nodes costs about N whatever the number of live units. Units are made and destroyed on the
+// window thread.
 #pragma once
-#include <algorithm>
+#include <cstdint>
+#include <functional>
+#include <set>
+#include <utility>
 #include <vector>
 
 namespace ks::ui {
@@ -17,22 +22,51 @@ public:
         static auto* registry = new UnitRegistry;
         return *registry;
     }
-    void Add(T* unit) { m_Units.push_back(unit); }
-    void Remove(T* unit)
+    // The unit's first record of the node.
+    void Hold(const KS_UIModelDraw* node, T* unit) { m_Holders.emplace(node, unit); }
+    // The unit's last record of the node is gone.
+    void Drop(const KS_UIModelDraw* node, T* unit) { m_Holders.erase(Entry(node, unit)); }
+    // The unit's records are all gone: those of each node keyed in byNode.
+    template <class ByNode>
+    void Drop_All(const ByNode& byNode, T* unit)
     {
-        auto found = std::find(m_Units.begin(), m_Units.end(), unit);
-        if (found != m_Units.end())
-            m_Units.erase(found);
+        for (const auto& entry : byNode)
+            Drop(entry.first, unit);
     }
-    // Every unit of the kind forgets the node.
-    void Forget(const KS_UIModelDraw* node) const
+    // Every unit that holds the node forgets it.
+    void Forget(const KS_UIModelDraw* node)
     {
-        for (T* unit : m_Units)
+        const auto range = m_Holders.equal_range(node);
+        if (range.first == range.second)
+            return;
+        // Taken out first: each unit drops its own entry as it forgets.
+        std::vector<T*> holders;
+        for (auto entry = range.first; entry != range.second; ++entry)
+            holders.push_back(entry->second);
+        m_Holders.erase(range.first, range.second);
+        m_Asked += holders.size();
+        for (T* unit : holders)
             unit->Forget(node);
     }
+    // Units asked to forget a node so far.
+    uint64_t Asked() const { return m_Asked; }
 
 private:
-    std::vector<T*> m_Units;
+    using Entry = std::pair<const KS_UIModelDraw*, T*>;
+    // By node, then unit; a node alone finds all its entries.
+    struct ByNode {
+        using is_transparent = void;
+        static bool Less(const void* a, const void* b) { return std::less<const void*>()(a, b); }
+        bool operator()(const Entry& a, const Entry& b) const
+        {
+            return a.first != b.first ? Less(a.first, b.first) : Less(a.second, b.second);
+        }
+        bool operator()(const Entry& a, const KS_UIModelDraw* node) const { return Less(a.first, node); }
+        bool operator()(const KS_UIModelDraw* node, const Entry& b) const { return Less(node, b.first); }
+    };
+
+    std::set<Entry, ByNode> m_Holders;
+    uint64_t m_Asked = 0;
 };
 
 }  // namespace ks::ui

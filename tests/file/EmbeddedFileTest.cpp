@@ -90,6 +90,28 @@ TEST_F(EmbeddedFiles, EmbeddedIsTheLastResortWhenDisabled)
     EXPECT_EQ(Read(temp.File("ghost.txt")), "<failed>");
 }
 
+// Identify names the file ReadFile reads: the embedded one by its file name, whatever the folder,
+// first when embedded reading is on; the disk's first otherwise, the embedded one last.
+TEST_F(EmbeddedFiles, IdentifyFollowsTheReadOrder)
+{
+    TempFolder temp;
+    const std::string onDisk = temp.Write("note.txt", "disk note");
+    auto id = [](const std::string& path) {
+        std::string identity;
+        return KS_FileSystem::Identify(path, identity) ? identity : std::string("<none>");
+    };
+    ks::file::SetEmbeddedFilesEnabled(true);
+    EXPECT_NE(id("note.txt"), "<none>");
+    EXPECT_EQ(id(onDisk), id("note.txt"));
+    EXPECT_EQ(id("some/folder/note.txt"), id("note.txt"));
+    EXPECT_NE(id(temp.File("NOTE.txt")), id("note.txt"));  // the disk's, in another case
+    ks::file::SetEmbeddedFilesEnabled(false);
+    EXPECT_NE(id(onDisk), id("missing/note.txt"));
+    EXPECT_EQ(id(temp.File("NOTE.txt")), id(onDisk));
+    EXPECT_EQ(id("missing/note.txt"), id("other/note.txt"));
+    EXPECT_EQ(id(temp.File("ghost.txt")), "<none>");
+}
+
 TEST_F(EmbeddedFiles, PackFrontReadsEmbeddedWholeButNeverPartially)
 {
     ks::file::KS_FileBufferManager* pool = ks::file::KS_FileBufferManager::GetInstance();

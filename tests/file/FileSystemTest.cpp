@@ -32,6 +32,19 @@ struct Block {
     std::string Text() const { return std::string(reinterpret_cast<const char*>(data), size); }
 };
 
+// The path in capitals, and with '\\' for '/': other spellings of the same file.
+std::string Capitals(std::string path)
+{
+    std::transform(path.begin(), path.end(), path.begin(), [](unsigned char c) { return std::toupper(c); });
+    return path;
+}
+
+std::string Backslashed(std::string path)
+{
+    std::replace(path.begin(), path.end(), '/', '\\');
+    return path;
+}
+
 uint32_t ZlibCrc(const std::vector<uint8_t>& bytes)
 {
     return static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(),
@@ -331,42 +344,60 @@ TEST(FileSystemFiles, CopyReplacesAnExistingTarget)
     EXPECT_FALSE(KS_FileSystem::Exists(temp.File("c.txt")));
 }
 
-// One file under any of its names; two files with the same bytes are still two.
+// One file under any of its names; two files with the same bytes are still two. Identify names
+// the file as the file system resolves the name: one identity whatever the folder steps,
+// separators, letter case, short name or trailing dots and spaces; a hard link is the same file
+// under another path. Nothing to read: no identity.
 TEST(FileSystemFiles, SameFileThroughAnyName)
 {
     TempFolder temp;
-    const std::string file = temp.Write("a-file-with-a-long-name.bin", "bytes");
+    std::filesystem::create_directory(temp.File("sub"));
+    const std::string name = "a-file-with-a-long-name.bin";
+    const std::string file = temp.Write(name, "bytes");
     const std::string twin = temp.Write("twin.bin", "bytes");
     const std::string link = temp.File("link.bin");
     ASSERT_TRUE(CreateHardLinkA(link.c_str(), file.c_str(), nullptr));
     char shortName[MAX_PATH] = {};
     ASSERT_GT(GetShortPathNameA(file.c_str(), shortName, MAX_PATH), 0u);
     ASSERT_EQ(std::string(shortName).find("long-name"), std::string::npos) << shortName;
-    std::string upper = file;
-    std::transform(upper.begin(), upper.end(), upper.begin(), [](unsigned char c) { return std::toupper(c); });
-    std::string backslashed = file;
-    std::replace(backslashed.begin(), backslashed.end(), '/', '\\');
+    std::string identity;
+    ASSERT_TRUE(KS_FileSystem::Identify(file, identity));
 
+    enum Named { kNone, kOther, kSame };
     const struct {
         const char* name;
         std::string other;
         bool same;
+        Named named;  // by Identify
     } cases[] = {
-        {"itself", file, true},
-        {"short name", shortName, true},
-        {"hard link", link, true},
-        {"other case", upper, true},
-        {"backslashes", backslashed, true},
-        {"same bytes, other file", twin, false},
-        {"missing", temp.File("missing.bin"), false},
-        {"the folder", temp.Path(), false},
+        {"itself", file, true, kSame},
+        {"short name", shortName, true, kSame},
+        {"hard link", link, true, kOther},
+        {"other case", Capitals(file), true, kSame},
+        {"backslashes", Backslashed(file), true, kSame},
+        {"a . folder", temp.Path() + "/./" + name, true, kSame},
+        {"a .. step", temp.Path() + "/sub/../" + name, true, kSame},
+        {"a doubled separator", temp.Path() + "//" + name, true, kSame},
+        {"a trailing dot", file + ".", true, kSame},
+        {"a trailing space", file + " ", true, kSame},
+        {"same bytes, other file", twin, false, kOther},
+        {"missing", temp.File("missing.bin"), false, kNone},
+        {"the folder", temp.Path(), false, kNone},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(KS_FileSystem::IsSameFile(file, c.other), c.same);
         EXPECT_EQ(KS_FileSystem::IsSameFile(c.other, file), c.same);
+        std::string other;
+        const Named named = !KS_FileSystem::Identify(c.other, other) ? kNone : other == identity ? kSame : kOther;
+        EXPECT_EQ(named, c.named);
     }
     EXPECT_FALSE(KS_FileSystem::IsSameFile(temp.File("missing.bin"), temp.File("missing.bin")));
+    ks::test::WorkingFolder here(temp.Path());
+    std::string relative;
+    ASSERT_TRUE(KS_FileSystem::Identify("sub/..\\" + name, relative));
+    EXPECT_EQ(relative, identity);
+    EXPECT_FALSE(KS_FileSystem::Identify("", relative));
 }
 
 // The full path takes the room it needs, past MAX_PATH too; the current folder in front.

@@ -139,6 +139,30 @@ TEST(PackSystem, LookupsFollowPrefixAndPathKey)
                           "[pack : pack_inner.pck] [file : data/ui/missing.png]\n");
 }
 
+// A path names the pack entry it reads: one entry whatever the letter case or separators,
+// another for another entry; none, and no log line, for a path the packs do not hold.
+TEST(PackSystem, IdentifyNamesTheEntryAPathReads)
+{
+    PackWriter writer(0.2f);
+    writer.Add("data/ui/main.png", Bytes("main"));
+    writer.Add("data/readme.txt", Bytes("readme"));
+    ASSERT_TRUE(writer.Write("pack_identify.pck"));
+    Packs packs;
+    ASSERT_TRUE(packs.system.ReloadPackByPath("pack_identify.pck", "data/"));
+    auto id = [&packs](const char* path) {
+        std::string identity;
+        return packs.system.Identify(path, identity) ? identity : std::string("<none>");
+    };
+    LogCapture log;
+    EXPECT_NE(id("data/ui/main.png"), "<none>");
+    EXPECT_EQ(id("data\\UI\\Main.PNG"), id("data/ui/main.png"));
+    EXPECT_NE(id("data/readme.txt"), id("data/ui/main.png"));
+    EXPECT_EQ(id("data/ui/missing.png"), "<none>");
+    EXPECT_EQ(id("other/readme.txt"), "<none>");
+    EXPECT_EQ(id(nullptr), "<none>");
+    EXPECT_EQ(log.Take(), "");
+}
+
 TEST(PackSystem, ALaterEntryWithTheSameKeyWins)
 {
     PackWriter writer(0.1f);

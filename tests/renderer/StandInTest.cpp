@@ -6,6 +6,10 @@
 #include "renderer/KS_WinGL.h"
 
 #include "base/K_MemoryManager.h"
+#include "renderer/KS_RenderState.h"
+#include "renderer/KSystem.h"
+#include "support/GLTestWindow.h"
+#include "support/PipelineTest.h"
 
 #include <windows.h>
 
@@ -13,6 +17,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <cstdio>
 #include <string>
 #include <vector>
 
@@ -24,8 +29,9 @@ struct Size {
     int width, height;
 };
 
-// A shown, frameless top-level window that clips its children, not activated.
-HWND MakeClippingWindow(Size size)
+// A shown, frameless top-level window that clips its children (or with the given style, one
+// that does not), not activated.
+HWND MakeShownWindow(Size size, DWORD style = WS_CLIPCHILDREN)
 {
     static const char kClass[] = "KelvraStandInTestWindow";
     static const bool registered = [] {
@@ -38,7 +44,7 @@ HWND MakeClippingWindow(Size size)
     }();
     if (!registered)
         return nullptr;
-    HWND window = CreateWindowExA(0, kClass, "stand-in test", WS_POPUP | WS_CLIPCHILDREN, 60, 60, size.width,
+    HWND window = CreateWindowExA(0, kClass, "stand-in test", WS_POPUP | style, 60, 60, size.width,
                                   size.height, nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
     // Never active: Wine hands an active window to the window manager, and with none (Xvfb) its
     // hide then waits 2 s for it.
@@ -87,6 +93,13 @@ std::vector<uint32_t> ClientPixels(HWND window, Size size)
     return pixels;
 }
 
+std::string Hex(uint32_t colour)
+{
+    char text[16];
+    std::snprintf(text, sizeof(text), "%06x", static_cast<unsigned>(colour));
+    return text;
+}
+
 // Whether every pixel of the client area is the colour; else where the first other one is.
 ::testing::AssertionResult ClientIs(HWND window, Size size, uint32_t colour)
 {
@@ -99,9 +112,9 @@ std::vector<uint32_t> ClientPixels(HWND window, Size size)
             first = i;
     if (others == 0)
         return ::testing::AssertionSuccess();
-    return ::testing::AssertionFailure() << others << " of " << pixels.size() << " pixels are not " << std::hex
-                                         << colour << ", the first at (" << std::dec << first % size.width << ", "
-                                         << first / size.width << "): " << std::hex << pixels[first];
+    return ::testing::AssertionFailure() << others << " of " << pixels.size() << " pixels are not " << Hex(colour)
+                                         << ", the first at (" << first % size.width << ", " << first / size.width
+                                         << "): " << Hex(pixels[first]);
 }
 
 Size ClientSize(HWND window)
@@ -133,14 +146,24 @@ protected:
             m_SavedCurrent->m_Context->GL_wglMakeCurrent();
     }
 
-    bool Start(Size size)
+    // With shareWith the view's context shares its programs, as a UI context's does (its sizes
+    // are then set here, as CreateContext sets them).
+    bool Start(Size size, DWORD style = WS_CLIPCHILDREN, KS_WinGL* shareWith = nullptr)
     {
-        m_Window = MakeClippingWindow(size);
+        m_Window = MakeShownWindow(size, style);
         m_View = m_Window ? KS_RenderView::AllocMainRenderView() : nullptr;
         if (!m_View)
             return false;
         m_View->Reset();
-        const bool created = m_View->CreateContext(size.width, size.height, size.width, size.height, m_Window, true);
+        bool created = false;
+        if (shareWith) {
+            m_View->m_Context = KS_WinGL::Alloc();
+            created = m_View->m_Context && m_View->m_Context->Create(m_Window, true, shareWith);
+            m_View->m_Size[0] = m_View->m_PixelSize[0] = static_cast<float>(size.width);
+            m_View->m_Size[1] = m_View->m_PixelSize[1] = static_cast<float>(size.height);
+        } else {
+            created = m_View->CreateContext(size.width, size.height, size.width, size.height, m_Window, true);
+        }
         m_View->MakeCurrent();
         Pump();
         return created && m_View->m_Context && m_View->m_Context->m_DeviceContext;
@@ -219,5 +242,145 @@ TEST_P(ResizedClippingWindow, FrameCoversThePresentClientArea)
 
 INSTANTIATE_TEST_SUITE_P(StandIn, ResizedClippingWindow, ::testing::ValuesIn(kResizeCases),
                          [](const ::testing::TestParamInfo<ResizeCase>& info) { return std::string(info.param.name); });
+
+// A UI whose screen is smaller than the window its view's context draws on: the size set for it
+// (KS_UIMain::Resize_Screen) holds over frames, whatever context was current between them, until
+// the window is resized.
+struct ScreenCase {
+    const char* name;
+    DWORD style;  // the window's: one that clips its children draws through a stand-in
+};
+
+// Whether the frame drew over the covered size from the bottom-left corner (GL's viewport
+// origin) and left the rest of the drawable clear; else where the first other pixel is, counted
+// from the top left.
+::testing::AssertionResult Covers(const std::vector<uint32_t>& pixels, Size drawable, Size covered, uint32_t drawn,
+                                  uint32_t clear)
+{
+    if (pixels.size() != static_cast<size_t>(drawable.width) * drawable.height)
+        return ::testing::AssertionFailure() << "the drawable's pixels could not be read";
+    size_t others = 0, first = 0;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+        const int x = static_cast<int>(i % drawable.width), y = static_cast<int>(i / drawable.width);
+        const uint32_t wanted = x < covered.width && y < covered.height ? drawn : clear;
+        if (pixels[i] != wanted && others++ == 0)
+            first = i;
+    }
+    if (others == 0)
+        return ::testing::AssertionSuccess();
+    return ::testing::AssertionFailure() << others << " of " << pixels.size() << " pixels are not as a frame of "
+                                         << covered.width << "x" << covered.height << " draws them, the first at ("
+                                         << first % drawable.width << ", "
+                                         << drawable.height - 1 - first / drawable.width << "): "
+                                         << Hex(pixels[first]);
+}
+
+class ScreenSmallerThanTheWindow : public ClippingWindowView, public ::testing::WithParamInterface<ScreenCase> {
+protected:
+    static constexpr uint32_t kClear = 0x0000FF, kDrawn = 0xFFFF00;
+
+    void SetUp() override
+    {
+        // The programs' context first: making it may change the process-wide views.
+        m_Programs = &kstest::PipelineTest::SharedView();
+        ClippingWindowView::SetUp();
+    }
+
+    // As the UI's Resize_Screen sets the current view: logical and orthographic size, pixel size.
+    void SetScreen(Size size)
+    {
+        const float w = static_cast<float>(size.width), h = static_cast<float>(size.height);
+        m_View->m_Size[0] = m_View->m_OrthoSize[0] = m_View->m_PixelSize[0] = w;
+        m_View->m_Size[1] = m_View->m_OrthoSize[1] = m_View->m_PixelSize[1] = h;
+        KS_WinGL::GL_SetLogicalSize({w, h});
+    }
+
+    struct Drawn {
+        GLint viewport[4];
+        float pixelSize[2];
+        std::vector<uint32_t> pixels;  // the drawable's, 0x00RRGGBB, bottom row first
+    };
+
+    // One UI frame in the callers' order: the context made current, the frame begun, the 2D
+    // projection over the logical size and a rectangle over all of it. The drawable is read
+    // before the present.
+    Drawn UIFrame(Size drawable)
+    {
+        Drawn drawn = {};
+        EXPECT_TRUE(m_View->m_Context->GL_wglMakeCurrent());
+        m_View->MakeCurrent();
+        for (int c = 0; c < 4; ++c)
+            m_View->m_ClearColour[c] = Channel(kClear, c);
+        KS_WinGL::GL_BeginFrame();
+        glGetIntegerv(GL_VIEWPORT, drawn.viewport);
+        drawn.pixelSize[0] = m_View->m_PixelSize[0];
+        drawn.pixelSize[1] = m_View->m_PixelSize[1];
+        KS_RenderState::Get()->ApplyRenderState(0);
+        const float w = m_View->m_LogicalSize[0], h = m_View->m_LogicalSize[1];
+        m_View->m_OrthoSize[0] = w;
+        m_View->m_OrthoSize[1] = h;
+        KSystem::GetInstance()->SetOrtho(0, w, h, 0, -10000, 10000);
+        KS_WinGL::GL_Begin2D();
+        const float colour[4] = {Channel(kDrawn, 0), Channel(kDrawn, 1), Channel(kDrawn, 2), 1.0f};
+        KS_WinGL::GL_DrawColorRect(0, 0, w, h, colour);
+        const std::vector<uint8_t> rgba = kstest::ReadBackBuffer(0, 0, drawable.width, drawable.height);
+        for (size_t i = 0; i + 3 < rgba.size(); i += 4)
+            drawn.pixels.push_back(rgba[i] << 16 | rgba[i + 1] << 8 | rgba[i + 2]);
+        KS_WinGL::GL_SwapBuffers();
+        Pump();
+        return drawn;
+    }
+
+    // A frame over a drawable of that size draws at the screen's size: viewport, pixel size and
+    // the pixels drawn.
+    void ExpectFrame(const char* which, Size drawable, Size screen)
+    {
+        SCOPED_TRACE(which);
+        const Drawn drawn = UIFrame(drawable);
+        EXPECT_EQ(drawn.viewport[2], screen.width);
+        EXPECT_EQ(drawn.viewport[3], screen.height);
+        EXPECT_EQ(drawn.pixelSize[0], static_cast<float>(screen.width));
+        EXPECT_EQ(drawn.pixelSize[1], static_cast<float>(screen.height));
+        EXPECT_TRUE(Covers(drawn.pixels, drawable, screen, kDrawn, kClear));
+    }
+
+    static float Channel(uint32_t colour, int c) { return c == 3 ? 1.0f : ((colour >> (16 - 8 * c)) & 0xFF) / 255.0f; }
+
+    kstest::GLTestView* m_Programs = nullptr;
+};
+
+const ScreenCase kScreenCases[] = {
+    {"ClippingWindow", WS_CLIPCHILDREN},
+    {"PlainWindow", 0},
+};
+
+TEST_P(ScreenSmallerThanTheWindow, KeepsItsSizeUntilTheWindowIsResized)
+{
+    const Size window = {800, 480}, screen = {480, 160}, resized = {640, 360};
+    ASSERT_TRUE(m_Programs->Created());
+    ASSERT_TRUE(Start(window, GetParam().style, m_Programs->View()->m_Context));
+    SetScreen(screen);
+    ExpectFrame("frame 1", window, screen);
+    // Another context is made current before each of the later frames.
+    ASSERT_TRUE(m_Programs->MakeCurrent());
+    ExpectFrame("frame 2", window, screen);
+    ASSERT_TRUE(m_Programs->MakeCurrent());
+    ExpectFrame("frame 3", window, screen);
+    // A resize gives the view the window's new size, over which the screen is stretched.
+    Resize(resized);
+    ASSERT_EQ(ClientSize(m_Window).width, resized.width);
+    ASSERT_EQ(ClientSize(m_Window).height, resized.height);
+    ASSERT_TRUE(m_Programs->MakeCurrent());
+    ExpectFrame("the first frame after the resize", resized, resized);
+    ASSERT_TRUE(m_Programs->MakeCurrent());
+    ExpectFrame("the second frame after the resize", resized, resized);
+    // The resize is taken once: a size set after it holds in the same way.
+    SetScreen(screen);
+    ASSERT_TRUE(m_Programs->MakeCurrent());
+    ExpectFrame("a frame after the size was set again", resized, screen);
+}
+
+INSTANTIATE_TEST_SUITE_P(StandIn, ScreenSmallerThanTheWindow, ::testing::ValuesIn(kScreenCases),
+                         [](const ::testing::TestParamInfo<ScreenCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

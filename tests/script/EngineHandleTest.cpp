@@ -84,15 +84,28 @@ TEST_F(EngineHandle, ParamBlockRefusedOnceItHasGone)
     }
 }
 
-// A copy of a unit's block is a block of its own: its handles do not follow the original's.
+// A copy of a unit's block is a block of its own: a handle on it answers while the copy lives,
+// the original gone, and is refused once the copy has gone, whatever block takes its place.
 TEST_F(EngineHandle, ParamBlockCopyIsABlockOfItsOwn)
 {
     auto original = std::make_unique<KS_UI_Lua_Param>();
     original->Set_Int(3, 5);
-    KS_UI_Lua_Param copy(*original);
-    script->Call_Param("Hook", "Keep", nullptr, nullptr, &copy);
+    auto copy = std::make_unique<KS_UI_Lua_Param>(*original);
+    script->Call_Param("Hook", "Keep", nullptr, nullptr, copy.get());
     original.reset();
     EXPECT_EQ(Eval(script, "return kept:Get_Int(3)"), "5");
+    EXPECT_EQ(Eval(script, "kept:Set_Int(3, 6) return 1"), "1");
+    EXPECT_EQ(copy->Get_Int(3), 6);
+    copy.reset();
+    // Likely at the copy's address: a new block, and a copy of it.
+    auto present = std::make_unique<KS_UI_Lua_Param>();
+    present->Set_Int(3, 21);
+    auto presentCopy = std::make_unique<KS_UI_Lua_Param>(*present);
+    EXPECT_EQ(Eval(script, "return kept:Get_Int(3)"), kRefused);
+    EXPECT_EQ(Eval(script, "kept:Set_Int(3, 99)"), kRefused);
+    EXPECT_EQ(Eval(script, "kept:Clear()"), kRefused);
+    EXPECT_EQ(present->Get_Int(3), 21);
+    EXPECT_EQ(presentCopy->Get_Int(3), 21);
 }
 
 TEST_F(EngineHandle, WindowRefusedOnceItHasGone)

@@ -2,6 +2,8 @@
 // override and walk rules, scene back, the scene switch's hooks and the drain.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <deque>
 #include <functional>
 #include <sstream>
 #include <string>
@@ -12,6 +14,7 @@
 #include "support/TempFolder.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
 
@@ -626,6 +629,180 @@ TEST_F(EventDispatch, OnlyATriggerWhoseCausesRanItWaits)
     ks::ui::Get_UIModelDrawManager()->Del(top);
 }
 
+namespace {
+
+// A chain of n nodes "n0" > "n1" > ..., each found by 40: a walk from one level reaches the
+// next. The chain's root goes back with Del.
+std::vector<KS_UIModelDraw*> Chain(int n)
+{
+    std::vector<KS_UIModelDraw*> chain;
+    for (int i = 0; i < n; ++i) {
+        chain.push_back(BuildTree(R"({"Name": "n)" + std::to_string(i) + R"(", "ID": 40})"));
+        if (i > 0)
+            chain[i - 1]->Add_Child(chain[i]);
+    }
+    return chain;
+}
+
+// Levels run-length coded: "3x2, 4x9" is two of level 3, then nine of level 4.
+std::string Runs(const std::deque<int>& levels)
+{
+    std::vector<std::string> runs;
+    for (size_t i = 0; i < levels.size();) {
+        size_t end = i;
+        while (end < levels.size() && levels[end] == levels[i])
+            ++end;
+        runs.push_back(std::to_string(levels[i]) + "x" + std::to_string(end - i));
+        i = end;
+    }
+    return Joined(runs);
+}
+
+// How often the log holds the text (once per line in these logs).
+int Lines(const std::string& log, const std::string& text)
+{
+    int count = 0;
+    for (size_t at = log.find(text); at != std::string::npos; at = log.find(text, at + text.size()))
+        ++count;
+    return count;
+}
+
+const char kCarried[] = "] KS_UIEvent Process: ";
+const char kBudgetLine[] = "[ks::ui::KS_UIEvent::Process_Queue] ### KS_UIEvent Process_Queue: ";
+const char kDropLine[] = "[ks::ui::KS_UIEvent::Push_Event] ### KS_UIEvent Push_Event: queue full (";
+
+}  // namespace
+
+// Tables whose events multiply their triggers: one drain carries out at most the budget and
+// says so; the rest stays queued in order and drains over the next frames, as a plain
+// first-in first-out model of the same fan-out (which drops what finds it full) has it.
+TEST_F(EventDispatch, FanOutSpreadsOverDrainsInOrder)
+{
+    const std::vector<KS_UIModelDraw*> chain = Chain(10);
+    std::vector<KSS_UI_Event> chained;
+    for (int32_t id = 1; id <= 8; ++id)
+        chained.push_back(Event(id, 14, id + 1, id + 1, id + 1, id + 1));
+    chained.push_back(Event(9, 21));
+    struct Row {
+        const char* what;
+        std::vector<KSS_UI_Event> events;
+        KSS_UI_Event_Stack first;
+        int fanOut;
+        int last;                                           // the level that queues nothing
+        std::function<int(const KSS_UI_Event_Stack&)> level;  // -1: a trigger the model has not
+    };
+    const Row rows[] = {
+        {"a walk whose End, Param and Param2 name its own event, over a chain of 10",
+         {Event(5, 17, 40, 5, 5, 5)}, KSS_UI_Event_Stack(5, chain[0], nullptr, 0), 3, 9,
+         [&chain](const KSS_UI_Event_Stack& trigger) {
+             const auto at = std::find(chain.begin(), chain.end(), trigger.m_Root);
+             const bool walked = trigger.m_EventID == 5 && !trigger.m_Node && trigger.m_Value.m_Int64 == 0;
+             return at != chain.end() && walked ? static_cast<int>(at - chain.begin()) : -1;
+         }},
+        {"events that each queue the next one 4 times, 8 deep", chained,
+         KSS_UI_Event_Stack(1, root, nullptr, kNone), 4, 8,
+         [this](const KSS_UI_Event_Stack& trigger) {
+             return trigger.m_Root == root && !trigger.m_Node ? trigger.m_EventID - 1 : -1;
+         }},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        table.m_EventMap.clear();
+        for (const KSS_UI_Event& event : row.events)
+            Add(event);
+        table.Push_Event(row.first);
+        std::deque<int> model{row.level(row.first)};
+        int drains = 0;
+        while (!model.empty()) {
+            ++drains;
+            SCOPED_TRACE("drain " + std::to_string(drains));
+            ASSERT_LT(drains, 100);
+            for (int carried = 0; carried < KS_UIEvent::kDrainBudget && !model.empty(); ++carried) {
+                const int level = model.front();
+                model.pop_front();
+                for (int i = 0; level < row.last && i < row.fanOut; ++i)
+                    if (model.size() < KS_UIEvent::kQueueBound)
+                        model.push_back(level + 1);
+            }
+            if (drains == 1) {
+                const std::string log = EventLog([this] { table.Process_Queue(false); });
+                EXPECT_EQ(Lines(log, kCarried), KS_UIEvent::kDrainBudget);
+                EXPECT_EQ(Lines(log, kBudgetLine + std::to_string(KS_UIEvent::kDrainBudget) +
+                                         " triggers carried out, " + std::to_string(model.size()) +
+                                         " wait for the next frame\n"),
+                          1)
+                    << log.substr(log.size() > 400 ? log.size() - 400 : 0);
+            } else {
+                table.Process_Queue(false);
+            }
+            std::deque<int> queued;
+            for (const KSS_UI_Event_Stack& trigger : table.Copy_Queue())
+                queued.push_back(row.level(trigger));
+            ASSERT_EQ(Runs(queued), Runs(model));
+            ASSERT_EQ(table.Get_QueueCount(), static_cast<int32_t>(model.size()));
+        }
+        EXPECT_GT(drains, 2);
+    }
+    ks::ui::Get_UIModelDrawManager()->Del(chain[0]);
+}
+
+// The queue holds at most its bound: a push past it is dropped, and a run of drops logs one
+// line, until the queue has run empty. A table whose event queues itself 4 times grows the
+// queue each frame up to the bound, and no further.
+TEST_F(EventDispatch, QueueKeepsItsBound)
+{
+    Add(Event(1, 14, 1, 1, 1, 1));
+    Add(Event(2, 21));
+    const auto push = [this](int32_t id, size_t count) {
+        for (size_t i = 0; i < count; ++i)
+            table.Push_Event(id, root, nullptr, kNone);
+    };
+    const int32_t bound = static_cast<int32_t>(KS_UIEvent::kQueueBound);
+    const std::string full = kDropLine + std::to_string(bound) + "), event 2 dropped\n";
+    EXPECT_EQ(EventLog([&] { push(2, KS_UIEvent::kQueueBound + 3); }), full);
+    EXPECT_EQ(table.Get_QueueCount(), bound);
+    const std::string drained = EventLog([this] { table.Process_Queue(false); });
+    EXPECT_EQ(Lines(drained, kBudgetLine), 1);
+    EXPECT_EQ(table.Get_QueueCount(), bound - KS_UIEvent::kDrainBudget);
+    // Full again before it ran empty: the same run.
+    EXPECT_EQ(EventLog([&] { push(2, KS_UIEvent::kDrainBudget + 1); }), "");
+    EXPECT_EQ(table.Get_QueueCount(), bound);
+    table.Process_Queue(true);
+    EXPECT_EQ(EventLog([&] { push(2, KS_UIEvent::kQueueBound + 1); }), full);
+    table.Process_Queue(true);
+
+    table.Push_Event(1, root, nullptr, kNone);
+    int drops = 0, fullDrains = 0;
+    for (int drain = 1; fullDrains < 3; ++drain) {
+        SCOPED_TRACE("drain " + std::to_string(drain));
+        ASSERT_LT(drain, 40);
+        const std::string log = EventLog([this] { table.Process_Queue(false); });
+        EXPECT_LE(Lines(log, kCarried), KS_UIEvent::kDrainBudget);
+        drops += Lines(log, kDropLine);
+        ASSERT_LE(table.Get_QueueCount(), bound);
+        EXPECT_EQ(table.Get_QueueCount(), static_cast<int32_t>(table.Copy_Queue().size()));
+        if (table.Get_QueueCount() == bound)
+            ++fullDrains;
+    }
+    EXPECT_EQ(drops, 1);
+    table.Process_Queue(true);
+}
+
+// A walk that reaches one level down per trigger is no fan-out: a chain of 1,000 nodes runs
+// through in one drain.
+TEST_F(EventDispatch, LinearWalkOfAThousandLevelsRunsInOneDrain)
+{
+    const std::vector<KS_UIModelDraw*> chain = Chain(1000);
+    Add(Event(5, 17, 40, 5));
+    table.Push_Event(5, chain[0], nullptr, kNone);
+    const std::string log = EventLog([this] { table.Process_Queue(false); });
+    EXPECT_EQ(Lines(log, kCarried + std::string("5\n")), 1000);
+    EXPECT_EQ(Lines(log, "###"), 0);
+    EXPECT_EQ(table.Get_QueueCount(), 0);
+    EXPECT_EQ(chain[999]->m_Value1, 0);
+    ks::ui::Get_UIModelDrawManager()->Del(chain[0]);
+}
+
 TEST_F(EventDispatch, DisabledEventsAreDropped)
 {
     Add(Event(1, 32, 1));
@@ -711,4 +888,36 @@ TEST_F(EventDispatch, TriggersNamingAReleasedNodeAreDropped)
     ks::ui::Get_UIModelDrawManager()->Del(list);
     EXPECT_EQ(QueueText(table), "2:root/-");
     EXPECT_EQ(table.Get_QueueCount(), 1);
+}
+
+// A released tree leaves the queues in one pass over each, however many nodes it holds: the
+// triggers naming its nodes go, the others stay in order.
+TEST_F(EventDispatch, AReleasedTreeLeavesTheQueueInOnePass)
+{
+    constexpr int kNodes = 300;
+    KS_UIModelDraw* list = Node("list");
+    std::vector<KS_UIModelDraw*> grown;
+    for (int i = 0; i < kNodes; ++i) {
+        KS_UIModelDraw* node = ks::ui::Get_UIModelDrawManager()->New();
+        ASSERT_TRUE(node->Create(ks::ui::Get_UIModelManager()->New(("g" + std::to_string(i)).c_str())));
+        (grown.empty() ? list : grown[i / 2])->Add_Child(node);
+        grown.push_back(node);
+    }
+    for (int i = 0; i < kNodes; ++i) {
+        table.Push_Event(2, root, Node("a"), i);
+        table.Push_Event(3, grown[i], nullptr, kNone);
+        table.Push_Event(4, root, grown[kNodes - 1 - i], kNone);
+    }
+    table.m_PressedNode = grown[7];
+    const size_t queued = table.Copy_Queue().size();
+    const uint64_t visits = KS_UIEvent::Forget_Visits();
+    list->Remove_Parent();
+    ks::ui::Get_UIModelDrawManager()->Del(list);
+    EXPECT_EQ(KS_UIEvent::Forget_Visits() - visits, queued);
+    std::string expected;
+    for (int i = 0; i < kNodes; ++i)
+        expected += (i ? ", 2:root/a=" : "2:root/a=") + std::to_string(i);
+    EXPECT_EQ(QueueText(table), expected);
+    EXPECT_EQ(table.Get_QueueCount(), kNodes);
+    EXPECT_EQ(table.m_PressedNode, nullptr);
 }

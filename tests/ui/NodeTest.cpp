@@ -72,7 +72,7 @@ protected:
             root->Add_Child(child);
         scene->Add_Child(inner);
         host->Add_Child(sub);
-        AddUnit<KS_UI_Unit_KSS>(host)->m_Loaded["sub.kss"] = sub;
+        AddUnit<KS_UI_Unit_KSS>(host)->Set_Loaded("sub.kss", sub);
         track->Add_Child(bar);
         track->m_Model->GetMesh()->SetSize(400.0f, 20.0f, 1.0f);
 

@@ -6,9 +6,11 @@
 
 #include <filesystem>
 #include <fstream>
+#include <cctype>
 #include <functional>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "EventFixture.h"
 #include "SceneText.h"
@@ -44,6 +46,19 @@ std::string Order(const KS_UIModelDraw* node)
     std::string text;
     for (const KS_UIModelDraw* child : node->m_Children)
         text += (text.empty() ? "" : ",") + NameOf(child);
+    return text;
+}
+
+// Names by depth, "()" around children, "-" for an empty node.
+std::string Tree(const KS_UIModelDraw* node)
+{
+    std::string text = node->m_Model ? NameOf(node) : "-";
+    if (!node->m_Children.empty()) {
+        text += "(";
+        for (size_t i = 0; i < node->m_Children.size(); ++i)
+            text += (i ? "," : "") + Tree(node->m_Children[i]);
+        text += ")";
+    }
     return text;
 }
 
@@ -332,7 +347,8 @@ TEST_F(SceneFile, ListBoardItems)
 }
 
 // A board builds at most its item limit whatever its "Count"; a "Line Count" that is negative,
-// not a number or longer than that limit reads as 0 (one item a line), with one line each.
+// not a number or longer than that limit reads as 0 (one item a line), with one line each. The
+// number checked against the limit is the one kept, its fraction dropped ("1e3" is 1000).
 TEST_F(SceneFile, ListBoardBounds)
 {
     folder.Write("item.kss", Scene(NodeSpec{"item"}));
@@ -358,6 +374,11 @@ TEST_F(SceneFile, ListBoardBounds)
         {100000000, "1000", 0, 4096, 1000, 4u * 65536u + 95u, true, false},
         {4096, "4096", 1, 4096, 4096, lastLine, false, false},
         {100, "4097", 0, 100, 0, 99u * 65536u, false, true},
+        {100, "1e3", 0, 100, 1000, 99u, false, false},
+        {100, "4.096e3", 1, 100, 4096, 99u * 65536u, false, false},
+        {100, "2.5", 0, 100, 2, 49u * 65536u + 1u, false, false},
+        {100, "5e-1", 0, 100, 0, 99u * 65536u, false, false},
+        {100, "4.0965e3", 0, 100, 0, 99u * 65536u, false, true},
     };
     for (const Row& row : rows) {
         const std::string what = std::to_string(row.count) + "/" + row.line + "/" + std::to_string(row.type);
@@ -496,22 +517,12 @@ TEST_F(SceneFile, IncludeCyclesAreRefused)
         {"board", "board(own)", "board"},
         {"top", "top(left(leaf),right(leaf))", ""},
     };
-    std::function<std::string(const KS_UIModelDraw*)> tree = [&tree](const KS_UIModelDraw* node) {
-        std::string text = node->m_Model ? NameOf(node) : "-";
-        if (!node->m_Children.empty()) {
-            text += "(";
-            for (size_t i = 0; i < node->m_Children.size(); ++i)
-                text += (i ? "," : "") + tree(node->m_Children[i]);
-            text += ")";
-        }
-        return text;
-    };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.file);
         kstest::LogCapture log;
         KS_UIModelDraw* node = Load(folder.File(row.file) + ".kss");
         const std::string lines = log.Take();
-        EXPECT_EQ(tree(node), row.tree);
+        EXPECT_EQ(Tree(node), row.tree);
         const std::string refusal = "already being built: " + folder.File(row.file) + ".kss";
         const size_t at = lines.find(refusal);
         if (*row.refused) {
@@ -521,6 +532,63 @@ TEST_F(SceneFile, IncludeCyclesAreRefused)
             EXPECT_EQ(lines.find("already being built"), std::string::npos) << lines;
         }
     }
+}
+
+// A scene whose KSS block names its own file in another spelling names the file being built: a
+// "." folder, '\\' for '/', a ".." step, capitals, a doubled separator, a trailing dot or space,
+// the full path. Each nested load is refused as for the plain name, all of them in one block too,
+// none nesting under another. A file of the same name in another folder is another file.
+TEST_F(SceneFile, SelfNamedInAnySpellingIsRefused)
+{
+    std::filesystem::create_directory(folder.File("sub"));
+    std::filesystem::create_directory(folder.File("other"));
+    ks::test::WorkingFolder here(folder.Path());
+    std::string upper = folder.Path();
+    for (char& c : upper)
+        c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+    upper += "/ALIAS.kss";
+    const std::string spellings[] = {
+        "alias.kss", "./alias.kss", ".\\alias.kss", "sub/../alias.kss", "sub\\..\\alias.kss", "ALIAS.kss",
+        "Alias",     ".//alias.kss", "alias.kss.", "alias.kss ", folder.File("alias.kss"), upper,
+    };
+    auto kss = [](const std::vector<std::string>& files) {
+        std::string unit = "\"KSS\": {\"Type\": 10, \"Count\": " + std::to_string(files.size());
+        // Scene files keep their bytes: a '\' is written as it is.
+        for (size_t i = 0; i < files.size(); ++i)
+            unit += ", \"" + std::to_string(i) + " Child\": \"" + files[i] + "\"";
+        return unit + "}, ";
+    };
+    auto count = [](const std::string& text, const std::string& part) {
+        size_t n = 0;
+        for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+            ++n;
+        return n;
+    };
+    for (const std::string& spelling : spellings) {
+        SCOPED_TRACE(spelling);
+        folder.Write("alias.kss", Scene(NodeSpec{"alias", 10, 10, 1, kss({spelling}), {NodeSpec{"own"}}}));
+        kstest::LogCapture log;
+        KS_UIModelDraw* node = Load("alias.kss");
+        const std::string lines = log.Take();
+        EXPECT_EQ(Tree(node), "alias(own,-)");
+        EXPECT_EQ(count(lines, "already being built"), 1u);
+    }
+    const std::vector<std::string> all(std::begin(spellings), std::end(spellings));
+    folder.Write("alias.kss", Scene(NodeSpec{"alias", 10, 10, 1, kss(all), {NodeSpec{"own"}}}));
+    kstest::LogCapture log;
+    KS_UIModelDraw* node = Load("alias.kss");
+    const std::string lines = log.Take();
+    std::string expected = "alias(own";
+    for (size_t i = 0; i < all.size(); ++i)
+        expected += ",-";
+    EXPECT_EQ(Tree(node), expected + ")");
+    EXPECT_EQ(count(lines, "already being built"), all.size());
+
+    // other/alias.kss names "alias.kss", the file of that name in the working folder, which names
+    // itself: one nested load, then the refusal.
+    folder.Write("alias.kss", Scene(NodeSpec{"alias", 10, 10, 1, kss({"alias.kss"}), {NodeSpec{"own"}}}));
+    folder.Write("other/alias.kss", Scene(NodeSpec{"outer", 10, 10, 1, kss({"alias.kss"})}));
+    EXPECT_EQ(Tree(Load("other/alias.kss")), "outer(alias(own,-))");
 }
 
 // A Model Node's template scene is registered under its name and loaded once; it is no child.

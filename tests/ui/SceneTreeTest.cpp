@@ -6,6 +6,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "EventFixture.h"
 #include "ui/KS_UIColor.h"
@@ -15,6 +16,7 @@
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/UICurrent.h"
+#include "ui/UnitRegistry.h"
 
 using namespace ks::ui;
 using evtest::BuildTree;
@@ -157,6 +159,26 @@ TEST_F(SceneTree, UpdateNodeChildMirrorsTheOrder)
     EXPECT_EQ(NameOf(items->m_Items[1]), "a");
 }
 
+// Mirroring the children can list a node twice (items past the child count stay as they were);
+// a node going back to the pool leaves every place in the list, and the unit's records with it.
+TEST_F(SceneTree, AnItemListedTwiceLeavesWhole)
+{
+    KS_UIModelDraw* q = N("q");
+    auto* items = static_cast<KS_UI_Unit_Node*>(q->m_Model->Add_Unit(UNIT_NODE));
+    for (const char* name : {"only", "c1", "s"})
+        items->Add_Item(N(name));
+    ASSERT_TRUE(q->Update_Node_Child());
+    EXPECT_EQ(NameOf(items->m_Items[0]), "s");
+    EXPECT_EQ(NameOf(items->m_Items[1]), "c1");
+    EXPECT_EQ(NameOf(items->m_Items[2]), "s");
+    EXPECT_FALSE(items->HasItem(N("only")));
+    Get_UIModelDrawManager()->Del(N("s"));
+    ASSERT_EQ(items->m_Items.size(), 1u);
+    EXPECT_EQ(NameOf(items->m_Items[0]), "c1");
+    EXPECT_EQ(items->m_ItemCount, 1);
+    EXPECT_EQ(items->Add_Item(N("only")), 2);
+}
+
 // The fixture of the finders: a sub-scene held by a KSS unit, a child rooting a scene file and a
 // model-less node, each with ids that also exist outside them.
 TEST_F(SceneTree, Finders)
@@ -169,7 +191,7 @@ TEST_F(SceneTree, Finders)
     KS_UIModelDraw* host = Named(tree, "host");
     auto* kss = static_cast<KS_UI_Unit_KSS*>(host->m_Model->Add_Unit(UNIT_KSS));
     kss->Insert("sub.kss");
-    kss->m_Loaded["sub.kss"] = Named(tree, "sub");
+    kss->Set_Loaded("sub.kss", Named(tree, "sub"));
     KS_UIModelDraw* empty = Named(tree, "empty");
     Get_UIModelManager()->Release(empty->m_Model);
     empty->m_Model = nullptr;
@@ -385,6 +407,47 @@ TEST_F(SceneTree, RecordingUnitsForgetNodes)
     EXPECT_EQ(board->Get_Draw(1), nullptr);
     EXPECT_TRUE(items->m_Items.empty());
     EXPECT_EQ(items->m_ItemCount, 0);
+}
+
+// Releasing a tree asks only the units that hold its nodes to forget them, not every live unit of
+// the kinds that record nodes: a release costs about the nodes released, however many units live.
+TEST(RecordingUnits, ReleaseAsksOnlyTheHolders)
+{
+    constexpr int kNodes = 300;
+    KS_UIModelDraw* top = Get_UIModelDrawManager()->New();
+    ASSERT_TRUE(top->Create(Get_UIModelManager()->New("top")));
+    std::vector<KS_UIModelDraw*> nodes;
+    for (int i = 0; i < kNodes; ++i) {
+        KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
+        ASSERT_TRUE(node->Create(Get_UIModelManager()->New(("n" + std::to_string(i)).c_str())));
+        top->Add_Child(node);
+        nodes.push_back(node);
+    }
+    // Every node has a unit of each recording kind. From the second on they hold the node before,
+    // which goes back to the pool first: each such node has one live holder of each kind. The
+    // List Boards also hold the node after, which goes when they have gone already.
+    for (int i = 0; i < kNodes; ++i) {
+        KS_UIModel* model = nodes[i]->m_Model;
+        auto* kss = static_cast<KS_UI_Unit_KSS*>(model->Add_Unit(UNIT_KSS));
+        auto* board = static_cast<KS_UI_Unit_ListBoard*>(model->Add_Unit(UNIT_LISTBOARD));
+        auto* items = static_cast<KS_UI_Unit_Node*>(model->Add_Unit(UNIT_NODE));
+        if (i + 1 < kNodes)
+            board->Set_Draw(3, nodes[i + 1]);
+        if (i == 0)
+            continue;
+        kss->Insert("before.kss");
+        kss->Set_Draw(0, nodes[i - 1]);
+        board->Set_Draw(1, nodes[i - 1]);
+        board->Set_Draw(2, nodes[i - 1]);
+        items->Add_Item(nodes[i - 1]);
+    }
+    const uint64_t kssBefore = UnitRegistry<KS_UI_Unit_KSS>::Get().Asked();
+    const uint64_t boardBefore = UnitRegistry<KS_UI_Unit_ListBoard>::Get().Asked();
+    const uint64_t itemsBefore = UnitRegistry<KS_UI_Unit_Node>::Get().Asked();
+    Get_UIModelDrawManager()->Del(top);
+    EXPECT_EQ(UnitRegistry<KS_UI_Unit_KSS>::Get().Asked() - kssBefore, kNodes - 1u);
+    EXPECT_EQ(UnitRegistry<KS_UI_Unit_ListBoard>::Get().Asked() - boardBefore, kNodes - 1u);
+    EXPECT_EQ(UnitRegistry<KS_UI_Unit_Node>::Get().Asked() - itemsBefore, kNodes - 1u);
 }
 
 // Update_String resolves every String unit of the subtree again; Update_UIString drives it.

@@ -322,6 +322,35 @@ TEST(UnitKinds, NodeItemsHaveNoDuplicatesAndNoNull)
     EXPECT_EQ(unit.m_Param.m_Int[1], 9);
 }
 
+// A key that the index holds but the node's own key list lacks (the index written directly) is
+// dropped alone, by Del_Draw or by a Set_Draw over it: the node's other keys stay listed and go
+// with the node when it is forgotten.
+TEST(UnitKinds, ListBoardKeyMissingFromTheNodesList)
+{
+    int32_t stand[2];  // two addresses, only compared
+    auto* a = reinterpret_cast<KS_UIModelDraw*>(&stand[0]);
+    auto* b = reinterpret_cast<KS_UIModelDraw*>(&stand[1]);
+    const struct {
+        const char* way;
+        void (*drop)(KS_UI_Unit_ListBoard& board, KS_UIModelDraw* other);
+    } ways[] = {
+        {"Del_Draw", [](KS_UI_Unit_ListBoard& board, KS_UIModelDraw*) { board.Del_Draw(3); }},
+        {"Set_Draw over it", [](KS_UI_Unit_ListBoard& board, KS_UIModelDraw* other) { board.Set_Draw(3, other); }},
+    };
+    for (const auto& way : ways) {
+        KS_UI_Unit_ListBoard board;
+        for (uint32_t key : {1u, 2u, 4u})
+            board.Set_Draw(key, a);
+        board.m_Index[3] = a;
+        way.drop(board, b);
+        for (uint32_t key : {1u, 2u, 4u})
+            EXPECT_EQ(board.Get_Draw(key), a) << way.way << " " << key;
+        board.Forget(a);
+        for (uint32_t key : {1u, 2u, 4u})
+            EXPECT_EQ(board.Get_Draw(key), nullptr) << way.way << " " << key;
+    }
+}
+
 TEST(UnitBlock, WritesTypeCountAndMembersInOrderAndRestoresTheBranch)
 {
     KS_Json json;
