@@ -64,7 +64,8 @@ void RegisterScript_KS_UIModelDraw(lua_State* L)
     bind_method(L, "Load_File", &D::Load_File);
     bind_method(L, "Get_Parent", &D::Get_Parent);
     bind_function<D>(L, "Set_Parent", &SetParentForScript);
-    bind_method(L, "Add_Child", &D::Add_Child);
+    // No result: a refused child (one that would sit too deep) is logged and left where it was.
+    bind_function<D>(L, "Add_Child", +[](D* node, D* child) { node->Add_Child(child); });
     bind_method(L, "Remove_Child", &D::Remove_Child);
     bind_method(L, "Remove_Parent", &D::Remove_Parent);
     bind_method(L, "Get_StartChild", &D::Get_StartChild);

@@ -13,6 +13,7 @@
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
+#include "ui/SceneBudget.h"
 #include "ui/UICurrent.h"
 
 namespace ks::ui {
@@ -246,9 +247,8 @@ void KS_UIEvent::Process_Open_Child(KSS_UI_Event& event, const KSS_UI_Event_Stac
     if (trigger.m_Value.m_Int64 == KSS_UI_Event_Stack::kNoValue || trigger.m_Text.empty())
         return;
     KS_UIModelDraw* shown = end > 0 ? child->FindByEvent(static_cast<uint32_t>(end), false) : child;
-    KS_UI_Unit_Tex* tex = shown && shown->m_Model ? shown->m_Model->Get<KS_UI_Unit_Tex>() : nullptr;
-    if (tex)
-        tex->Add(trigger.m_Text.c_str());
+    if (shown)
+        shown->Add_Frame(trigger.m_Text.c_str());
 }
 
 void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
@@ -262,9 +262,7 @@ void KS_UIEvent::Process_Close_Child(KSS_UI_Event& event, const KSS_UI_Event_Sta
     if (children.empty() || !children.back())
         return;
     KS_UIModelDraw* last = children.back();
-    children.pop_back();
-    target->m_ChildCount = static_cast<uint32_t>(children.size());
-    last->m_Parent = nullptr;
+    target->Remove_Child(last);
     // A sub-scene the KSS unit loaded: the unit no longer holds it.
     if (KS_UI_Unit_KSS* kss = target->m_Model ? target->m_Model->Get<KS_UI_Unit_KSS>() : nullptr)
         kss->Forget(last);
@@ -293,14 +291,21 @@ void KS_UIEvent::Process_Load_Child(KSS_UI_Event& event, const KSS_UI_Event_Stac
     KS_UIModelDraw* scene = pool->New();
     if (!scene)
         return;
-    if (!scene->Load_File(file.c_str())) {
-        pool->Release(scene);
-        return;
+    {
+        // Built into the target's tree, from what that tree has left.
+        const SceneBudget budget(target);
+        if (!scene->Load_File(file.c_str())) {
+            pool->Release(scene);
+            return;
+        }
     }
     // Part of the target's scene now, and left out when that scene is written.
     scene->m_IsSceneRoot = false;
     scene->m_NoSave = true;
-    target->Add_Child(scene);
+    if (!target->Add_Child(scene)) {
+        pool->Release(scene);
+        return;
+    }
     if (m_SceneChanged)
         m_SceneChanged();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/Logger.h"
 #include "file/KS_FileSystem.h"
 #include "ui/EventTargets.h"
 #include "ui/KS_UIEvent.h"
@@ -16,6 +17,7 @@
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
+#include "ui/SceneBudget.h"
 #include "ui/TexFrames.h"
 
 namespace ks::ui {
@@ -228,9 +230,8 @@ void KS_UIEvent::Process_Tex_Frame(KSS_UI_Event& event, const KSS_UI_Event_Stack
 
     if (event.m_Param != -1) {
         KS_UI_Unit_Tex* tex = UnitOf<KS_UI_Unit_Tex>(node);
-        if (!tex)
+        if (!tex || !node->Add_Frame(PngName(event, trigger).c_str()))
             return;
-        tex->Add(PngName(event, trigger).c_str());
         tex->Select(tex->FrameCount() - 1);
         return;
     }
@@ -249,6 +250,8 @@ void KS_UIEvent::Process_Tex_Frame(KSS_UI_Event& event, const KSS_UI_Event_Stack
     if (!tex || tex->FrameCount() == 0)
         return;
     tex->Del(event.m_Param2 >= 0 ? event.m_Param2 : tex->FrameCount() - 1);
+    // The frame's weight goes back to the tree.
+    node->Reweigh();
 }
 
 void KS_UIEvent::Process_Copy_File(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)
@@ -348,9 +351,8 @@ void KS_UIEvent::Process_Fill_List(KSS_UI_Event& event, const KSS_UI_Event_Stack
         }
         return item;
     };
-    auto place = [&](KS_UIModelDraw* item, int32_t i) {
+    auto place = [&](KS_UIModelDraw* item, int32_t i) -> bool {
         item->m_IsSceneRoot = false;
-        board->m_Count += 1;
         const int32_t lines = board->m_LineCount != 0 ? board->m_LineCount : 1;
         const int32_t q = i / lines;
         const int32_t r = i % lines;
@@ -367,13 +369,26 @@ void KS_UIEvent::Process_Fill_List(KSS_UI_Event& event, const KSS_UI_Event_Stack
             if (item->m_Model)
                 item->m_Model->Set_Position(static_cast<float>(q) * w, static_cast<float>(r) * h - centre * h, 0.0f);
         }
+        if (!list->Add_Child(item)) {
+            pool->Release(item);
+            return false;
+        }
+        board->m_Count += 1;
         board->Set_Draw(key, item);
         SetNodeValue(item, i);
-        list->Add_Child(item);
+        return true;
     };
 
+    // The items are built into the list's tree, from what that tree has left, and no more of
+    // them than a board builds.
+    const SceneBudget budget(list);
     std::vector<KS_UIModelDraw*> items;
     for (int32_t i = 0;; ++i) {
+        if (i == KS_UI_Unit_ListBoard::kItemLimit) {
+            ks::base::Logger::Report(nullptr, "ks::ui::KS_UIEvent::Process_Fill_List", "# Fill : no item from %d on",
+                                     KS_UI_Unit_ListBoard::kItemLimit);
+            break;
+        }
         char name[32];
         std::snprintf(name, sizeof(name), "_%d.", i);
         if (!KS_FileSystem::Exists(stem + name + extension))
@@ -384,15 +399,15 @@ void KS_UIEvent::Process_Fill_List(KSS_UI_Event& event, const KSS_UI_Event_Stack
                 return;
             break;
         }
-        place(item, i);
+        if (!place(item, i))
+            break;
         items.push_back(item);
     }
     const int32_t n = static_cast<int32_t>(items.size());
     if (!lastScene.empty() && KS_FileSystem::Exists(lastScene)) {
         KS_UIModelDraw* item = load(lastScene);
-        if (!item)
+        if (!item || !place(item, n))
             return;
-        place(item, n);
     }
 
     // The numbered items this fill made, each with its number; an item that a script of the last

@@ -237,7 +237,10 @@ KS_UIModelDraw* KS_UIMain::Add_UIModel(KS_UIModelDraw* parent, KS_UIModel* model
         m_Root = node;
         return node;
     }
-    parent->Add_Child(node);
+    if (!parent->Add_Child(node)) {
+        ReleaseNode(node);
+        return nullptr;
+    }
     return node;
 }
 

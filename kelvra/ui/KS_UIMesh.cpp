@@ -8,6 +8,7 @@
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/KS_UIMeshManager.h"
+#include "ui/SceneBudget.h"
 
 namespace ks::ui {
 
@@ -416,12 +417,18 @@ void KS_UIMesh::Load(KS_Json* json)
     m_Pivot[0] = json->Get_float("Pivot x");
     m_Pivot[1] = json->Get_float("Pivot y");
     m_Pivot[2] = json->Get_float("Pivot z");
-    // A grid beyond 16 bits loads as one whose vertex count cannot be represented: no arrays.
+    // A grid beyond 16 bits loads as one whose vertex count cannot be represented: no arrays;
+    // so does one with no room in the budget of the tree being built.
     const int32_t gridX = json->Get_int("Grid x");
     const int32_t gridY = json->Get_int("Grid y");
     m_Inverse_V = json->Get_bool("Inverse_V");
     std::memcpy(m_BaseSize, m_Size, sizeof(m_Size));
-    const bool fits = gridX > 0 && gridY > 0 && gridX <= 0xFFFF && gridY <= 0xFFFF;
+    const int64_t vertices = (int64_t{gridX} + 1) * (int64_t{gridY} + 1);
+    const int64_t indices = int64_t{6} * gridX * gridY;
+    const bool fits =
+        gridX > 0 && gridY > 0 && vertices <= kMaxCount && indices <= kMaxCount &&
+        SceneBudget::Take(SceneBudget::Mesh(static_cast<uint32_t>(vertices), static_cast<uint32_t>(indices)),
+                          "ks::ui::KS_UIMesh::Load");
     if (fits)
         Create(static_cast<uint16_t>(gridX), static_cast<uint16_t>(gridY));
     else

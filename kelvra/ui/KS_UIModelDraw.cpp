@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "base/Logger.h"
 #include "img/KSLoadIMG.h"
 #include "math/KSS_Matrix4.h"
 #include "renderer/KS_WritableTexture.h"
@@ -18,11 +19,20 @@
 #include "ui/KS_UIModelManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/NodeRelease.h"
+#include "ui/SceneBudget.h"
 
 namespace ks::ui {
 
 KS_UIModelDraw::KS_UIModelDraw()
-    : m_Model(nullptr), m_MeshDraw(nullptr), m_Parent(nullptr), m_ChildCount(0), m_RTList(nullptr), m_Made(0)
+    : m_Model(nullptr),
+      m_MeshDraw(nullptr),
+      m_Parent(nullptr),
+      m_ChildCount(0),
+      m_RTList(nullptr),
+      m_Made(0),
+      m_Weight(0),
+      m_TreeWeight(0),
+      m_Height(0)
 {
     Init();
 }
@@ -60,6 +70,9 @@ void KS_UIModelDraw::Init()
     m_RenderHook = nullptr;
     m_ReUpdate = false;
     m_RTList = nullptr;
+    m_Weight = 0;
+    m_TreeWeight = 0;
+    m_Height = 0;
 }
 
 bool KS_UIModelDraw::Create(KS_UIModel* model)
@@ -68,6 +81,7 @@ bool KS_UIModelDraw::Create(KS_UIModel* model)
         return false;
     m_Model = model;
     m_Name = model->m_Name;
+    Set_Weight(SceneBudget::Model(model));
     KS_UIMeshDrawManager* draws = Get_UIMeshDrawManager();
     if (m_MeshDraw && draws)
         draws->Release(m_MeshDraw);
@@ -121,6 +135,7 @@ void KS_UIModelDraw::Release_Content()
             models->Release(m_Model);
         m_Model = nullptr;
     }
+    Set_Weight(0);
     if (m_MeshDraw) {
         if (KS_UIMeshDrawManager* draws = Get_UIMeshDrawManager())
             draws->Release(m_MeshDraw);
@@ -144,10 +159,20 @@ bool KS_UIModelDraw::IsSelfOrAncestor(const KS_UIModelDraw* node) const
     return false;
 }
 
-void KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
+bool KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
 {
-    if (!child || IsSelfOrAncestor(child))
-        return;
+    if (!child)
+        return false;
+    // The levels from this node to the top: the depth the child takes.
+    int32_t depth = 0;
+    for (const KS_UIModelDraw* up = this; up; up = up->m_Parent, ++depth)
+        if (up == child)
+            return false;
+    if (child->m_Parent != this && depth + child->m_Height > kMaxDepth) {
+        ks::base::Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Add_Child",
+                                 "# Add_Child : deeper than %d levels : not added", kMaxDepth);
+        return false;
+    }
     if (child->m_Parent == this)
         Take_Out(child);  // a move within this list: the units keep their records
     else
@@ -155,7 +180,61 @@ void KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
     m_Children.push_back(child);
     m_ChildCount = static_cast<uint32_t>(m_Children.size());
     child->m_Parent = this;
+    Joined(child);
+    return true;
 }
+
+void KS_UIModelDraw::Set_Weight(int64_t weight)
+{
+    const int64_t change = weight - m_Weight;
+    m_Weight = weight;
+    for (KS_UIModelDraw* node = this; node; node = node->m_Parent)
+        node->m_TreeWeight += change;
+}
+
+void KS_UIModelDraw::Joined(const KS_UIModelDraw* child)
+{
+    int32_t height = child->m_Height + 1;
+    for (KS_UIModelDraw* node = this; node; node = node->m_Parent, ++height) {
+        node->m_TreeWeight += child->m_TreeWeight;
+        node->m_Height = std::max(node->m_Height, height);
+    }
+}
+
+void KS_UIModelDraw::Left(int64_t weight)
+{
+    // Heights are taken again from the children until one stays as it was.
+    bool changed = true;
+    for (KS_UIModelDraw* node = this; node; node = node->m_Parent) {
+        node->m_TreeWeight -= weight;
+        if (!changed)
+            continue;
+        int32_t height = 0;
+        for (const KS_UIModelDraw* child : node->m_Children)
+            if (child)
+                height = std::max(height, child->m_Height + 1);
+        changed = height != node->m_Height;
+        node->m_Height = height;
+    }
+}
+
+int32_t KS_UIModelDraw::Depth() const
+{
+    int32_t depth = 0;
+    for (const KS_UIModelDraw* up = m_Parent; up; up = up->m_Parent)
+        ++depth;
+    return depth;
+}
+
+int64_t KS_UIModelDraw::Tree_Weight() const
+{
+    const KS_UIModelDraw* top = this;
+    while (top->m_Parent)
+        top = top->m_Parent;
+    return top->m_TreeWeight;
+}
+
+void KS_UIModelDraw::Reweigh() { Set_Weight(SceneBudget::Model(m_Model)); }
 
 void KS_UIModelDraw::Forget_Child(const KS_UIModelDraw* child)
 {
@@ -172,8 +251,10 @@ void KS_UIModelDraw::Forget_Child(const KS_UIModelDraw* child)
 void KS_UIModelDraw::Take_Out(const KS_UIModelDraw* child)
 {
     auto found = std::find(m_Children.begin(), m_Children.end(), child);
-    if (found != m_Children.end())
+    if (found != m_Children.end()) {
         m_Children.erase(found);
+        Left(child->m_TreeWeight);
+    }
     m_ChildCount = static_cast<uint32_t>(m_Children.size());
 }
 
@@ -192,6 +273,7 @@ void KS_UIModelDraw::Delete_AllChild()
     std::vector<KS_UIModelDraw*> children;
     children.swap(m_Children);
     m_ChildCount = 0;
+    Left(m_TreeWeight - m_Weight);
     // The Model Node's items leave in one pass, not one search of the list per child.
     if (KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr)
         items->Forget(children);
@@ -265,6 +347,29 @@ void KS_UIModelDraw::Child_CheckBox(KS_UIModelDraw* child, bool flag)
 
 KS_UIModelDraw* KS_UIModelDraw::Copy(bool deep)
 {
+    if (!m_Model)
+        return nullptr;
+    // Weighed whole before anything is made: the nodes with a model, which are the ones copied.
+    int64_t weight = 0;
+    std::vector<const KS_UIModelDraw*> pending{this};
+    while (!pending.empty()) {
+        const KS_UIModelDraw* node = pending.back();
+        pending.pop_back();
+        weight += SceneBudget::Model(node->m_Model);
+        if (!deep)
+            continue;
+        for (const KS_UIModelDraw* child : node->m_Children)
+            if (child && child->m_Model)
+                pending.push_back(child);
+    }
+    const SceneBudget budget(this);
+    if (!SceneBudget::Take(weight, "ks::ui::KS_UIModelDraw::Copy"))
+        return nullptr;
+    return Copy_Tree(deep);
+}
+
+KS_UIModelDraw* KS_UIModelDraw::Copy_Tree(bool deep)
+{
     KS_UIModel* model = m_Model ? m_Model->Copy() : nullptr;
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     if (!model)
@@ -280,9 +385,9 @@ KS_UIModelDraw* KS_UIModelDraw::Copy(bool deep)
     copy->m_IsSceneRoot = m_IsSceneRoot;
     if (deep) {
         for (size_t i = 0; i < m_Children.size(); ++i) {
-            KS_UIModelDraw* child = m_Children[i] ? m_Children[i]->Copy(true) : nullptr;
-            if (child)
-                copy->Add_Child(child);
+            KS_UIModelDraw* child = m_Children[i] ? m_Children[i]->Copy_Tree(true) : nullptr;
+            if (child && !copy->Add_Child(child))
+                pool->Release(child);
         }
     }
     return copy;
@@ -297,6 +402,7 @@ void KS_UIModelDraw::Remove_Child(KS_UIModelDraw* child)
         return;
     m_Children.erase(found);
     m_ChildCount = static_cast<uint32_t>(m_Children.size());
+    Left(child->m_TreeWeight);
     Forget_Child(child);
     // Left set, it would dangle once this node goes.
     if (child->m_Parent == this)
@@ -366,13 +472,7 @@ bool KS_UIModelDraw::First_Child(KS_UIModelDraw* child)
     return true;
 }
 
-bool KS_UIModelDraw::Last_Child(KS_UIModelDraw* child)
-{
-    if (!child || IsSelfOrAncestor(child))
-        return false;
-    Add_Child(child);
-    return true;
-}
+bool KS_UIModelDraw::Last_Child(KS_UIModelDraw* child) { return Add_Child(child); }
 
 bool KS_UIModelDraw::Update_Node_Child()
 {
@@ -531,6 +631,19 @@ void KS_UIModelDraw::Update_Atlas()
         if (KS_UI_Unit_Mask* mask = UnitOf<KS_UI_Unit_Mask>(node))
             mask->Update_Atlas();
     });
+}
+
+bool KS_UIModelDraw::Add_Frame(const char* name)
+{
+    KS_UI_Unit_Tex* tex = UnitOf<KS_UI_Unit_Tex>(this);
+    if (!tex || !name)
+        return false;
+    const SceneBudget budget(this);
+    if (!SceneBudget::Take(SceneBudget::Frame(std::strlen(name)), "ks::ui::KS_UIModelDraw::Add_Frame"))
+        return false;
+    tex->Add(name);
+    Reweigh();
+    return true;
 }
 
 void KS_UIModelDraw::Update_String()

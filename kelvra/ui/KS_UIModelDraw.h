@@ -38,6 +38,11 @@ public:
     static constexpr int32_t kDragged = 2;  // a Move or Touch Pad drag is in progress
     // Draw kind of a node in the render-target list.
     static constexpr int32_t kRenderTargetNode = 4;
+    // The most levels a node sits below the top of its tree. The update, drawing, input, copy,
+    // save, load and release walks recurse once a level; at this depth the deepest of them (a
+    // chain of scene files, about 850 bytes a level on x86_64) takes under half of the 2 MB
+    // stack every thread of the program has.
+    static constexpr int32_t kMaxDepth = 1024;
 
     KS_UIModelDraw();
     ~KS_UIModelDraw() override;
@@ -53,14 +58,16 @@ public:
     void Release();
 
     // Leaves a copy of the node: the model copied, the scene-root flag taken and, when deep, every
-    // child copied the same way. Null without model or when the model cannot be copied.
+    // child copied the same way. Null without model, when the model cannot be copied, or when the
+    // copy's weight is more than the budget of the tree of this node has left (SceneBudget).
     KS_UIModelDraw* Copy(bool deep);
 
     // ---- The child list: its order is the draw order, last on top.
     // Appends the node as last child. A node already in another child list leaves that list
     // first (its units forget it); one already here only moves to the end. Null, this node and
-    // its ancestors are refused (a node is never below itself).
-    void Add_Child(KS_UIModelDraw* child);
+    // its ancestors are refused (a node is never below itself), and so is a node whose subtree
+    // would reach below kMaxDepth (logged). True when the node is the last child now.
+    bool Add_Child(KS_UIModelDraw* child);
     // Erases the first occurrence; the child's parent pointer is cleared when it points here.
     void Remove_Child(KS_UIModelDraw* child);
     // Leaves the parent's child list and forgets the parent.
@@ -98,6 +105,18 @@ public:
     KS_UIModelDraw* Find_Parent_RT();
     // The nearest node from this one up that roots a scene file, else the top of the tree.
     KS_UIModelDraw* Get_SceneRoot();
+
+    // ---- Weight and depth (SceneBudget).
+    // The levels above this node.
+    int32_t Depth() const;
+    // What the tree of this node holds: its top's subtree weight.
+    int64_t Tree_Weight() const;
+    // The node weighed again from its model (after a frame was added or removed), the
+    // difference carried to its ancestors.
+    void Reweigh();
+    // A frame added to the Texture unit by file name (KS_UI_Unit_Tex::Add), weighed with the
+    // tree: false without the unit, or when the tree's budget has no room (logged).
+    bool Add_Frame(const char* name);
 
     // ---- Visibility and small operations.
     // Id 0: this node, else FindByEvent(id, false). Shows (Show 1) or hides (Show 2, a larger
@@ -168,12 +187,14 @@ public:
     void Save_Node(ks::file::KS_Json* json);
     // Replaces this node by the scene read from the file (".kss" appended unless the path holds
     // it) and marks it as a scene root; the parent link stays. False when the file cannot be
-    // read (the node is then empty). What one load builds, nested loads included, is bounded by
-    // the scene budget (SceneBudget).
+    // read, or when the tree the node is in has no room left for a node or none at its depth
+    // (the node is then empty). What the load builds, nested loads included, spends from what
+    // that tree has left (SceneBudget), and nothing is built below kMaxDepth.
     bool Load_File(const char* path);
     // Builds this node and its subtree from the current branch (a node block).
     bool Build(ks::file::KS_Json* json);
-    // The KSS unit's files that have no node yet, each loaded into a new last child.
+    // The KSS unit's files that have no node yet, each loaded into a new last child while the
+    // tree being built has room (and depth) for one more node.
     void Load_SubScenes();
     // The KSS unit takes the file and loads its first listed file without a node into a new last
     // child; null without KSS unit, with nothing left to load or when loading fails.
@@ -187,7 +208,7 @@ public:
     // count before it; null when it fails.
     KS_UIModelDraw* Add_Scene(const char* path);
     // A List Board's items: the item scene loaded once, copied, placed and indexed; no more than
-    // the board's item limit, and whole items while the scene budget holds one.
+    // the board's item limit, and whole items while the tree's budget holds one.
     void Build_ListBoard();
 
     // ---- Layout (each push is matched by a pop after the node).
@@ -266,6 +287,9 @@ public:
     bool m_ReUpdate;
     KS_UIRTList* m_RTList;  // the render-target list this node joined, or null
     uint64_t m_Made;        // the node pool's count of nodes handed out, this one included; 0 outside it
+    int64_t m_Weight;       // this node with its model, as last weighed (SceneBudget::Model); 0 without
+    int64_t m_TreeWeight;   // this node's and its subtree's
+    int32_t m_Height;       // levels below this node: 0 without children
 
     // Whether the node is this one or one of its ancestors.
     bool IsSelfOrAncestor(const KS_UIModelDraw* node) const;
@@ -333,6 +357,14 @@ private:
     void Take_Out(const KS_UIModelDraw* child);
     // Release without leaving the parent's child list.
     void Release_Content();
+    // The node's own weight becomes `weight`, the difference carried to its ancestors.
+    void Set_Weight(int64_t weight);
+    // A child joined the list, or children of that weight left it: weights and heights from
+    // this node up.
+    void Joined(const KS_UIModelDraw* child);
+    void Left(int64_t weight);
+    // Copy without the budget: the walk of Copy.
+    KS_UIModelDraw* Copy_Tree(bool deep);
     // Leaves the render-target list it joined, its mesh's V flipped back.
     void Leave_RTList();
     // The pass over the children by Choice, Node unit or list, widening the draw rectangle.

@@ -68,20 +68,14 @@ KS_UIModelDraw* LoadNew(const char* path)
     return node;
 }
 
-// The nodes of the subtree under node, itself included.
-int64_t SubtreeSize(const KS_UIModelDraw* node)
+// The node as the parent's last child; a node the parent refuses goes back to the pool.
+bool Attach(KS_UIModelDraw* parent, KS_UIModelDraw* node)
 {
-    int64_t size = 0;
-    std::vector<const KS_UIModelDraw*> pending{node};
-    while (!pending.empty()) {
-        const KS_UIModelDraw* next = pending.back();
-        pending.pop_back();
-        ++size;
-        for (const KS_UIModelDraw* child : next->m_Children)
-            if (child)
-                pending.push_back(child);
-    }
-    return size;
+    if (parent->Add_Child(node))
+        return true;
+    if (KS_UIModelDrawManager* pool = Get_UIModelDrawManager())
+        pool->Release(node);
+    return false;
 }
 
 }  // namespace
@@ -148,12 +142,15 @@ bool KS_UIModelDraw::Load_File(const char* path)
                        full.c_str());
         return false;
     }
-    const SceneBudget budget;
     // The node stays where it is in its parent's list.
     Release_Content();
+    // Built into the tree the node is in, from what that tree has left.
+    const SceneBudget budget(m_Parent);
     Logger::Report(nullptr, "ks::file::KS_Json::LoadFileNew", "KS_Json::LoadFileNew :  %s", full.c_str());
     KS_Json json;
-    if (!path || !json.LoadFileName(full.c_str()))
+    static const char kFunction[] = "ks::ui::KS_UIModelDraw::Load_File";
+    if (!path || !SceneBudget::Below::Room(kFunction) || !SceneBudget::Take(SceneBudget::kNode, kFunction) ||
+        !json.LoadFileName(full.c_str()))
         return false;
     KSS_Branch* root = json.GetRoot();
     KSS_Branch* first = root && !root->m_list.empty() ? root->m_list[0].Child() : nullptr;
@@ -179,11 +176,16 @@ bool KS_UIModelDraw::Build(KS_Json* json)
         models->Release(model);
         return false;
     }
-    if (KSS_Branch* list = json->FindBranch("Child List", block)) {
+    static const char kFunction[] = "ks::ui::KS_UIModelDraw::Build";
+    // Children, sub-scenes and items sit a level below this node; past the deepest level none
+    // is built.
+    const SceneBudget::Below below;
+    KSS_Branch* list = json->FindBranch("Child List", block);
+    if (list && SceneBudget::Below::Room(kFunction)) {
         KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
         for (const ks::file::KSS_Member& member : list->m_list) {
             KSS_Branch* childBlock = member.Child();
-            if (childBlock && !SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Build"))
+            if (childBlock && !SceneBudget::Take(SceneBudget::kNode, kFunction))
                 break;
             KS_UIModelDraw* child = childBlock && pool ? pool->New() : nullptr;
             if (!child)
@@ -191,7 +193,7 @@ bool KS_UIModelDraw::Build(KS_Json* json)
             json->SetCurrentBranch(childBlock);
             // An unbuilt child stays, as an empty node.
             child->Build(json);
-            Add_Child(child);
+            Attach(this, child);
         }
     }
     json->SetCurrentBranch(block);
@@ -200,7 +202,7 @@ bool KS_UIModelDraw::Build(KS_Json* json)
     const KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     if (items && !items->m_ItemName.empty() && pool && !pool->Register_Find(items->m_ItemName.c_str()) &&
-        SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Build")) {
+        SceneBudget::Has(SceneBudget::kNode, kFunction)) {
         // The template is loaded once and shared by name; it is not a child.
         const std::string name = items->m_ItemName;
         if (KS_UIModelDraw* templ = pool->Register(name.c_str()))
@@ -216,20 +218,23 @@ bool KS_UIModelDraw::Build(KS_Json* json)
 
 void KS_UIModelDraw::Load_SubScenes()
 {
+    static const char kFunction[] = "ks::ui::KS_UIModelDraw::Load_SubScenes";
     KS_UI_Unit_KSS* kss = SubScenes(this);
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
     for (size_t i = 0; kss && pool && i < kss->m_Files.size(); ++i) {
         const std::string file = kss->m_Files[i];
         if (kss->Has_Loaded(file))
             continue;
-        if (!SceneBudget::Take(1, "ks::ui::KS_UIModelDraw::Load_SubScenes"))
+        // Nothing more once the tree has no room (or depth) left for the scene's node.
+        if (!SceneBudget::Below::Room(kFunction) || !SceneBudget::Has(SceneBudget::kNode, kFunction))
             return;
         KS_UIModelDraw* node = pool->New();
         if (!node)
             return;
         // A file that fails to load leaves its (empty) node all the same.
         node->Load_File(file.c_str());
-        Add_Child(node);
+        if (!Attach(this, node))
+            return;
         // Loading ran events and scripts: the unit is looked up again.
         kss = SubScenes(this);
         if (kss)
@@ -242,6 +247,7 @@ KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
     KS_UI_Unit_KSS* kss = SubScenes(this);
     if (!kss)
         return nullptr;
+    const SceneBudget budget(this);
     kss->Insert(path);
     auto pending = std::find_if(kss->m_Files.begin(), kss->m_Files.end(),
                                 [kss](const std::string& name) { return !kss->Has_Loaded(name); });
@@ -249,9 +255,8 @@ KS_UIModelDraw* KS_UIModelDraw::Insert_SubScene(const char* path)
         return nullptr;
     const std::string file = *pending;
     KS_UIModelDraw* node = LoadNew(file.c_str());
-    if (!node)
+    if (!node || !Attach(this, node))
         return nullptr;
-    Add_Child(node);
     // Loading ran events and scripts: the unit is looked up again.
     if ((kss = SubScenes(this)) != nullptr)
         kss->Set_Loaded(file, node);
@@ -287,6 +292,7 @@ KS_UIModelDraw* KS_UIModelDraw::Add_Scene(const char* path)
 {
     if (!m_Model)
         return nullptr;
+    const SceneBudget budget(this);
     const uint32_t before = static_cast<uint32_t>(m_Children.size());
     KS_UIModelDraw* node = LoadNew(path);
     if (!node)
@@ -297,8 +303,7 @@ KS_UIModelDraw* KS_UIModelDraw::Add_Scene(const char* path)
     node->m_Name = name;
     if (node->m_Model)
         node->m_Model->m_Name = name;
-    Add_Child(node);
-    return node;
+    return Attach(this, node) ? node : nullptr;
 }
 
 void KS_UIModelDraw::Build_ListBoard()
@@ -318,22 +323,17 @@ void KS_UIModelDraw::Build_ListBoard()
     const float itemH = board->m_ItemH;
     // A line of no items holds one.
     const uint32_t lineCount = board->m_LineCount != 0 ? board->m_LineCount : 1u;
-    if (!SceneBudget::Take(1, kFunction))
-        return;
     KS_UIModelDraw* first = LoadNew(itemName.c_str());
     if (!first)
         return;
     // Its triggers report the board's scene root.
     first->m_IsSceneRoot = false;
-    // Every copy is a whole item subtree, nested boards included.
-    const int64_t itemSize = SubtreeSize(first);
     const float centre = (static_cast<float>(lineCount) - 1.0f) * 0.5f;
     for (int32_t h = 0; h < n; ++h) {
-        if (h != 0 && !SceneBudget::Take(itemSize, kFunction))
-            break;
+        // Each copy spends its whole weight from the load's budget: none is made past it.
         KS_UIModelDraw* item = h == 0 ? first : first->Copy(true);
         if (!item)
-            continue;
+            break;
         const uint32_t along = static_cast<uint32_t>(h) % lineCount;
         const uint32_t across = static_cast<uint32_t>(h) / lineCount;
         const uint32_t x = listType != 0 ? across : along;
@@ -346,7 +346,8 @@ void KS_UIModelDraw::Build_ListBoard()
         }
         item->m_Value1 = h;
         item->m_Value2 = 0;
-        Add_Child(item);
+        if (!Attach(this, item))
+            break;
         board = m_Model ? m_Model->Get<KS_UI_Unit_ListBoard>() : nullptr;
         if (board)
             board->Set_Draw(y * 65536u + x, item);

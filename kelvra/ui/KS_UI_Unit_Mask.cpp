@@ -3,6 +3,7 @@
 
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
+#include "ui/SceneBudget.h"
 #include "ui/TexFrames.h"
 
 namespace ks::ui {
@@ -79,8 +80,10 @@ void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
     if (!json)
         return;
     LoadHead(json);
-    const std::vector<ks::file::KSS_Numbered> held =
-        tex_frames::HeldFrames(json, m_Count, "ks::ui::KS_UI_Unit_Mask::Load");
+    static const char kFunction[] = "ks::ui::KS_UI_Unit_Mask::Load";
+    // Frames are weighed with the tree being built (with a unit of its own when none is).
+    const SceneBudget budget;
+    const std::vector<ks::file::KSS_Numbered> held = tex_frames::HeldFrames(json, m_Count, kFunction);
     const int32_t s = json->Get_int("Select");
     const char* mad = json->Get_char("MAD File");
     Set_Atlas(mad ? mad : "");
@@ -92,6 +95,8 @@ void KS_UI_Unit_Mask::Load(ks::file::KS_Json* json)
         if (!member.m_Held)
             break;
         tex_frames::Read(json, member.m_Number, name, uv);
+        if (!SceneBudget::Take(SceneBudget::Frame(name.size()), kFunction))
+            break;
         Add_Rect(name.c_str(), uv);
     }
     if (s < m_Count)

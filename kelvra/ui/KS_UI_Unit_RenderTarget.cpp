@@ -14,6 +14,7 @@
 #include "renderer/TextureAccess.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/KS_UIMesh_MergerManager.h"
+#include "ui/SceneBudget.h"
 
 namespace ks::ui {
 
@@ -130,7 +131,17 @@ void KS_UI_Unit_RenderTarget::Load(ks::file::KS_Json* json)
     const float w = json->Get_float("Size W");
     const float h = json->Get_float("Size H");
     m_Interval = static_cast<uint16_t>(json->Get_int("Interval"));
-    Init(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    // The target is weighed with the tree being built (with a unit of its own when none is):
+    // with no room for it the unit keeps the sizes and no target.
+    const SceneBudget budget;
+    if (SceneBudget::Take(SceneBudget::Pixels(static_cast<int64_t>(w), static_cast<int64_t>(h)),
+                          "ks::ui::KS_UI_Unit_RenderTarget::Load")) {
+        Init(static_cast<int32_t>(w), static_cast<int32_t>(h));
+    } else {
+        Del_Texture();
+        m_SizeW = w;
+        m_SizeH = h;
+    }
     m_IntervalCount = 0;
 }
 

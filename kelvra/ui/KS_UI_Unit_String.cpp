@@ -9,6 +9,7 @@
 #include "font/KS_FontManager.h"
 #include "ui/KSS_JsonBlock.h"
 #include "ui/KS_JsonRef.h"
+#include "ui/SceneBudget.h"
 #include "ui/UICurrent.h"
 
 namespace ks::ui {
@@ -165,7 +166,11 @@ void KS_UI_Unit_String::Load(KS_Json* json)
     m_OutlineColor[2] = json->Get_float("outlineColor b");
     m_YStep = json->Get_int("yStep");
     m_ExtraSpacing = json->Get_int("extraSpacing");
-    Set_strText(json->Get_char("strText"));
+    // The text is weighed with the tree being built: with no room for it, it is left empty.
+    const char* text = json->Get_char("strText");
+    if (text && !SceneBudget::Take(SceneBudget::Text(std::strlen(text)), "ks::ui::KS_UI_Unit_String::Load"))
+        text = nullptr;
+    Set_strText(text);
     m_IsBold = json->Get_bool("isBold");
     m_IsOutliene = json->Get_bool("isOutliene");
     m_IsBlur = json->Get_bool("isBlur");

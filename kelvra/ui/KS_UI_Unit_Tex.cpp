@@ -184,6 +184,7 @@ void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
         return;
     LoadHead(json);
     static const char kFunction[] = "ks::ui::KS_UI_Unit_Tex::Load";
+    // Frames are weighed with the tree being built (with a unit of its own when none is).
     const SceneBudget budget;
     const std::vector<ks::file::KSS_Numbered> held = tex_frames::HeldFrames(json, m_Count, kFunction);
     m_Option = json->Get_int("Option");
@@ -198,7 +199,7 @@ void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
         // A missing frame's empty name loads nothing; with Option set it is kept, unloaded, so
         // that the later frames keep their numbers.
         if (member.m_Missing > 0 && m_Option != 0) {
-            if (!SceneBudget::Take(member.m_Missing, kFunction))
+            if (!SceneBudget::Take(member.m_Missing * SceneBudget::Frame(0), kFunction))
                 break;
             for (int32_t k = 0; k < member.m_Missing; ++k)
                 Add_Rect("", kWholeImage);
@@ -206,6 +207,8 @@ void KS_UI_Unit_Tex::Load(ks::file::KS_Json* json)
         if (!member.m_Held)
             break;
         tex_frames::Read(json, member.m_Number, name, uv);
+        if (!SceneBudget::Take(SceneBudget::Frame(name.size()), kFunction))
+            break;
         Add_Rect(name.c_str(), uv);
     }
     SelectLoaded(s);

@@ -8,6 +8,7 @@
 #include "renderer/KS_WritableTexture.h"
 #include "renderer/TextureAccess.h"
 #include "ui/KSS_JsonBlock.h"
+#include "ui/SceneBudget.h"
 
 namespace ks::ui {
 
@@ -94,7 +95,11 @@ void KS_UI_Unit_WT::Load(ks::file::KS_Json* json)
     m_WTx = json->Get_int("WT x");
     m_WTy = json->Get_int("WT y");
     Del_Texture();
-    Init();
+    // The pixels are weighed with the tree being built (with a unit of its own when none is):
+    // with no room for them the unit stays without texture.
+    const SceneBudget budget;
+    if (SceneBudget::Take(SceneBudget::Pixels(m_WTx, m_WTy), "ks::ui::KS_UI_Unit_WT::Load"))
+        Init();
 }
 
 void KS_UI_Unit_WT::Copy(KS_UI_Unit* destination)

@@ -194,9 +194,10 @@ void Model_Add_NodeItem(KS_UIModelDraw* node, KS_UIModelDraw* item)
     // A node is never below itself, and never twice in a child list.
     if (item && (items->HasItem(item) || node->IsSelfOrAncestor(item)))
         return;
+    // An item that would sit too deep is refused, and not recorded.
+    if (item && !node->Add_Child(item))
+        return;
     items->Add_Item(item);
-    if (item)
-        node->Add_Child(item);
 }
 
 void Model_Init_TouchPad(KS_UIModelDraw* node)

@@ -1,44 +1,122 @@
-// The budget of one scene load.
+// The weight of what a scene tree holds, and the running budget of one load.
 #include "ui/SceneBudget.h"
 
 #include "base/Logger.h"
+#include "ui/KS_UIMesh.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDraw.h"
+#include "ui/KS_UI_Units.h"
 
 namespace ks::ui {
 
 namespace {
 
 struct Running {
-    int32_t m_Depth = 0;
+    int32_t m_Open = 0;
     int64_t m_Left = 0;
     bool m_Reported = false;
+    // The depth in the tree of the nodes being built now.
+    int32_t m_Depth = 0;
+    bool m_DepthReported = false;
 };
 
 thread_local Running t_Load;
 
-}  // namespace
-
-SceneBudget::SceneBudget()
+int64_t Frames(const std::vector<KSS_TexFrame*>& frames)
 {
-    if (t_Load.m_Depth++ == 0) {
-        t_Load.m_Left = kLimit;
-        t_Load.m_Reported = false;
-    }
+    int64_t weight = 0;
+    for (const KSS_TexFrame* frame : frames)
+        weight += SceneBudget::Frame(frame ? frame->m_Name.size() : 0);
+    return weight;
 }
 
-SceneBudget::~SceneBudget() { --t_Load.m_Depth; }
+}  // namespace
 
-bool SceneBudget::Take(int64_t n, const char* function)
+int64_t SceneBudget::Mesh(uint32_t vertices, uint32_t indices)
 {
-    if (t_Load.m_Depth == 0)
+    const int64_t weight = int64_t{vertices} * kVertex + int64_t{indices} * kIndex;
+    const int64_t grid = 4 * kVertex + 6 * kIndex;
+    return weight > grid ? weight - grid : 0;
+}
+
+int64_t SceneBudget::Pixels(int64_t width, int64_t height)
+{
+    return width > 0 && height > 0 ? width * height * kPixel : 0;
+}
+
+int64_t SceneBudget::Model(const KS_UIModel* model)
+{
+    if (!model)
+        return 0;
+    int64_t weight = kNode;
+    if (const KS_UIMesh* mesh = model->GetMesh())
+        weight += Mesh(mesh->GetVCount(), mesh->GetICount());
+    if (const KS_UI_Unit_Tex* tex = model->Get<KS_UI_Unit_Tex>())
+        weight += Frames(tex->m_Frames);
+    if (const KS_UI_Unit_Mask* mask = model->Get<KS_UI_Unit_Mask>())
+        weight += Frames(mask->m_Frames);
+    if (const KS_UI_Unit_String* text = model->Get<KS_UI_Unit_String>())
+        weight += Text(text->Get_strText().size());
+    if (const KS_UI_Unit_WT* wt = model->Get<KS_UI_Unit_WT>())
+        weight += Pixels(wt->m_WTx, wt->m_WTy);
+    if (const KS_UI_Unit_RenderTarget* target = model->Get<KS_UI_Unit_RenderTarget>())
+        weight += Pixels(static_cast<int64_t>(target->m_SizeW), static_cast<int64_t>(target->m_SizeH));
+    return weight;
+}
+
+SceneBudget::SceneBudget(const KS_UIModelDraw* under)
+{
+    if (t_Load.m_Open++ != 0)
+        return;
+    t_Load.m_Left = kLimit - (under ? under->Tree_Weight() : 0);
+    t_Load.m_Reported = false;
+    t_Load.m_Depth = under ? under->Depth() + 1 : 0;
+    t_Load.m_DepthReported = false;
+}
+
+SceneBudget::~SceneBudget() { --t_Load.m_Open; }
+
+bool SceneBudget::Take(int64_t weight, const char* function)
+{
+    if (!Has(weight, function))
+        return false;
+    if (t_Load.m_Open != 0 && weight > 0)
+        t_Load.m_Left -= weight;
+    return true;
+}
+
+bool SceneBudget::Has(int64_t weight, const char* function)
+{
+    if (t_Load.m_Open == 0 || weight <= 0 || weight <= t_Load.m_Left)
         return true;
-    if (n <= t_Load.m_Left) {
-        t_Load.m_Left -= n;
-        return true;
-    }
     if (!t_Load.m_Reported) {
         t_Load.m_Reported = true;
-        ks::base::Logger::Report(nullptr, function, "# Load_File : %d built : nothing more in this load",
-                                 static_cast<int32_t>(kLimit));
+        ks::base::Logger::Report(nullptr, function, "# Tree at its budget of %d MB : nothing more in this load",
+                                 static_cast<int32_t>(kLimit >> 20));
+    }
+    return false;
+}
+
+SceneBudget::Below::Below()
+{
+    if (t_Load.m_Open != 0)
+        ++t_Load.m_Depth;
+}
+
+SceneBudget::Below::~Below()
+{
+    if (t_Load.m_Open != 0)
+        --t_Load.m_Depth;
+}
+
+bool SceneBudget::Below::Room(const char* function)
+{
+    if (t_Load.m_Open == 0 || t_Load.m_Depth <= KS_UIModelDraw::kMaxDepth)
+        return true;
+    if (!t_Load.m_DepthReported) {
+        t_Load.m_DepthReported = true;
+        ks::base::Logger::Report(nullptr, function, "# Deeper than %d levels : nothing more in this load",
+                                 KS_UIModelDraw::kMaxDepth);
     }
     return false;
 }

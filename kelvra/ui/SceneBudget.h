@@ -1,27 +1,79 @@
-// What one scene load builds in total: its nodes (sub-scenes, templates and List Board items
-// included) and the frames a Texture block makes for missing members. Loads nested in one another
-// share the outermost one's budget.
+// What a scene tree holds, weighed in bytes, and the running budget of what one load builds into
+// a tree. A tree holds at most kLimit: its nodes (each with its model, mesh draw, mesh and
+// units), texture and mask frames, mesh vertices and indices, texts and the pixels of writable
+// and render-target textures. A load, a List Board's items, a list fill or a copy spends from
+// what the tree it goes into has left (a load of its own tree starts from nothing); loads nested
+// in one another share the outermost one's budget. The node keeps its weight and its subtree's
+// (KS_UIModelDraw), so released nodes give theirs back.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 namespace ks::ui {
 
+class KS_UIModel;
+class KS_UIModelDraw;
+
 class SceneBudget {
 public:
-    // The installer's scene has about a hundred nodes; a node with its model, mesh and units takes
-    // a few KB, so a load that spends it all stays within a few hundred MB and a few seconds.
-    static constexpr int64_t kLimit = 65536;
+    // Weights are bytes of memory as measured on x86_64 (max RSS under Wine over thousands of
+    // copies); the 32-bit product holds less. The installer's scene weighs under 1 MB; a tree at
+    // this budget (about 48,000 plain nodes) builds in about two seconds and keeps the process
+    // well under 1 GB, also in 32 bits.
+    static constexpr int64_t kLimit = int64_t{128} << 20;
+    // A node with a 1 x 1 mesh: the node, its model, mesh draw, mesh with its arrays and unit
+    // list, and their pool records (measured 2,756).
+    static constexpr int64_t kNode = 2752;
+    // A frame record of a Texture or Mask unit with its list entry (measured 162); its name's
+    // bytes are added.
+    static constexpr int64_t kFrame = 160;
+    // Position, colour, UV and mask UV of a vertex; a 16-bit index (a mesh of 21,846 vertices
+    // and 65,532 indices measured 3% more).
+    static constexpr int64_t kVertex = 44;
+    static constexpr int64_t kIndex = 2;
+    // A String unit's text is held as authored and as resolved (measured 2.05 bytes a byte),
+    // and again in its lines once laid out.
+    static constexpr int64_t kTextByte = 3;
+    // A writable texture keeps its pixels and the GL texture (measured 8.1 bytes a pixel); a
+    // render target's colour and depth buffers are weighed the same.
+    static constexpr int64_t kPixel = 8;
 
-    // Opens a budget of kLimit on this thread unless a load is running already.
-    SceneBudget();
+    static int64_t Frame(size_t nameBytes) { return kFrame + static_cast<int64_t>(nameBytes); }
+    // A mesh's vertices and indices beyond the 4 and 6 of the 1 x 1 grid that kNode holds.
+    static int64_t Mesh(uint32_t vertices, uint32_t indices);
+    static int64_t Text(size_t bytes) { return static_cast<int64_t>(bytes) * kTextByte; }
+    // Width x height pixels, none for a side at or below 0.
+    static int64_t Pixels(int64_t width, int64_t height);
+    // A node with this model: the node, the model's frames, mesh, text and textures (at the
+    // sizes its units make).
+    static int64_t Model(const KS_UIModel* model);
+
+    // Opens the running budget of the tree `under` is in, for what is built below it: the tree's
+    // limit less what it holds (null: a tree of its own, the whole limit). Nested in a running
+    // one, it is that one.
+    explicit SceneBudget(const KS_UIModelDraw* under = nullptr);
     // Closes the budget the outermost scope opened.
     ~SceneBudget();
     SceneBudget(const SceneBudget&) = delete;
     SceneBudget& operator=(const SceneBudget&) = delete;
 
-    // Spends n of the running budget: false, logged once per load under function, when less is
-    // left (nothing is spent then). True when no load is running.
-    static bool Take(int64_t n, const char* function);
+    // Spends `weight` of the running budget: false, logged once per load under function, when
+    // less is left (nothing is spent then). True when no budget runs.
+    static bool Take(int64_t weight, const char* function);
+    // Whether the running budget has `weight` left, without spending it; logged as Take.
+    static bool Has(int64_t weight, const char* function);
+
+    // While a node's children are built: the depth they sit at in the tree the load builds into
+    // is one more. Room is false, logged once per load under function, when that depth is past
+    // KS_UIModelDraw::kMaxDepth; always true when no budget runs.
+    class Below {
+    public:
+        Below();
+        ~Below();
+        Below(const Below&) = delete;
+        Below& operator=(const Below&) = delete;
+        static bool Room(const char* function);
+    };
 };
 
 }  // namespace ks::ui

@@ -127,6 +127,6 @@ TEST_F(BlockCount, ReadersVisitTheMembersHeld)
         const size_t cuts = Occurrences(lines, " : no member from ");
         EXPECT_EQ(cuts, row.cut ? 1u : 0u) << lines;
         EXPECT_EQ(Occurrences(lines, " : no member ") - cuts, row.gaps) << lines;
-        EXPECT_EQ(Occurrences(lines, "# Load_File : 65536 built"), row.spent ? 1u : 0u) << lines;
+        EXPECT_EQ(Occurrences(lines, "# Tree at its budget of 128 MB"), row.spent ? 1u : 0u) << lines;
     }
 }

@@ -406,9 +406,9 @@ TEST_F(SceneFile, ListBoardBounds)
     }
 }
 
-// What one load builds in all, nested boards and sub-scenes included, stops at the scene
+// What one load builds in all, nested boards and sub-scenes included, stops at the tree's
 // budget with one line: whole items and sub-scenes up to it, the tree whole and usable, and the
-// next load has a budget of its own.
+// next load has a budget of its own. Every node here weighs SceneBudget::kNode.
 TEST_F(SceneFile, OneLoadBuildsABoundedTree)
 {
     auto board = [this](int count, const char* item) {
@@ -425,7 +425,8 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
         kss += ", \"" + std::to_string(i) + " Child\": \"" + folder.File(sheet) + "\"";
     }
     kss += "}, ";
-    const int64_t limit = SceneBudget::kLimit;
+    // The nodes the budget holds below the top node.
+    const int64_t limit = SceneBudget::kLimit / SceneBudget::kNode - 1;
     struct Row {
         const char* what;
         std::string scene;
@@ -438,8 +439,8 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
          (1 + (limit - 301) / 301) * 301},
         {"2000 x 2000", Scene(NodeSpec{"top", 10, 10, 1, board(2000, "cell2000")}), 1 + (limit - 2001) / 2001,
          (1 + (limit - 2001) / 2001) * 2001},
-        // Sixteen sheets, the last cut short: every node of the budget.
-        {"sub-scenes", Scene(NodeSpec{"top", 10, 10, 1, kss}), 16, limit},
+        // Sheets of 4,097 nodes, the last cut short: every node of the budget.
+        {"sub-scenes", Scene(NodeSpec{"top", 10, 10, 1, kss}), static_cast<size_t>((limit + 4096) / 4097), limit},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -462,10 +463,11 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
         ASSERT_LE(nodes, limit);
         EXPECT_EQ(node->m_Children.size(), row.children);
         EXPECT_EQ(nodes, row.nodes);
+        EXPECT_EQ(node->m_TreeWeight, (nodes + 1) * SceneBudget::kNode);
         EXPECT_TRUE(linked);
         size_t spent = 0;
-        for (size_t at = lines.find("# Load_File : 65536 built : nothing more in this load"); at != std::string::npos;
-             at = lines.find("# Load_File : 65536 built", at + 1))
+        for (size_t at = lines.find("# Tree at its budget of 128 MB : nothing more in this load");
+             at != std::string::npos; at = lines.find("# Tree at its budget", at + 1))
             ++spent;
         EXPECT_EQ(spent, 1u) << lines.substr(0, 2000);
         if (const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>()) {
@@ -479,7 +481,7 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
     kstest::LogCapture log;
     KS_UIModelDraw* sheet = Load(folder.File("sheet0.kss"));
     EXPECT_EQ(sheet->m_Children.size(), 4096u);
-    EXPECT_EQ(log.Take().find("# Load_File"), std::string::npos);
+    EXPECT_EQ(log.Take().find("# Tree at its budget"), std::string::npos);
 }
 
 // Scenes that name a file already being built on the path to them (a KSS unit naming its own

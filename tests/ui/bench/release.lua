@@ -3,7 +3,8 @@
 -- spellings. Run it by hand, one case a run, under /usr/bin/time -v for the peak memory:
 --   script_run --gl release.lua <scratch folder> <case> [items]
 -- case: none, kss, board, node or all (the KSS, List Board and Model Node units each node carries):
--- a List Board of `items` items (4096 by default), each a scene of 16 nodes, 65,537 nodes in all;
+-- a List Board of `items` items (4096 by default), each a scene of 16 nodes, 65,537 nodes in all
+-- (the tree's budget builds 48,769 of them);
 -- alias: a scene whose KSS block names its own file in twelve spellings.
 local folder, case, items = arg[1], arg[2], tonumber(arg[3] or 4096)
 local blocks = {

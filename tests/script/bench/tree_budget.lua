@@ -1,0 +1,138 @@
+-- Figures for a scene tree's budget and depth, not a test: scenes whose small files ask for
+-- gigabytes or for endless depth, built in the context of script_run's --gl, each case in a
+-- process of its own. Prints the load's time, the first drain's, the frames run and the
+-- release's, with what the tree holds; run under /usr/bin/time -v for the peak memory:
+--   /usr/bin/time -v scripts/wine-run build/x86_64/tests/script/run/script_run.exe --gl \
+--       tests/script/bench/tree_budget.lua <scratch folder> <case> [n]
+-- Cases (n defaults to the figure in brackets):
+--   frames [256]   a List Board of n items, each with a Texture block whose members "0 Name"
+--                  and "59999 Name" make 60,000 frames
+--   mesh [1024]    n items, each a mesh at the 16-bit index limit (21,846 vertices)
+--   text [1]       n boards of 4,096 items, each with a 90 KB text
+--   self [6000]    a scene whose load event loads the scene into itself: n frames
+--   selfboard [10] the same scene holding a board of 4,096 items of 16 nodes: n frames
+--   fill [12]      a load event that fills a list from n empty data files, the item a scene
+--                  holding a board of 4,096 items of 16 nodes
+--   deep [7000]    a script makes a chain of n nodes under the root: one frame
+local folder, case, n = arg[1], arg[2], tonumber(arg[3] or '')
+
+local function write(path, text)
+    local file = assert(io.open(path, 'wb'))
+    file:write(text)
+    file:close()
+    return path
+end
+local mesh = '"Mesh": {"Size x": 20, "Size y": 20, "Size z": 1, "Grid x": 1, "Grid y": 1}'
+local function node(name, fields, children)
+    return '"' .. name .. '": {"Model Name": "' .. name .. '", "Show": 1, ' .. (fields or '') .. mesh ..
+           (children and (', "Child List": {' .. children .. '}') or '') .. '}'
+end
+local function board(count, item)
+    return '"List Board": {"Type": 13, "Count": ' .. count .. ', "Item Name": "' .. item .. '", "Line Count": 64}, '
+end
+local function event(id, call)
+    return '"UI Event": {"Type": 11, "Count": 1, "Event ID": ' .. id .. ', "Call ID": ' .. (call or 0) ..
+           ', "Call End ID": 0, "Call Type": ' .. (call and 1 or 0) .. '}, '
+end
+local function events(rows)
+    local list = {}
+    for _, row in ipairs(rows) do
+        list[#list + 1] = '"' .. row[1] .. '": {"ID": ' .. row[1] .. ', "Type": ' .. row[2] .. ', "Start": ' .. row[3] ..
+                          ', "End": 0, "Param": 0, "Param2": 0, "Text": "' .. row[4] .. '"}'
+    end
+    return write(folder .. '/events.kse', '{"UI Event": {' .. table.concat(list, ', ') .. '}}')
+end
+
+-- The tree's nodes, depth and frames.
+local function census(root)
+    local nodes, deepest, frames = 0, 0, 0
+    local pending = {{root, 0}}
+    while #pending > 0 do
+        local top = table.remove(pending)
+        local at, depth = top[1], top[2]
+        nodes = nodes + 1
+        if depth > deepest then deepest = depth end
+        local tex = at:Get_UIModel() and at:Get_UIModel():Get_Unit(1)
+        if tex then frames = frames + tex:GetCount() end
+        for i = 0, at:Get_Child_Count() - 1 do
+            pending[#pending + 1] = {at:Find_Child_Pos(i), depth + 1}
+        end
+    end
+    return string.format('%d nodes, %d levels below the root, %d frames', nodes, deepest, frames)
+end
+
+local scene, frames, chain = nil, 1, nil
+local item = folder .. '/item.kss'
+local heavy = folder .. '/heavy.kss'
+-- An item of 16 nodes.
+local function item16()
+    local leaves = {}
+    for i = 1, 15 do leaves[i] = node('leaf' .. i) end
+    write(item, '{' .. node('item', nil, table.concat(leaves, ', ')) .. '}')
+end
+if case == 'frames' then
+    write(item, '{' .. node('item', '"Texture": {"Type": 1, "Count": 60000, "Option": 1, "Select": 0, ' ..
+                                    '"0 Name": "", "59999 Name": ""}, ') .. '}')
+    scene = write(folder .. '/scene.kss', '{' .. node('root', board(n or 256, item)) .. '}')
+elseif case == 'mesh' then
+    write(item, '{"item": {"Model Name": "item", "Mesh": {"Grid x": 1, "Grid y": 10922}}}')
+    scene = write(folder .. '/scene.kss', '{' .. node('root', board(n or 1024, item)) .. '}')
+elseif case == 'text' then
+    write(item, '{' .. node('item', '"String": {"Type": 6, "Count": 0, "strText": "' .. string.rep('x', 90000) ..
+                                    '"}, ') .. '}')
+    local boards = {}
+    for i = 1, n or 1 do boards[i] = node('b' .. i, board(4096, item)) end
+    scene = write(folder .. '/scene.kss', '{' .. node('root', nil, table.concat(boards, ', ')) .. '}')
+elseif case == 'self' or case == 'selfboard' then
+    item16()
+    scene = write(folder .. '/scene.kss', '{' .. node('self', event(7, 500) ..
+                                                      (case == 'selfboard' and board(4096, item) or '')) .. '}')
+    events({{500, 11, 7, scene}})
+    frames = n or (case == 'self' and 6000 or 10)
+elseif case == 'fill' then
+    item16()
+    write(heavy, '{' .. node('heavy', board(4096, item)) .. '}')
+    for i = 0, (n or 12) - 1 do write(folder .. '/data_' .. i .. '.json', '{}') end
+    scene = write(folder .. '/scene.kss', '{' .. node('root', event(1, 500), node('list', event(2) ..
+        '"List Board": {"Type": 13, "Count": 0, "Item Name": "", "Line Count": 8}, ')) .. '}')
+    events({{500, 30, 2, folder .. '/data,json,' .. heavy}})
+elseif case == 'deep' then
+    scene = write(folder .. '/scene.kss', '{' .. node('root') .. '}')
+    chain = n or 7000
+else
+    error('no case ' .. tostring(case))
+end
+
+function main()
+    if not io.open(folder .. '/events.kse', 'rb') then events({}) end
+    check(test_ui:Load_Event(folder .. '/events.kse'))
+    local start = os.clock()
+    local root = test_ui:Load_RootUI(scene)
+    local loaded = os.clock()
+    check(root, 'the scene')
+    if chain then
+        local nodes, models, last = Get_UIModelDrawManager(), Get_UIModelManager(), root
+        for i = 1, chain do
+            local node = nodes:New()
+            node:Create(models:New('n' .. i))
+            last:Add_Child(node)
+            if node:Get_Parent() then last = node else nodes:Del(node) end
+        end
+        loaded = os.clock()
+    end
+    print(string.format('%s: load %.2f s: %s', case, loaded - start, census(root)))
+    local first, longest, before = nil, 0, os.clock()
+    for frame = 1, frames do
+        test_ui:Idle()
+        local now = os.clock()
+        first = first or now - before
+        if now - before > longest then longest = now - before end
+        before = now
+        if frame % 1000 == 0 then print(string.format('%s: %d frames in %.2f s', case, frame, now - loaded)) end
+    end
+    print(string.format('%s: first frame %.2f s, longest %.2f s, %d frames in %.2f s: %s', case, first, longest,
+                        frames, os.clock() - loaded, census(test_ui:Get_RootUI())))
+    local released = os.clock()
+    test_ui:Del_RootUI()
+    print(string.format('%s: release %.2f s', case, os.clock() - released))
+end

@@ -1,0 +1,258 @@
+// A scene tree's budget: what its nodes hold is weighed (frames, mesh vertices and indices,
+// texts as well as nodes), List Board copies spend it like the item they copy, loads, fills and
+// frames that events add to a live tree spend what that tree has left, one line for each load it
+// refuses, and released nodes give their weight back.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "EventFixture.h"
+#include "SceneText.h"
+#include "support/LogCapture.h"
+#include "support/TempFolder.h"
+#include "ui/KS_UIModel.h"
+#include "ui/KS_UIModelDrawManager.h"
+#include "ui/KS_UI_Units.h"
+#include "ui/SceneBudget.h"
+
+using namespace evtest;
+using ks::ui::KS_UI_Unit_ListBoard;
+using ks::ui::KSS_UI_Event_Stack;
+using ks::ui::SceneBudget;
+using scenetest::NodeSpec;
+using scenetest::Scene;
+
+namespace {
+
+const int64_t kNone = KSS_UI_Event_Stack::kNoValue;
+
+// Every node of the subtree, weighed afresh from its model.
+int64_t Weigh(const KS_UIModelDraw* top)
+{
+    int64_t weight = 0;
+    std::vector<const KS_UIModelDraw*> pending{top};
+    while (!pending.empty()) {
+        const KS_UIModelDraw* node = pending.back();
+        pending.pop_back();
+        weight += SceneBudget::Model(node->m_Model);
+        for (const KS_UIModelDraw* child : node->m_Children)
+            pending.push_back(child);
+    }
+    return weight;
+}
+
+size_t Occurrences(const std::string& text, const std::string& part)
+{
+    size_t count = 0;
+    for (size_t at = text.find(part); at != std::string::npos; at = text.find(part, at + 1))
+        ++count;
+    return count;
+}
+
+std::string Board(int count, const std::string& item)
+{
+    return "\"List Board\": {\"Type\": 13, \"Count\": " + std::to_string(count) + ", \"Item Name\": \"" + item +
+           "\", \"Line Count\": 16}, ";
+}
+
+const char kSpent[] = "# Tree at its budget of 128 MB : nothing more in this load";
+
+class TreeBudget : public ::testing::Test {
+protected:
+    void TearDown() override
+    {
+        for (KS_UIModelDraw* node : nodes)
+            ks::ui::Get_UIModelDrawManager()->Del(node);
+    }
+    KS_UIModelDraw* Keep(KS_UIModelDraw* node)
+    {
+        nodes.push_back(node);
+        return node;
+    }
+
+    ks::test::TempFolder folder;
+    std::vector<KS_UIModelDraw*> nodes;
+};
+
+}  // namespace
+
+// A List Board's items carry the item's frames, mesh and text: copies spend the tree's budget by
+// what they hold, whole items while one fits, with one line; the weights the nodes keep add up
+// to the tree's. Unweighed, these boards hold 1.28 million frames, 170 MB of mesh and 58 MB of
+// text (230 MB of it as held).
+TEST_F(TreeBudget, ListBoardItemsWeighWhatTheyHold)
+{
+    const std::string text(90000, 'x');
+    struct Row {
+        const char* what;
+        std::string item;  // the item's fields
+        int count;
+    };
+    const Row rows[] = {
+        {"10,000 frames an item",
+         R"("Texture": {"Type": 1, "Count": 10000, "Option": 1, "Select": 0, "0 Name": "", "9999 Name": ""}, )", 128},
+        {"21,846 vertices and 65,532 indices an item", "", 160},
+        {"90 KB of text an item", R"("String": {"Type": 6, "Count": 0, "strText": ")" + text + "\"}, ", 640},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        NodeSpec item{"item", 10, 10, 1, row.item};
+        std::string itemScene = Scene(item);
+        if (row.item.empty()) {
+            // The mesh at the index limit, its vertices left out of the file.
+            itemScene = "{\"item\": {\"Model Name\": \"item\", \"Show\": 1, \"Mesh\": {\"Size x\": 10, \"Size y\": 10, "
+                        "\"Size z\": 1, \"Grid x\": 1, \"Grid y\": 10922}}}";
+        }
+        const std::string itemPath = folder.Write("item.kss", itemScene);
+        kstest::LogCapture log;
+        KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
+        const std::string board =
+            folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(row.count, itemPath)}));
+        ASSERT_TRUE(top->Load_File(board.c_str()));
+        const std::string lines = log.Take();
+        ASSERT_FALSE(top->m_Children.empty());
+        const int64_t one = Weigh(top->m_Children.front());
+        const int64_t weight = Weigh(top);
+        EXPECT_LE(weight, SceneBudget::kLimit);
+        // No room was left for one more item, and every item holds what the first does.
+        EXPECT_GT(weight + one, SceneBudget::kLimit);
+        EXPECT_LT(top->m_Children.size(), static_cast<size_t>(row.count));
+        EXPECT_EQ(weight, SceneBudget::Model(top->m_Model) + one * static_cast<int64_t>(top->m_Children.size()));
+        EXPECT_EQ(top->m_TreeWeight, weight);
+        EXPECT_EQ(Occurrences(lines, kSpent), 1u) << lines.substr(0, 2000);
+        ks::ui::Get_UIModelDrawManager()->Del(top);
+        nodes.pop_back();
+    }
+}
+
+// Loads into a live tree by events spend what the tree has left, whatever loads came before:
+// a scene loaded into the tree every drain, a scene loading itself a level deeper every drain,
+// and list fills of heavy items or of more items than a board takes. Each load the tree has no
+// room (or depth) for builds nothing and writes one line.
+TEST_F(TreeBudget, EventLoadsSpendWhatTheTreeHasLeft)
+{
+    const std::string leaf = folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    // 4,097 nodes: a sheet and its 4,096 leaves.
+    const std::string sheet = folder.Write("sheet.kss", Scene(NodeSpec{"sheet", 10, 10, 1, Board(4096, leaf)}));
+    const std::string self = folder.Write(
+        "self.kss", Scene(NodeSpec{"self", 10, 10, 1, R"("UI Event": {"Type": 11, "Count": 1, "Event ID": 7}, )"}));
+    for (int i = 0; i < 16; ++i)
+        folder.Write("heavy_" + std::to_string(i) + ".json", "{}");
+    // Data files without end: every numbered name resolves to this one (".." after a name that
+    // is no folder is taken off before the file system is asked).
+    folder.Write("one.json", "{}");
+    const std::string endless = folder.File("many") + ",json/../one.json," + leaf;
+    const int64_t perNode = SceneBudget::kNode;
+    const int32_t deepest = KS_UIModelDraw::kMaxDepth;
+    struct Row {
+        const char* what;
+        ks::ui::KSS_UI_Event event;
+        int drains;
+        bool deeper;                                   // each drain's trigger names the newest scene
+        std::function<int64_t(KS_UIModelDraw*)> held;  // what the row counts
+        int64_t most;                                  // at most that many
+        int64_t least;                                 // and at least that many
+        const char* line;
+        size_t lines;
+    };
+    auto sheetsIn = [](KS_UIModelDraw* root) { return static_cast<int64_t>(root->m_Children.size()) - 1; };
+    auto depth = [](KS_UIModelDraw* root) {
+        int64_t levels = 0;
+        for (KS_UIModelDraw* node = root; !node->m_Children.empty(); node = node->m_Children.back())
+            ++levels;
+        return levels;
+    };
+    auto items = [](KS_UIModelDraw* root) { return static_cast<int64_t>(Named(root, "list")->m_Children.size()); };
+    const int64_t sheets = (SceneBudget::kLimit / perNode - 2) / 4097;
+    const Row rows[] = {
+        // Unbounded: 16 sheets, 65,553 nodes.
+        {"a sheet loaded into the tree every drain", Event(500, 11, 1, 0, 0, 0, sheet.c_str()), 16, false, sheetsIn,
+         sheets + 1, sheets + 1, kSpent, 16 - static_cast<size_t>(sheets)},
+        // Unbounded: a level a drain without end.
+        {"a scene loading itself a level deeper every drain", Event(500, 11, 7, 0, 0, 0, self.c_str()),
+         deepest + 5, true, depth, deepest, deepest, "# Deeper than 1024 levels : nothing more in this load", 5},
+        // Unbounded: 16 items of 4,097 nodes.
+        {"a fill of 16 sheets", Event(500, 30, 2, 0, 0, 0, (folder.File("heavy") + ",json," + sheet).c_str()), 1,
+         false, items, sheets, sheets, kSpent, 1},
+        // Unbounded: an item for every data file.
+        {"a fill of endless leaves", Event(500, 30, 2, 0, 0, 0, endless.c_str()), 1,
+         false, items, KS_UI_Unit_ListBoard::kItemLimit, KS_UI_Unit_ListBoard::kItemLimit,
+         "# Fill : no item from 4096 on", 1},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KS_UIModelDraw* root = Keep(BuildTree(R"({"Name": "root", "ID": 1, "Scene Root": true, "Child List": [
+            {"Name": "list", "ID": 2, "List Board": {"Line Count": 16}}]})"));
+        if (row.deeper) {
+            // The scene itself first, as the tree's only branch.
+            root = Keep(ks::ui::Get_UIModelDrawManager()->New());
+            ASSERT_TRUE(root->Load_File(self.c_str()));
+        }
+        KS_UIEvent table;
+        table.m_EventMap[500] = row.event;
+        kstest::LogCapture log;
+        KS_UIModelDraw* newest = root;
+        for (int drain = 0; drain < row.drains; ++drain) {
+            table.Process(KSS_UI_Event_Stack(500, newest, nullptr, kNone));
+            if (row.deeper && !newest->m_Children.empty())
+                newest = newest->m_Children.back();
+        }
+        const std::string lines = log.Take();
+        EXPECT_LE(row.held(root), row.most);
+        EXPECT_GE(row.held(root), row.least);
+        EXPECT_LE(root->m_TreeWeight, SceneBudget::kLimit);
+        EXPECT_EQ(root->m_TreeWeight, Weigh(root));
+        EXPECT_EQ(Occurrences(lines, row.line), row.lines) << lines.substr(0, 2000);
+        ks::ui::Get_UIModelDrawManager()->Del(root);
+        nodes.pop_back();
+        if (row.deeper) {
+            ks::ui::Get_UIModelDrawManager()->Del(nodes.back());
+            nodes.pop_back();
+        }
+    }
+}
+
+// A child scene opened and closed again and again (type 8, then type 9): each close gives the
+// child's weight back, so every opening loads the whole child, though three of them at once would
+// not fit the tree's budget. Type 24's frames are weighed the same, and given back when removed.
+TEST_F(TreeBudget, ReleasedNodesGiveTheirWeightBack)
+{
+    const std::string item = folder.Write(
+        "item.kss", Scene(NodeSpec{"item", 10, 10, 1,
+                                   R"("String": {"Type": 6, "Count": 0, "strText": ")" + std::string(20000, 'x') +
+                                       "\"}, "}));
+    const std::string child = folder.Write("child.kss", Scene(NodeSpec{"child", 10, 10, 1, Board(1000, item)}));
+    KS_UIModelDraw* root = Keep(BuildTree(R"({"Name": "root", "ID": 1, "Scene Root": true,
+                                               "Texture": {"Frames": 0, "Option": 1}})"));
+    const int64_t bare = root->m_TreeWeight;
+    ASSERT_EQ(bare, Weigh(root));
+    KS_UIEvent table;
+    table.m_EventMap[8] = Event(8, 8, 1, 0, 0, 0, child.c_str());
+    table.m_EventMap[9] = Event(9, 9, 1, 0, 0, 0);
+    table.m_EventMap[24] = Event(24, 24, 1, 0, 0, 0, "frame");
+    table.m_EventMap[25] = Event(25, 24, 1, 0, -1, -1);
+    int64_t open = 0;
+    for (int round = 0; round < 6; ++round) {
+        SCOPED_TRACE(round);
+        table.Process(KSS_UI_Event_Stack(8, root, nullptr, kNone));
+        ASSERT_EQ(root->m_Children.size(), 1u);
+        EXPECT_EQ(root->m_Children[0]->m_Children.size(), 1000u);
+        open = open ? open : root->m_TreeWeight;
+        EXPECT_EQ(root->m_TreeWeight, open);
+        table.Process(KSS_UI_Event_Stack(9, root, nullptr, kNone));
+        EXPECT_TRUE(root->m_Children.empty());
+        EXPECT_EQ(root->m_TreeWeight, bare);
+    }
+    EXPECT_GT(3 * (open - bare), SceneBudget::kLimit);
+
+    // A frame weighs its record and name, and gives them back when removed.
+    auto* tex = root->m_Model->Get<ks::ui::KS_UI_Unit_Tex>();
+    table.Process(KSS_UI_Event_Stack(24, root, nullptr, kNone));
+    ASSERT_EQ(tex->FrameCount(), 1);
+    EXPECT_EQ(root->m_TreeWeight, bare + SceneBudget::Frame(tex->m_Frames[0]->m_Name.size()));
+    table.Process(KSS_UI_Event_Stack(25, root, nullptr, kNone));
+    EXPECT_EQ(tex->FrameCount(), 0);
+    EXPECT_EQ(root->m_TreeWeight, bare);
+}
