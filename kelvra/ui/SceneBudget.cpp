@@ -2,6 +2,7 @@
 #include "ui/SceneBudget.h"
 
 #include "base/Logger.h"
+#include "effect/KS_Emitter.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
@@ -44,6 +45,11 @@ int64_t SceneBudget::Pixels(int64_t width, int64_t height)
     return width > 0 && height > 0 ? width * height * kPixel : 0;
 }
 
+int64_t SceneBudget::Effect(const ks::effect::KS_Emitter* emitter)
+{
+    return emitter ? kEmitter + int64_t{emitter->Limit()} * kParticle : 0;
+}
+
 int64_t SceneBudget::Model(const KS_UIModel* model)
 {
     if (!model)
@@ -61,6 +67,8 @@ int64_t SceneBudget::Model(const KS_UIModel* model)
         weight += Pixels(wt->m_WTx, wt->m_WTy);
     if (const KS_UI_Unit_RenderTarget* target = model->Get<KS_UI_Unit_RenderTarget>())
         weight += Pixels(static_cast<int64_t>(target->m_SizeW), static_cast<int64_t>(target->m_SizeH));
+    if (const KS_UI_Unit_UIEffect* effect = model->Get<KS_UI_Unit_UIEffect>())
+        weight += Effect(effect->m_Emitter);
     return weight;
 }
 
