@@ -1,6 +1,8 @@
 // The weight of what a scene tree holds, and the running budget of one load.
 #include "ui/SceneBudget.h"
 
+#include "KSSpine/KS_SpineData.h"
+#include "KSSpine/KS_SpineInstance.h"
 #include "base/Logger.h"
 #include "effect/KS_Emitter.h"
 #include "ui/KS_UIMesh.h"
@@ -50,6 +52,17 @@ int64_t SceneBudget::Effect(const ks::effect::KS_Emitter* emitter)
     return emitter ? kEmitter + int64_t{emitter->Limit()} * kParticle : 0;
 }
 
+int64_t SceneBudget::Skeleton(const KS_SpineInstance* instance)
+{
+    if (!instance)
+        return 0;
+    if (!instance->m_Data)
+        return kSkeleton;
+    const KSS_SpineCounts& counts = instance->m_Data->m_Counts;
+    return kSkeleton + int64_t{counts.m_Bones} * kBone + int64_t{counts.m_Slots} * kSlot +
+           int64_t{counts.m_Timelines} * kTimeline + counts.m_Vertices * kVertex + counts.m_Indices * kIndex;
+}
+
 int64_t SceneBudget::Model(const KS_UIModel* model)
 {
     if (!model)
@@ -69,6 +82,8 @@ int64_t SceneBudget::Model(const KS_UIModel* model)
         weight += Pixels(static_cast<int64_t>(target->m_SizeW), static_cast<int64_t>(target->m_SizeH));
     if (const KS_UI_Unit_UIEffect* effect = model->Get<KS_UI_Unit_UIEffect>())
         weight += Effect(effect->m_Emitter);
+    if (const KS_UI_Unit_2DSpine* spine = model->Get<KS_UI_Unit_2DSpine>())
+        weight += Skeleton(spine->m_Instance);
     return weight;
 }
 

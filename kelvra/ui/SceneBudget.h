@@ -9,6 +9,8 @@
 #include <cstddef>
 #include <cstdint>
 
+class KS_SpineInstance;
+
 namespace ks::effect {
 class KS_Emitter;
 }
@@ -46,6 +48,15 @@ public:
     // particle, its six vertices and its list entry (measured 574).
     static constexpr int64_t kEmitter = 55104;
     static constexpr int64_t kParticle = 576;
+    // A skeleton instance: the instance, its skeleton and their pool records (measured 1,132),
+    // and each of its bones (measured 163) and slots (measured 103). Its frame applies the
+    // timelines of its animation to the skeleton: each timeline of the data's longest animation
+    // weighs as much of a node as its time (a curved key's, 320 ns, against a node's 0.8 us);
+    // its draw makes every attachment's vertices and indices, weighed as a mesh's.
+    static constexpr int64_t kSkeleton = 1152;
+    static constexpr int64_t kBone = 160;
+    static constexpr int64_t kSlot = 104;
+    static constexpr int64_t kTimeline = 1024;
 
     static int64_t Frame(size_t nameBytes) { return kFrame + static_cast<int64_t>(nameBytes); }
     // A mesh's vertices and indices beyond the 4 and 6 of the 1 x 1 grid that kNode holds.
@@ -55,6 +66,8 @@ public:
     static int64_t Pixels(int64_t width, int64_t height);
     // An emitter at its most particles (KS_Emitter::Limit); none for null.
     static int64_t Effect(const ks::effect::KS_Emitter* emitter);
+    // A skeleton instance from its data's counts (KSS_SpineCounts); none for null.
+    static int64_t Skeleton(const KS_SpineInstance* instance);
     // A node with this model: the node, the model's frames, mesh, text and textures (at the
     // sizes its units make).
     static int64_t Model(const KS_UIModel* model);

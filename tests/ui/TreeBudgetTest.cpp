@@ -16,11 +16,13 @@
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/SceneBudget.h"
+#include "KSSpine/SpineFixture.h"
 #include "effect/KS_Emitter.h"
 
 using namespace evtest;
 using ks::effect::KS_Emitter;
 using ks::ui::KS_UI_Unit_ListBoard;
+using ks::ui::KS_UI_Unit_2DSpine;
 using ks::ui::KS_UI_Unit_UIEffect;
 using ks::ui::KSS_UI_Event_Stack;
 using ks::ui::SceneBudget;
@@ -225,6 +227,69 @@ TEST_F(TreeBudget, AnEffectWithoutRoomIsNotBuilt)
     EXPECT_NE(copied->m_Emitter, built->m_Model->Get<KS_UI_Unit_UIEffect>()->m_Emitter);
     EXPECT_EQ(again->m_Weight, SceneBudget::kNode + SceneBudget::kEmitter + 100 * SceneBudget::kParticle);
     EXPECT_EQ(built->m_Weight, again->m_Weight);
+}
+
+// A skeleton item's instance is weighed from its shared data: the bones and slots it holds, the
+// timelines its longest animation applies each frame and the vertices and indices the draw of
+// its attachments makes. A board of such items stays within the tree's budget; unweighed, each
+// board builds all 4,096 items (20,000 bones an item: 13 GB).
+TEST_F(TreeBudget, SkeletonItemsWeighTheirInstance)
+{
+    const std::string atlas = folder.Write("a.atlas", spinetest::AtlasText());
+    auto repeat = [](const std::string& part, int n, const char* between = ",") {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += (i ? between : "") + part;
+        return text;
+    };
+    struct Row {
+        const char* what;
+        int bones, slots, timelines, vertices;
+    };
+    const Row rows[] = {
+        {"20,000 bones", 20000, 1, 0, 0},
+        {"20,000 slots", 1, 20000, 0, 0},
+        {"an animation of 5,000 timelines", 1, 1, 5000, 0},
+        {"a mesh of 20,000 vertices", 1, 1, 0, 20000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string skin;
+        if (row.vertices) {
+            const std::string values = repeat("0", row.vertices * 2);
+            skin = R"(, "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "path": "body",
+                "uvs": [)" + values + R"(], "triangles": [0, 1, 2], "vertices": [)" + values + "]}}}}]";
+        }
+        const std::string skeleton = folder.Write(
+            std::string("s_") + std::to_string(row.bones) + "_" + std::to_string(row.slots) + "_" +
+                std::to_string(row.timelines) + "_" + std::to_string(row.vertices) + ".json",
+            R"({"bones": [{"name": "root"})" + repeat(R"({})", row.bones - 1, ",").insert(0, row.bones > 1 ? "," : "") +
+                R"(], "slots": [)" + repeat(R"({"name": "s", "bone": "root"})", row.slots) + "]" + skin +
+                R"(, "animations": {"short": {}, "long": {"bones": {"root": {)" +
+                repeat(R"("rotate": [{}])", row.timelines) + "}}}}}");
+        const std::string item = folder.Write(
+            "item.kss", Scene(NodeSpec{"item", 10, 10, 1,
+                                       "\"2D Spine\": {\"Type\": 16, \"Spine File\": \"" + skeleton +
+                                           "\", \"Atlas File\": \"" + atlas + "\", \"Animation ID\": 1}, "}));
+        kstest::LogCapture log;
+        KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
+        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(4096, item)})).c_str()));
+        const std::string lines = log.Take();
+        ASSERT_FALSE(top->m_Children.empty());
+        ASSERT_NE(top->m_Children.front()->m_Model->Get<KS_UI_Unit_2DSpine>()->m_Instance, nullptr);
+        EXPECT_LT(top->m_Children.size(), 4096u);
+        const int64_t one = Weigh(top->m_Children.front());
+        const int64_t weight = Weigh(top);
+        EXPECT_EQ(one, SceneBudget::kNode + SceneBudget::kSkeleton + row.bones * SceneBudget::kBone +
+                           row.slots * SceneBudget::kSlot + row.timelines * SceneBudget::kTimeline +
+                           row.vertices * SceneBudget::kVertex + (row.vertices ? 3 : 0) * SceneBudget::kIndex);
+        EXPECT_LE(weight, SceneBudget::kLimit);
+        EXPECT_GT(weight + one, SceneBudget::kLimit);
+        EXPECT_EQ(top->m_TreeWeight, weight);
+        EXPECT_EQ(Occurrences(lines, kSpent), 1u) << lines.substr(0, 2000);
+        ks::ui::Get_UIModelDrawManager()->Del(top);
+        nodes.pop_back();
+    }
 }
 
 // Loads into a live tree by events spend what the tree has left, whatever loads came before:
