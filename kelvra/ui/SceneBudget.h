@@ -49,14 +49,16 @@ public:
     static constexpr int64_t kEmitter = 55104;
     static constexpr int64_t kParticle = 576;
     // A skeleton instance: the instance, its skeleton and their pool records (measured 1,132),
-    // and each of its bones (measured 163) and slots (measured 103). Its frame applies the
-    // timelines of its animation to the skeleton: each timeline of the data's longest animation
-    // weighs as much of a node as its time (a curved key's, 320 ns, against a node's 0.8 us);
-    // its draw makes every attachment's vertices and indices, weighed as a mesh's.
+    // and each of its bones (measured 163) and slots (measured 103). Each frame it applies the
+    // timelines of its animation, read from the shared data: each timeline of the data's
+    // longest animation weighs the share of a node that its time is of a node's frame (a
+    // timeline of curved keys, 350 ns, against 730 ns), so that a tree at its budget poses
+    // within the time its nodes take. Its draw makes every attachment's vertices and indices,
+    // weighed as a mesh's.
     static constexpr int64_t kSkeleton = 1152;
     static constexpr int64_t kBone = 160;
     static constexpr int64_t kSlot = 104;
-    static constexpr int64_t kTimeline = 1024;
+    static constexpr int64_t kTimeline = 1312;
 
     static int64_t Frame(size_t nameBytes) { return kFrame + static_cast<int64_t>(nameBytes); }
     // A mesh's vertices and indices beyond the 4 and 6 of the 1 x 1 grid that kNode holds.
