@@ -1,11 +1,46 @@
 // Skeleton data: reading a skeleton file and the name maps.
 #include "KSSpine/KS_SpineData.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "KSSpine/KS_SpineAtlasManager.h"
-#include "KSSpine/SpineRuntime.h"
+#include "KSSpine/SpineInternal.h"
 #include "base/PathKey.h"
+
+namespace {
+
+KSS_SpineCounts CountsOf(const spSkeletonData& data)
+{
+    KSS_SpineCounts counts;
+    counts.m_Bones = data.bonesCount;
+    counts.m_Slots = data.slotsCount;
+    for (int i = 0; i < data.animationsCount; ++i)
+        if (const spAnimation* animation = data.animations[i])
+            counts.m_Timelines = std::max(counts.m_Timelines, animation->timelinesCount);
+    for (int i = 0; i < data.skinsCount; ++i) {
+        for (const spSkinEntry* entry = data.skins[i] ? data.skins[i]->entries : nullptr; entry; entry = entry->next) {
+            const spAttachment* attachment = entry->attachment;
+            if (!attachment)
+                continue;
+            if (attachment->type == SP_ATTACHMENT_REGION) {
+                // A region with splits and pads is drawn as a polygon of eight points.
+                auto* region = static_cast<const spAtlasRegion*>(
+                    reinterpret_cast<const spRegionAttachment*>(attachment)->rendererObject);
+                const bool polygon = region && region->splits && region->pads;
+                counts.m_Vertices += polygon ? 8 : 4;
+                counts.m_Indices += polygon ? 18 : 6;
+            } else if (attachment->type == SP_ATTACHMENT_MESH || attachment->type == SP_ATTACHMENT_LINKED_MESH) {
+                auto* mesh = reinterpret_cast<const spMeshAttachment*>(attachment);
+                counts.m_Vertices += mesh->super.worldVerticesLength / 2;
+                counts.m_Indices += mesh->trianglesCount;
+            }
+        }
+    }
+    return counts;
+}
+
+}  // namespace
 
 KS_SpineData::KS_SpineData() : m_Loader(nullptr), m_SkeletonData(nullptr), m_Atlas(nullptr), m_IsJson(true) {}
 
@@ -37,6 +72,7 @@ void KS_SpineData::Release()
     m_Atlas = nullptr;
     m_SkinNames.clear();
     m_AnimationNames.clear();
+    m_Counts = KSS_SpineCounts();
 }
 
 bool KS_SpineData::Load(const char* skeletonPath, const char* atlasPath)
@@ -87,6 +123,7 @@ bool KS_SpineData::Load(const char* skeletonPath, const char* atlasPath)
         m_SkinNames[m_SkeletonData->skins[i]->name] = i;
     for (int i = 0; i < m_SkeletonData->animationsCount; ++i)
         m_AnimationNames[m_SkeletonData->animations[i]->name] = i;
+    m_Counts = CountsOf(*m_SkeletonData);
     m_ID = ks::base::MakePathKey(skeletonPath, static_cast<int32_t>(std::strlen(skeletonPath)));
     return true;
 }

@@ -10,6 +10,17 @@ struct spAnimation;
 struct spAtlas;
 struct spSkeletonData;
 
+// What one instance of a skeleton touches: the bones and slots its skeleton holds, the most
+// timelines one of the animations applies to it each frame, and the vertices and indices the
+// draw makes for every attachment of every skin (a slot draws one of them at a time).
+struct KSS_SpineCounts {
+    int32_t m_Bones = 0;
+    int32_t m_Slots = 0;
+    int32_t m_Timelines = 0;
+    int64_t m_Vertices = 0;
+    int64_t m_Indices = 0;
+};
+
 class KS_SpineData : public ks::base::K_Object {
 public:
     KS_SpineData();
@@ -35,6 +46,7 @@ public:
     std::map<std::string, int32_t> m_AnimationNames;
     bool m_IsJson;
     std::string m_Error;
+    KSS_SpineCounts m_Counts;  // of the skeleton data Load read; zero without
 
 private:
     void DisposeLoader();

@@ -78,11 +78,14 @@ spAttachment* spBuilder_mesh(spSkeletonBuilder* builder, const char* name, const
         for (int i = 0; mesh->super.vertices && i < g.vertexCount; ++i)
             mesh->super.vertices[i] = g.vertices[i] * s;
     } else {
-        // Weighted: per vertex a bone count, then per bone its index, x, y and weight.
+        // Weighted: per vertex a bone count, then per bone its index, x, y and weight. A count is
+        // checked against the values left as a float: a cast of one past int, or not a number, is
+        // undefined, and four times a large one overflows.
         int bones = 0, values = 0;
         for (int i = 0, v = 0; ok && v < g.uvCount / 2; ++v) {
-            const int n = i < g.vertexCount ? static_cast<int>(g.vertices[i]) : -1;
-            ok = n >= 0 && i + 1 + n * 4 <= g.vertexCount;
+            const float count = i < g.vertexCount ? g.vertices[i] : -1.0f;
+            ok = count >= 0 && count <= static_cast<float>((g.vertexCount - i - 1) / 4);
+            const int n = ok ? static_cast<int>(count) : 0;
             i += 1 + n * 4;
             bones += 1 + n;
             values += n * 3;
@@ -97,8 +100,9 @@ spAttachment* spBuilder_mesh(spSkeletonBuilder* builder, const char* name, const
             const int n = static_cast<int>(g.vertices[i++]);
             mesh->super.bones[b++] = n;
             for (int k = 0; k < n; ++k, i += 4) {
-                const int bone = static_cast<int>(g.vertices[i]);
-                ok = ok && bone >= 0 && bone < builder->data->bonesCount;
+                const float index = g.vertices[i];
+                ok = ok && index >= 0 && index < static_cast<float>(builder->data->bonesCount);
+                const int bone = ok ? static_cast<int>(index) : 0;
                 mesh->super.bones[b++] = bone;
                 mesh->super.vertices[f++] = g.vertices[i + 1] * s;
                 mesh->super.vertices[f++] = g.vertices[i + 2] * s;

@@ -255,11 +255,13 @@ void KS_Emitter::Update(float dt)
     const KS_ParticleData& data = *m_Data;
     m_Elapsed += dt;
     m_SpawnTime += dt;
-    const float interval = static_cast<float>(1.0 / static_cast<double>(data.EmittingRate));
+    // A rate below 0 would make the interval negative and every spawn add time.
+    const bool spawns = data.EmittingRate > 0.0f;
+    const float interval = spawns ? static_cast<float>(1.0 / static_cast<double>(data.EmittingRate)) : 0.0f;
     if (!data.Loop && m_Elapsed > data.EmitterDuration)
         m_SpawnTime = 0.0f;
-    const int32_t limit = static_cast<int32_t>(data.ParticleLimit);
-    if (m_ParticleCount < limit) {
+    const int32_t limit = Limit();
+    if (spawns && m_ParticleCount < limit) {
         if (data.Follow)
             m_Centre[0] = m_Centre[1] = 0.0f;
         m_SpawnRect[0] = m_Centre[0] - data.EmitterSizeWidth / 2;
@@ -298,6 +300,15 @@ void KS_Emitter::Update(float dt)
     }
     quads.Finish();
     m_Particles.resize(kept);
+}
+
+int32_t KS_Emitter::Limit() const
+{
+    const float limit = m_Data ? m_Data->ParticleLimit : 0.0f;
+    // Compared as a float: the cast of a value past 32 bits, or not a number, is undefined.
+    if (!(limit >= 1.0f))
+        return 0;
+    return limit < static_cast<float>(kMaxParticles) ? static_cast<int32_t>(limit) : kMaxParticles;
 }
 
 void KS_Emitter::Draw()

@@ -11,6 +11,7 @@
 #include "KSSpine/SpineRuntime.h"
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
+#include "ui/SceneBudget.h"
 
 namespace ks::ui {
 
@@ -167,7 +168,12 @@ void KS_UI_Unit_2DSpine::Load(ks::file::KS_Json* json)
     m_AtlasFile = json->Get_char("Atlas File");
     m_AnimationID = json->Get_int("Animation ID");
     Del_Spine();
+    // The instance is weighed with the tree being built (with a budget of its own when none
+    // runs): with no room for it, the unit keeps its names and no instance.
+    const SceneBudget budget;
     Set_Spine();
+    if (!SceneBudget::Take(SceneBudget::Skeleton(m_Instance), "ks::ui::KS_UI_Unit_2DSpine::Load"))
+        Del_Spine();
     SetAnimation(m_AnimationID, true);
 }
 
@@ -180,6 +186,9 @@ void KS_UI_Unit_2DSpine::Copy(KS_UI_Unit* destination)
     spine->m_SpineFile = m_SpineFile;
     spine->m_AtlasFile = m_AtlasFile;
     spine->Del_Spine();
+    // A copy holds what this unit holds, as it was weighed: an instance only where this one has one.
+    if (!m_Instance)
+        return;
     spine->Set_Spine();
     spine->SetAnimation(m_AnimationID, true);
 }

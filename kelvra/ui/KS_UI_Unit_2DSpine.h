@@ -18,9 +18,12 @@ public:
     ~KS_UI_Unit_2DSpine() override;
     // "Type", "Spine File", "Atlas File", "Animation ID"; no "Count".
     void Save(ks::file::KS_Json* json) override;
-    // Reads the block, then makes the instance and selects the animation (looping).
+    // Reads the block, then makes the instance and selects the animation (looping). The tree
+    // being built weighs the instance (SceneBudget::Skeleton): none is made when it has no room
+    // for it (logged).
     void Load(ks::file::KS_Json* json) override;
-    // The destination takes both names and makes its own instance on this Animation ID.
+    // The destination takes both names and makes its own instance on this Animation ID; it is
+    // left without one when this unit has none.
     void Copy(KS_UI_Unit* destination) override;
 
     void Set_SpineFilename(const char* name) { m_SpineFile = name ? name : ""; }

@@ -5,6 +5,7 @@
 #include "effect/KS_Emitter.h"
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
+#include "ui/SceneBudget.h"
 
 using ks::base::K_ObjPool;
 using ks::effect::KS_Emitter;
@@ -53,7 +54,12 @@ void KS_UI_Unit_UIEffect::Load(ks::file::KS_Json* json)
         return;
     LoadHead(json, false);
     m_File = json->Get_char("File");
+    // The emitter at its most particles is weighed with the tree being built (with a budget of
+    // its own when none runs): with no room for it, the unit keeps its file and no emitter.
+    const SceneBudget budget;
     Rebuild();
+    if (!SceneBudget::Take(SceneBudget::Effect(m_Emitter), "ks::ui::KS_UI_Unit_UIEffect::Load"))
+        DestroyEmitter(m_Emitter);
 }
 
 void KS_UI_Unit_UIEffect::Copy(KS_UI_Unit* destination)
@@ -62,7 +68,11 @@ void KS_UI_Unit_UIEffect::Copy(KS_UI_Unit* destination)
         return;
     auto* effect = static_cast<KS_UI_Unit_UIEffect*>(destination);
     effect->m_File = m_File;
-    effect->Rebuild();
+    // A copy holds what this unit holds, as it was weighed: an emitter only where this one has one.
+    if (m_Emitter)
+        effect->Rebuild();
+    else
+        DestroyEmitter(effect->m_Emitter);
 }
 
 }  // namespace ks::ui

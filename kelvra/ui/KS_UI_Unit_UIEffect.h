@@ -19,8 +19,11 @@ public:
     ~KS_UI_Unit_UIEffect() override;
     // "Type" and "File", no "Count".
     void Save(ks::file::KS_Json* json) override;
+    // Reads the block and builds the emitter, which the tree being built weighs at its most
+    // particles (SceneBudget::Effect): none is built when the tree has no room for it (logged).
     void Load(ks::file::KS_Json* json) override;
-    // The destination takes this File and rebuilds its emitter.
+    // The destination takes this File and rebuilds its emitter; it is left without one when this
+    // unit has none.
     void Copy(KS_UI_Unit* destination) override;
 
     // A new emitter for File, the old one given back first.

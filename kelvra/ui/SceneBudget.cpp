@@ -1,7 +1,10 @@
 // The weight of what a scene tree holds, and the running budget of one load.
 #include "ui/SceneBudget.h"
 
+#include "KSSpine/KS_SpineData.h"
+#include "KSSpine/KS_SpineInstance.h"
 #include "base/Logger.h"
+#include "effect/KS_Emitter.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDraw.h"
@@ -44,6 +47,22 @@ int64_t SceneBudget::Pixels(int64_t width, int64_t height)
     return width > 0 && height > 0 ? width * height * kPixel : 0;
 }
 
+int64_t SceneBudget::Effect(const ks::effect::KS_Emitter* emitter)
+{
+    return emitter ? kEmitter + int64_t{emitter->Limit()} * kParticle : 0;
+}
+
+int64_t SceneBudget::Skeleton(const KS_SpineInstance* instance)
+{
+    if (!instance)
+        return 0;
+    if (!instance->m_Data)
+        return kSkeleton;
+    const KSS_SpineCounts& counts = instance->m_Data->m_Counts;
+    return kSkeleton + int64_t{counts.m_Bones} * kBone + int64_t{counts.m_Slots} * kSlot +
+           int64_t{counts.m_Timelines} * kTimeline + counts.m_Vertices * kVertex + counts.m_Indices * kIndex;
+}
+
 int64_t SceneBudget::Model(const KS_UIModel* model)
 {
     if (!model)
@@ -61,6 +80,10 @@ int64_t SceneBudget::Model(const KS_UIModel* model)
         weight += Pixels(wt->m_WTx, wt->m_WTy);
     if (const KS_UI_Unit_RenderTarget* target = model->Get<KS_UI_Unit_RenderTarget>())
         weight += Pixels(static_cast<int64_t>(target->m_SizeW), static_cast<int64_t>(target->m_SizeH));
+    if (const KS_UI_Unit_UIEffect* effect = model->Get<KS_UI_Unit_UIEffect>())
+        weight += Effect(effect->m_Emitter);
+    if (const KS_UI_Unit_2DSpine* spine = model->Get<KS_UI_Unit_2DSpine>())
+        weight += Skeleton(spine->m_Instance);
     return weight;
 }
 

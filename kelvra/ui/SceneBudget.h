@@ -9,6 +9,12 @@
 #include <cstddef>
 #include <cstdint>
 
+class KS_SpineInstance;
+
+namespace ks::effect {
+class KS_Emitter;
+}
+
 namespace ks::ui {
 
 class KS_UIModel;
@@ -37,6 +43,22 @@ public:
     // A writable texture keeps its pixels and the GL texture (measured 8.1 bytes a pixel); a
     // render target's colour and depth buffers are weighed the same.
     static constexpr int64_t kPixel = 8;
+    // A particle effect's emitter with its vertex merger, whose streams have room for 1,324
+    // vertices from the start (measured 55,100), and each particle it may hold at once: the
+    // particle, its six vertices and its list entry (measured 574).
+    static constexpr int64_t kEmitter = 55104;
+    static constexpr int64_t kParticle = 576;
+    // A skeleton instance: the instance, its skeleton and their pool records (measured 1,132),
+    // and each of its bones (measured 163) and slots (measured 103). Each frame it applies the
+    // timelines of its animation, read from the shared data: each timeline of the data's
+    // longest animation weighs the share of a node that its time is of a node's frame (a
+    // timeline of curved keys, 350 ns, against 730 ns), so that a tree at its budget poses
+    // within the time its nodes take. Its draw makes every attachment's vertices and indices,
+    // weighed as a mesh's.
+    static constexpr int64_t kSkeleton = 1152;
+    static constexpr int64_t kBone = 160;
+    static constexpr int64_t kSlot = 104;
+    static constexpr int64_t kTimeline = 1312;
 
     static int64_t Frame(size_t nameBytes) { return kFrame + static_cast<int64_t>(nameBytes); }
     // A mesh's vertices and indices beyond the 4 and 6 of the 1 x 1 grid that kNode holds.
@@ -44,6 +66,10 @@ public:
     static int64_t Text(size_t bytes) { return static_cast<int64_t>(bytes) * kTextByte; }
     // Width x height pixels, none for a side at or below 0.
     static int64_t Pixels(int64_t width, int64_t height);
+    // An emitter at its most particles (KS_Emitter::Limit); none for null.
+    static int64_t Effect(const ks::effect::KS_Emitter* emitter);
+    // A skeleton instance from its data's counts (KSS_SpineCounts); none for null.
+    static int64_t Skeleton(const KS_SpineInstance* instance);
     // A node with this model: the node, the model's frames, mesh, text and textures (at the
     // sizes its units make).
     static int64_t Model(const KS_UIModel* model);

@@ -44,6 +44,47 @@ TEST_F(EmitterTest, TheLimitHoldsAndPendingTimeGrows)
     EXPECT_NEAR(e.m_SpawnTime, 0.85f, 1e-5f);
 }
 
+// Whatever the file's limit and rate, an emitter holds at most its cap, spawned in one update at
+// most: a limit past 32 bits, infinite ("1e39" reads so) or not a number, a rate at or below 0.
+TEST_F(EmitterTest, AnyLimitAndRateSpawnAtMostTheCap)
+{
+    const float nan = std::nanf("");
+    const float inf = INFINITY;
+    const int32_t cap = KS_Emitter::kMaxParticles;
+    struct Row {
+        const char* what;
+        float limit, rate;
+        int32_t first, second;  // live after an update of 1 s, and after a second one
+    };
+    const Row rows[] = {
+        {"limit a million", 1e6f, 1e9f, cap, cap},
+        {"limit past 32 bits", 3e9f, 1e9f, cap, cap},
+        {"limit infinite", inf, 1e9f, cap, cap},
+        {"limit not a number", nan, 1e9f, 0, 0},
+        {"limit below 0", -5.0f, 1e9f, 0, 0},
+        {"limit 2.5", 2.5f, 1e9f, 2, 2},
+        {"limit 0.5", 0.5f, 1e9f, 0, 0},
+        {"rate infinite", 20.0f, inf, 20, 20},
+        {"rate not a number", 20.0f, nan, 0, 0},
+        {"rate below 0", 5.0f, -10.0f, 0, 0},
+        {"rate 0", 5.0f, 0.0f, 0, 0},
+        {"rate too small for an interval", 5.0f, 1e-40f, 0, 0},
+        {"rate 2.5", 100.0f, 2.5f, 2, 5},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        KS_Emitter& e = Build({});
+        e.m_Data->ParticleLimit = row.limit;
+        e.m_Data->EmittingRate = row.rate;
+        e.Update(1.0f);
+        EXPECT_EQ(e.m_ParticleCount, row.first);
+        EXPECT_EQ(e.m_Merger->m_VertexCount, row.first * 6);
+        e.Update(1.0f);
+        EXPECT_EQ(e.m_ParticleCount, row.second);
+        EXPECT_EQ(static_cast<int32_t>(e.m_Particles.size()), row.second);
+    }
+}
+
 TEST_F(EmitterTest, WithoutLoopSpawningEndsWithTheDuration)
 {
     KS_Emitter& e = Build({{"Loop", "\"false\""}, {"EmitterDuration", "1"}});

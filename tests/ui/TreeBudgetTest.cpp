@@ -16,9 +16,14 @@
 #include "ui/KS_UIModelDrawManager.h"
 #include "ui/KS_UI_Units.h"
 #include "ui/SceneBudget.h"
+#include "KSSpine/SpineFixture.h"
+#include "effect/KS_Emitter.h"
 
 using namespace evtest;
+using ks::effect::KS_Emitter;
 using ks::ui::KS_UI_Unit_ListBoard;
+using ks::ui::KS_UI_Unit_2DSpine;
+using ks::ui::KS_UI_Unit_UIEffect;
 using ks::ui::KSS_UI_Event_Stack;
 using ks::ui::SceneBudget;
 using scenetest::NodeSpec;
@@ -120,6 +125,166 @@ TEST_F(TreeBudget, ListBoardItemsWeighWhatTheyHold)
         EXPECT_GT(weight + one, SceneBudget::kLimit);
         EXPECT_LT(top->m_Children.size(), static_cast<size_t>(row.count));
         EXPECT_EQ(weight, SceneBudget::Model(top->m_Model) + one * static_cast<int64_t>(top->m_Children.size()));
+        EXPECT_EQ(top->m_TreeWeight, weight);
+        EXPECT_EQ(Occurrences(lines, kSpent), 1u) << lines.substr(0, 2000);
+        ks::ui::Get_UIModelDrawManager()->Del(top);
+        nodes.pop_back();
+    }
+}
+
+// An effect is weighed at its most particles, its emitter's merger with them: a List Board of
+// effects whose file asks for a billion particles at once stays within the tree's budget, and
+// its first frame spawns no more than the emitter's cap each. An idle emitter (its file
+// unreadable) weighs its merger. Unweighed, each board builds all 4,096 items: 225 MB of
+// mergers, and a first frame of 41 million particles (23 GB).
+TEST_F(TreeBudget, EffectsWeighTheirMostParticles)
+{
+    struct Row {
+        const char* what;
+        const char* limit;  // as the particle file writes it
+        int32_t most;       // live particles an emitter holds after a frame
+    };
+    const Row rows[] = {
+        {"a billion at once", "1000000000", KS_Emitter::kMaxParticles},
+        {"past 32 bits", "3e9", KS_Emitter::kMaxParticles},
+        {"infinite", "1e39", KS_Emitter::kMaxParticles},
+        {"twenty", "20", 20},
+        {"none: an idle emitter", nullptr, 0},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string particles =
+            row.limit ? folder.Write(std::string("fx_") + row.what + ".json",
+                                     std::string("{\"EmittingRate\": 1e9, \"ParticleLimit\": ") + row.limit +
+                                         ", \"ParticleLife\": 1000, \"Loop\": \"true\"}")
+                      : folder.File("none.json");
+        const std::string item = folder.Write(
+            "item.kss",
+            Scene(NodeSpec{"item", 10, 10, 1, "\"UIEffect\": {\"Type\": 0, \"File\": \"" + particles + "\"}, "}));
+        kstest::LogCapture log;
+        KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
+        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(4096, item)})).c_str()));
+        const std::string lines = log.Take();
+        ASSERT_FALSE(top->m_Children.empty());
+        ASSERT_LT(top->m_Children.size(), 4096u);
+        const int64_t one = Weigh(top->m_Children.front());
+        const int64_t weight = Weigh(top);
+        EXPECT_EQ(one, SceneBudget::kNode + SceneBudget::kEmitter + int64_t{row.most} * SceneBudget::kParticle);
+        EXPECT_LE(weight, SceneBudget::kLimit);
+        EXPECT_GT(weight + one, SceneBudget::kLimit);
+        EXPECT_EQ(top->m_TreeWeight, weight);
+        EXPECT_EQ(Occurrences(lines, kSpent), 1u) << lines.substr(0, 2000);
+
+        // The first frame: every item's emitter spawns at once, up to its cap.
+        top->Update(1000, 0);
+        for (const KS_UIModelDraw* copy : top->m_Children) {
+            const KS_UI_Unit_UIEffect* effect = copy->m_Model->Get<KS_UI_Unit_UIEffect>();
+            ASSERT_NE(effect->m_Emitter, nullptr);
+            ASSERT_EQ(effect->m_Emitter->m_ParticleCount, row.most);
+        }
+        ks::ui::Get_UIModelDrawManager()->Del(top);
+        nodes.pop_back();
+    }
+}
+
+// An effect whose emitter the tree has no room for is left without one (its file kept), with one
+// line; a copy of it has none either, as it was weighed.
+TEST_F(TreeBudget, AnEffectWithoutRoomIsNotBuilt)
+{
+    const std::string particles =
+        folder.Write("fx.json", "{\"EmittingRate\": 10, \"ParticleLimit\": 100, \"ParticleLife\": 9}");
+    const std::string item =
+        folder.Write("item.kss", Scene(NodeSpec{"item", 10, 10, 1, "\"UIEffect\": {\"Type\": 0, \"File\": \"" +
+                                                                         particles + "\"}, "}));
+    kstest::LogCapture log;
+    KS_UIModelDraw* node = Keep(ks::ui::Get_UIModelDrawManager()->New());
+    {
+        // A load into a tree that has less left than the emitter weighs.
+        const SceneBudget budget;
+        ASSERT_TRUE(SceneBudget::Take(SceneBudget::kLimit - SceneBudget::kNode - SceneBudget::kEmitter, "test"));
+        ASSERT_TRUE(node->Load_File(item.c_str()));
+    }
+    const std::string lines = log.Take();
+    const KS_UI_Unit_UIEffect* effect = node->m_Model->Get<KS_UI_Unit_UIEffect>();
+    ASSERT_NE(effect, nullptr);
+    EXPECT_EQ(effect->m_Emitter, nullptr);
+    EXPECT_EQ(effect->m_File, particles);
+    EXPECT_EQ(node->m_Weight, SceneBudget::kNode);
+    EXPECT_EQ(Occurrences(lines, kSpent), 1u) << lines;
+    EXPECT_NE(lines.find("[ks::ui::KS_UI_Unit_UIEffect::Load]"), std::string::npos) << lines;
+
+    KS_UIModelDraw* copy = Keep(node->Copy(true));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_EQ(copy->m_Model->Get<KS_UI_Unit_UIEffect>()->m_Emitter, nullptr);
+    EXPECT_EQ(copy->m_Weight, SceneBudget::kNode);
+
+    // With room, the same file builds it, and its copy has its own.
+    KS_UIModelDraw* built = Keep(ks::ui::Get_UIModelDrawManager()->New());
+    ASSERT_TRUE(built->Load_File(item.c_str()));
+    KS_UIModelDraw* again = Keep(built->Copy(true));
+    const KS_UI_Unit_UIEffect* copied = again->m_Model->Get<KS_UI_Unit_UIEffect>();
+    ASSERT_NE(copied->m_Emitter, nullptr);
+    EXPECT_NE(copied->m_Emitter, built->m_Model->Get<KS_UI_Unit_UIEffect>()->m_Emitter);
+    EXPECT_EQ(again->m_Weight, SceneBudget::kNode + SceneBudget::kEmitter + 100 * SceneBudget::kParticle);
+    EXPECT_EQ(built->m_Weight, again->m_Weight);
+}
+
+// A skeleton item's instance is weighed from its shared data: the bones and slots it holds, the
+// timelines its longest animation applies each frame and the vertices and indices the draw of
+// its attachments makes. A board of such items stays within the tree's budget; unweighed, each
+// board builds all 4,096 items (20,000 bones an item: 13 GB).
+TEST_F(TreeBudget, SkeletonItemsWeighTheirInstance)
+{
+    const std::string atlas = folder.Write("a.atlas", spinetest::AtlasText());
+    auto repeat = [](const std::string& part, int n, const char* between = ",") {
+        std::string text;
+        for (int i = 0; i < n; ++i)
+            text += (i ? between : "") + part;
+        return text;
+    };
+    struct Row {
+        const char* what;
+        int bones, slots, timelines, vertices;
+    };
+    const Row rows[] = {
+        {"20,000 bones", 20000, 1, 0, 0},
+        {"20,000 slots", 1, 20000, 0, 0},
+        {"an animation of 5,000 timelines", 1, 1, 5000, 0},
+        {"a mesh of 20,000 vertices", 1, 1, 0, 20000},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.what);
+        std::string skin;
+        if (row.vertices) {
+            const std::string values = repeat("0", row.vertices * 2);
+            skin = R"(, "skins": [{"name": "default", "attachments": {"s": {"m": {"type": "mesh", "path": "body",
+                "uvs": [)" + values + R"(], "triangles": [0, 1, 2], "vertices": [)" + values + "]}}}}]";
+        }
+        const std::string skeleton = folder.Write(
+            std::string("s_") + std::to_string(row.bones) + "_" + std::to_string(row.slots) + "_" +
+                std::to_string(row.timelines) + "_" + std::to_string(row.vertices) + ".json",
+            R"({"bones": [{"name": "root"})" + repeat(R"({})", row.bones - 1, ",").insert(0, row.bones > 1 ? "," : "") +
+                R"(], "slots": [)" + repeat(R"({"name": "s", "bone": "root"})", row.slots) + "]" + skin +
+                R"(, "animations": {"short": {}, "long": {"bones": {"root": {)" +
+                repeat(R"("rotate": [{}])", row.timelines) + "}}}}}");
+        const std::string item = folder.Write(
+            "item.kss", Scene(NodeSpec{"item", 10, 10, 1,
+                                       "\"2D Spine\": {\"Type\": 16, \"Spine File\": \"" + skeleton +
+                                           "\", \"Atlas File\": \"" + atlas + "\", \"Animation ID\": 1}, "}));
+        kstest::LogCapture log;
+        KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
+        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(4096, item)})).c_str()));
+        const std::string lines = log.Take();
+        ASSERT_FALSE(top->m_Children.empty());
+        ASSERT_NE(top->m_Children.front()->m_Model->Get<KS_UI_Unit_2DSpine>()->m_Instance, nullptr);
+        EXPECT_LT(top->m_Children.size(), 4096u);
+        const int64_t one = Weigh(top->m_Children.front());
+        const int64_t weight = Weigh(top);
+        EXPECT_EQ(one, SceneBudget::kNode + SceneBudget::kSkeleton + row.bones * SceneBudget::kBone +
+                           row.slots * SceneBudget::kSlot + row.timelines * SceneBudget::kTimeline +
+                           row.vertices * SceneBudget::kVertex + (row.vertices ? 3 : 0) * SceneBudget::kIndex);
+        EXPECT_LE(weight, SceneBudget::kLimit);
+        EXPECT_GT(weight + one, SceneBudget::kLimit);
         EXPECT_EQ(top->m_TreeWeight, weight);
         EXPECT_EQ(Occurrences(lines, kSpent), 1u) << lines.substr(0, 2000);
         ks::ui::Get_UIModelDrawManager()->Del(top);

@@ -14,6 +14,11 @@
 --   fill [12]      a load event that fills a list from n empty data files, the item a scene
 --                  holding a board of 4,096 items of 16 nodes
 --   deep [7000]    a script makes a chain of n nodes under the root: one frame
+--   particles [4096] a List Board of n items, each an effect whose particle file asks for a
+--                  billion particles at once (limit and rate 1e9): 3 frames
+--   bones [4096]   n items, each a skeleton of 20,000 bones (a 60 KB file): 3 frames
+--   timelines [4096] n items, each a skeleton whose animation applies 2,400 timelines of curved
+--                  keys every frame (a 98 KB file): 3 frames
 local folder, case, n = arg[1], arg[2], tonumber(arg[3] or '')
 
 local function write(path, text)
@@ -96,6 +101,26 @@ elseif case == 'fill' then
     scene = write(folder .. '/scene.kss', '{' .. node('root', event(1, 500), node('list', event(2) ..
         '"List Board": {"Type": 13, "Count": 0, "Item Name": "", "Line Count": 8}, ')) .. '}')
     events({{500, 30, 2, folder .. '/data,json,' .. heavy}})
+elseif case == 'particles' then
+    local fx = write(folder .. '/fx.json', '{"EmittingRate": 1e9, "ParticleLimit": 1e9, "ParticleLife": 1000, ' ..
+                                           '"ParticleSizeWidth": 1, "ParticleSizeHeight": 1, "Loop": "true"}')
+    write(item, '{' .. node('item', '"UIEffect": {"Type": 0, "File": "' .. fx .. '"}, ') .. '}')
+    scene = write(folder .. '/scene.kss', '{' .. node('root', board(n or 4096, item)) .. '}')
+    frames = 3
+elseif case == 'bones' or case == 'timelines' then
+    local atlas = write(folder .. '/a.atlas', 'page.png\nsize: 64,32\nbody\n  xy: 0, 0\n  size: 8, 4\n')
+    local bones, keys = '{"name": "root"}', ''
+    if case == 'bones' then
+        bones = bones .. string.rep(',{}', 19999)
+    else
+        keys = string.rep('"rotate":[{"curve":[0,0,1,1]},{"time":9}],', 2399) .. '"rotate":[]'
+    end
+    local skeleton = write(folder .. '/skeleton.json', '{"bones": [' .. bones .. '], "slots": [{"name": "s", ' ..
+        '"bone": "root"}], "animations": {"a": {"bones": {"root": {' .. keys .. '}}}}}')
+    write(item, '{' .. node('item', '"2D Spine": {"Type": 16, "Spine File": "' .. skeleton .. '", "Atlas File": "' ..
+                                    atlas .. '", "Animation ID": 0}, ') .. '}')
+    scene = write(folder .. '/scene.kss', '{' .. node('root', board(n or 4096, item)) .. '}')
+    frames = 3
 elseif case == 'deep' then
     scene = write(folder .. '/scene.kss', '{' .. node('root') .. '}')
     chain = n or 7000
