@@ -11,6 +11,7 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 namespace ks::win32 {
 
@@ -42,6 +43,12 @@ bool BothGiven(const char* a, const char* b)
 std::string Text(const char* text)
 {
     return text ? text : "";
+}
+
+BOOL CALLBACK ListWindow(HWND window, LPARAM list)
+{
+    reinterpret_cast<std::vector<HWND>*>(list)->push_back(window);
+    return TRUE;
 }
 
 }  // namespace
@@ -152,8 +159,11 @@ bool WinUtil_Active_Process(const char* path)
     for (char& c : wanted)
         if (c == '/')
             c = '\\';
-    for (HWND window = FindWindowA(nullptr, nullptr); window;
-         window = GetWindow(window, GW_HWNDNEXT)) {
+    // The top-level windows in z-order, listed at once: a walk with GetWindow(GW_HWNDNEXT) ends
+    // early when the window it stands on is destroyed meanwhile.
+    std::vector<HWND> windows;
+    EnumWindows(ListWindow, reinterpret_cast<LPARAM>(&windows));
+    for (HWND window : windows) {
         DWORD processId = 0;
         GetWindowThreadProcessId(window, &processId);
         if (!processId)

@@ -163,6 +163,78 @@ TEST(Processes, ActiveProcessFindsOwnWindow)
     DestroyWindow(window);
 }
 
+// Run only as the child of the test below: makes and destroys top-level windows until told to stop.
+TEST(Processes, DISABLED_WindowsComeAndGo)
+{
+    HANDLE ready = OpenEventA(EVENT_MODIFY_STATE, FALSE, "KelvraWindowChurnReady");
+    HANDLE stop = OpenEventA(SYNCHRONIZE, FALSE, "KelvraWindowChurnStop");
+    ASSERT_TRUE(ready && stop);
+    bool first = true;
+    for (int round = 0; round < 1000000 && WaitForSingleObject(stop, 0) == WAIT_TIMEOUT; ++round) {
+        HWND windows[8];
+        for (HWND& window : windows)
+            window = CreateWindowExA(0, "STATIC", "churn", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, nullptr,
+                                     nullptr);
+        if (first)
+            SetEvent(ready);
+        first = false;
+        for (HWND window : windows)
+            DestroyWindow(window);
+    }
+    CloseHandle(ready);
+    CloseHandle(stop);
+}
+
+// Windows of another program made and destroyed while the top-level windows are searched do not
+// end the search early: this process's window is found every time.
+TEST(Processes, ActiveProcessFindsItsWindowWhileOthersComeAndGo)
+{
+    WNDCLASSA wc = {};
+    wc.lpfnWndProc = PlainProc;
+    wc.hInstance = GetModuleHandleA(nullptr);
+    wc.lpszClassName = "KelvraActiveProcessChurnTest";
+    RegisterClassA(&wc);
+    HWND window = CreateWindowExA(0, wc.lpszClassName, "kelvra test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+    if (!window)
+        GTEST_SKIP() << "no window could be made (no display)";
+    char module[MAX_PATH + 1] = {};
+    GetModuleFileNameA(nullptr, module, MAX_PATH);
+
+    // The other program is a copy of this exe under another name, so that no path of its matches.
+    ScratchDir dir(L"churn");
+    const std::wstring copy = dir / L"churn.exe";
+    wchar_t own[MAX_PATH + 1] = {};
+    GetModuleFileNameW(nullptr, own, MAX_PATH);
+    ASSERT_TRUE(CopyFileW(own, copy.c_str(), FALSE));
+    HANDLE ready = CreateEventA(nullptr, TRUE, FALSE, "KelvraWindowChurnReady");
+    HANDLE stop = CreateEventA(nullptr, TRUE, FALSE, "KelvraWindowChurnStop");
+    std::wstring line = L"\"" + copy +
+                        L"\" --gtest_brief=1 --gtest_also_run_disabled_tests "
+                        L"--gtest_filter=Processes.DISABLED_WindowsComeAndGo";
+    STARTUPINFOW startup = {sizeof(startup)};
+    PROCESS_INFORMATION child = {};
+    ASSERT_TRUE(CreateProcessW(nullptr, &line[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr, &startup, &child));
+    ASSERT_EQ(WaitForSingleObject(ready, 60000), WAIT_OBJECT_0);
+
+    int missed = 0;
+    const int searches = 1000;
+    for (int i = 0; i < searches; ++i)
+        missed += !w::WinUtil_Active_Process(module);
+    EXPECT_EQ(missed, 0) << "of " << searches << " searches";
+
+    SetEvent(stop);
+    EXPECT_EQ(WaitForSingleObject(child.hProcess, 60000), WAIT_OBJECT_0);
+    DWORD code = 1;
+    GetExitCodeProcess(child.hProcess, &code);
+    EXPECT_EQ(code, 0u);
+    CloseHandle(child.hThread);
+    CloseHandle(child.hProcess);
+    CloseHandle(ready);
+    CloseHandle(stop);
+    DestroyWindow(window);
+}
+
 TEST(Programs, ExecuteRunsTheFileWithItsParameters)
 {
     ScratchDir dir(L"exec");
