@@ -37,7 +37,8 @@ FAILURES = []
 #           'term', 'release' (the copy holds until released), 'close' (the launcher's window closed)
 #   extra:  'launch' (the first process starts the stand-in launcher, as Install does),
 #           'corrupt' (the saved setting spoilt during the run), 'orphan' (a server of the demo
-#           folder left running and a ports.json naming another process)
+#           folder left running and a ports.json naming another process), 'reset' (every reg call
+#           of the run's save and restore first meets a start-up that Wine's server reset)
 ROWS = [
     ('user_prefix', 'WINEPREFIX', 'private', [], None, False, None),
     ('kelvra_prefix', 'KELVRA_WINEPREFIX', 'private', [(X11, 'Managed', '"Y"')], None, False, None),
@@ -53,6 +54,8 @@ ROWS = [
     ('launcher_private', 'WINEPREFIX', 'private', [], None, True, 'launch'),
     ('launcher_given', 'WINEPREFIX', 'given', [], 'close', True, 'launch'),
     ('orphan_server', 'WINEPREFIX', 'private', [], None, True, 'orphan'),
+    ('reset_no_key', 'WINEPREFIX', 'private', [], None, False, 'reset'),
+    ('reset_own', 'WINEPREFIX', 'private', [(X11, 'Managed', '"Y"')], None, False, 'reset'),
 ]
 
 # Two runs in one prefix whose own Managed is Y: the order they end in, each run's ending.
@@ -137,6 +140,21 @@ def make_checkout(root, probe, standin):
         if name in ('setup', 'build'):
             with open(link, 'w') as f:
                 f.write('#!/bin/sh\nexit 0\n')
+            os.chmod(link, 0o755)
+        elif name == 'wine-run':
+            # In a row that asks for it (KELVRA_TEST_RESET, a folder of marks), each reg call
+            # meets, once, a start-up whose connection the wineserver reset, as Wine says it.
+            with open(link, 'w') as f:
+                f.write('#!/bin/sh\n'
+                        'if [ -n "$KELVRA_TEST_RESET" ] && [ "$1" = reg ]; then\n'
+                        '    mark="$KELVRA_TEST_RESET/$(printf %s "$*" | md5sum | cut -c1-16)"\n'
+                        '    if [ ! -e "$mark" ]; then\n'
+                        '        : >"$mark"\n'
+                        '        echo "wine client error:0: recvmsg: Connection reset by peer" >&2\n'
+                        '        exit 1\n'
+                        '    fi\n'
+                        'fi\n'
+                        f'exec "{SCRIPTS}/wine-run" "$@"\n')
             os.chmod(link, 0o755)
         else:
             os.symlink(os.path.join(SCRIPTS, name), link)
@@ -349,6 +367,9 @@ def run_row(root, repo, prefix, row, given, standin):
     port = free_port()
     shown = given if display == 'given' else None
     env, expected, tests_prefix = run_env(root, repo, name, variable, prefix, shown, port)
+    if extra == 'reset':
+        env['KELVRA_TEST_RESET'] = os.path.join(root, name + '-resets')
+        os.makedirs(env['KELVRA_TEST_RESET'])
     server = os.path.join(repo, 'build', 'demo-server')
     launcher_log = os.path.join(server, 'launcher.log')
     if os.path.exists(launcher_log):
@@ -403,6 +424,10 @@ def run_row(root, repo, prefix, row, given, standin):
     check_report(name, lines, expected, display == 'given', own_managed(before))
     check(not os.path.exists(tests_prefix), f'{name}: the tests\' prefix {tests_prefix} is not taken')
     check_log(name, log)
+    if extra == 'reset':
+        # Its save (an export and an add) and its restore (a delete and an export at least).
+        resets = len(os.listdir(env['KELVRA_TEST_RESET']))
+        check(resets >= 4, f'{name}: the run\'s reg calls met a reset start-up, {resets} of them')
     if extra == 'corrupt':
         check(any('could not put back' in line for line in log), f'{name}: the failed restore is said on stderr')
     else:
