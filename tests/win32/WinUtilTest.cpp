@@ -137,15 +137,21 @@ LRESULT CALLBACK PlainProc(HWND h, UINT m, WPARAM wp, LPARAM lp)
     return DefWindowProcA(h, m, wp, lp);
 }
 
-TEST(Processes, ActiveProcessFindsOwnWindow)
+// A top-level window of this process; null without a display.
+HWND OwnWindow()
 {
     WNDCLASSA wc = {};
     wc.lpfnWndProc = PlainProc;
     wc.hInstance = GetModuleHandleA(nullptr);
     wc.lpszClassName = "KelvraActiveProcessTest";
     RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, wc.lpszClassName, "kelvra test", WS_OVERLAPPEDWINDOW, 0, 0,
-                                  100, 100, nullptr, nullptr, wc.hInstance, nullptr);
+    return CreateWindowExA(0, wc.lpszClassName, "kelvra test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                           nullptr, wc.hInstance, nullptr);
+}
+
+TEST(Processes, ActiveProcessFindsOwnWindow)
+{
+    HWND window = OwnWindow();
     if (!window)
         GTEST_SKIP() << "no window could be made (no display)";
     char module[MAX_PATH + 1] = {};
@@ -189,13 +195,7 @@ TEST(Processes, DISABLED_WindowsComeAndGo)
 // end the search early: this process's window is found every time.
 TEST(Processes, ActiveProcessFindsItsWindowWhileOthersComeAndGo)
 {
-    WNDCLASSA wc = {};
-    wc.lpfnWndProc = PlainProc;
-    wc.hInstance = GetModuleHandleA(nullptr);
-    wc.lpszClassName = "KelvraActiveProcessChurnTest";
-    RegisterClassA(&wc);
-    HWND window = CreateWindowExA(0, wc.lpszClassName, "kelvra test", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100,
-                                  nullptr, nullptr, wc.hInstance, nullptr);
+    HWND window = OwnWindow();
     if (!window)
         GTEST_SKIP() << "no window could be made (no display)";
     char module[MAX_PATH + 1] = {};
