@@ -347,24 +347,25 @@ void KS_UIEvent::Forget_Node(const KS_UIModelDraw* node)
         Forget_If([node](const KS_UIModelDraw* named) { return named == node; });
 }
 
-void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
+template <class Named>
+void KS_UIEvent::Forget_If_All(Named named)
 {
-    if (!node)
-        return;
     TableList& tables = Tables();
     K_Lock::Scope hold(tables.m_Lock);
     for (KS_UIEvent* table : tables.m_Tables)
-        table->Forget_Node(node);
+        table->Forget_If(named);
+}
+
+void KS_UIEvent::Forget_Node_All(const KS_UIModelDraw* node)
+{
+    if (node)
+        Forget_If_All([node](const KS_UIModelDraw* named) { return named == node; });
 }
 
 void KS_UIEvent::Forget_Nodes_All(const std::unordered_set<const KS_UIModelDraw*>& nodes)
 {
-    if (nodes.empty())
-        return;
-    TableList& tables = Tables();
-    K_Lock::Scope hold(tables.m_Lock);
-    for (KS_UIEvent* table : tables.m_Tables)
-        table->Forget_If([&nodes](const KS_UIModelDraw* named) { return named && nodes.count(named) != 0; });
+    if (!nodes.empty())
+        Forget_If_All([&nodes](const KS_UIModelDraw* named) { return named && nodes.count(named) != 0; });
 }
 
 uint64_t KS_UIEvent::Forget_Visits() { return g_ForgetVisits.load(std::memory_order_relaxed); }

@@ -176,6 +176,9 @@ private:
     // Drops the queued triggers that name a node the test holds, and the pressed nodes it holds.
     template <class Named>
     void Forget_If(Named named);
+    // Forget_If on every table.
+    template <class Named>
+    static void Forget_If_All(Named named);
     // The GUI trigger (id 0): the node's Lua hook of "Lua Type" 4 may consume it, else the
     // GUI callback gets it.
     void Process_GUI(const KSS_UI_Event_Stack& trigger);

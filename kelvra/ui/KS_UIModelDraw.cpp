@@ -161,14 +161,10 @@ bool KS_UIModelDraw::IsSelfOrAncestor(const KS_UIModelDraw* node) const
 
 bool KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
 {
-    if (!child)
+    if (!child || IsSelfOrAncestor(child))
         return false;
-    // The levels from this node to the top: the depth the child takes.
-    int32_t depth = 0;
-    for (const KS_UIModelDraw* up = this; up; up = up->m_Parent, ++depth)
-        if (up == child)
-            return false;
-    if (child->m_Parent != this && depth + child->m_Height > kMaxDepth) {
+    // The child sits one level below this node; its subtree reaches m_Height levels further.
+    if (child->m_Parent != this && Depth() + 1 + child->m_Height > kMaxDepth) {
         ks::base::Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Add_Child",
                                  "# Add_Child : deeper than %d levels : not added", kMaxDepth);
         return false;
