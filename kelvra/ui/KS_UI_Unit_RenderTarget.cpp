@@ -134,8 +134,7 @@ void KS_UI_Unit_RenderTarget::Load(ks::file::KS_Json* json)
     // The target is weighed with the tree being built (with a unit of its own when none is):
     // with no room for it the unit keeps the sizes and no target.
     const SceneBudget budget;
-    if (SceneBudget::Take(SceneBudget::Pixels(static_cast<int64_t>(w), static_cast<int64_t>(h)),
-                          "ks::ui::KS_UI_Unit_RenderTarget::Load")) {
+    if (SceneBudget::Take(SceneBudget::Pixels(w, h), "ks::ui::KS_UI_Unit_RenderTarget::Load")) {
         Init(static_cast<int32_t>(w), static_cast<int32_t>(h));
     } else {
         Del_Texture();

@@ -1,6 +1,8 @@
 // The weight of what a scene tree holds, and the running budget of one load.
 #include "ui/SceneBudget.h"
 
+#include <cmath>
+
 #include "KSSpine/KS_SpineData.h"
 #include "KSSpine/KS_SpineInstance.h"
 #include "base/Logger.h"
@@ -42,9 +44,15 @@ int64_t SceneBudget::Mesh(uint32_t vertices, uint32_t indices)
     return weight > grid ? weight - grid : 0;
 }
 
-int64_t SceneBudget::Pixels(int64_t width, int64_t height)
+int64_t SceneBudget::Pixels(double width, double height)
 {
-    return width > 0 && height > 0 ? width * height * kPixel : 0;
+    // Worked out in doubles: a file's sizes may be past any integer, or not a number.
+    width = std::trunc(width);
+    height = std::trunc(height);
+    if (!(width > 0 && height > 0))
+        return 0;
+    const double weight = width * height * kPixel;
+    return weight <= static_cast<double>(kLimit) ? static_cast<int64_t>(weight) : kLimit + 1;
 }
 
 int64_t SceneBudget::Effect(const ks::effect::KS_Emitter* emitter)
@@ -79,7 +87,7 @@ int64_t SceneBudget::Model(const KS_UIModel* model)
     if (const KS_UI_Unit_WT* wt = model->Get<KS_UI_Unit_WT>())
         weight += Pixels(wt->m_WTx, wt->m_WTy);
     if (const KS_UI_Unit_RenderTarget* target = model->Get<KS_UI_Unit_RenderTarget>())
-        weight += Pixels(static_cast<int64_t>(target->m_SizeW), static_cast<int64_t>(target->m_SizeH));
+        weight += Pixels(target->m_SizeW, target->m_SizeH);
     if (const KS_UI_Unit_UIEffect* effect = model->Get<KS_UI_Unit_UIEffect>())
         weight += Effect(effect->m_Emitter);
     if (const KS_UI_Unit_2DSpine* spine = model->Get<KS_UI_Unit_2DSpine>())

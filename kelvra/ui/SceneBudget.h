@@ -64,8 +64,9 @@ public:
     // A mesh's vertices and indices beyond the 4 and 6 of the 1 x 1 grid that kNode holds.
     static int64_t Mesh(uint32_t vertices, uint32_t indices);
     static int64_t Text(size_t bytes) { return static_cast<int64_t>(bytes) * kTextByte; }
-    // Width x height pixels, none for a side at or below 0.
-    static int64_t Pixels(int64_t width, int64_t height);
+    // Width x height pixels (sides truncated), none for a side below 1 or not a number; more
+    // than kLimit (kLimit + 1) for sizes past it.
+    static int64_t Pixels(double width, double height);
     // An emitter at its most particles (KS_Emitter::Limit); none for null.
     static int64_t Effect(const ks::effect::KS_Emitter* emitter);
     // A skeleton instance from its data's counts (KSS_SpineCounts); none for null.

@@ -4,6 +4,7 @@
 // refuses, and released nodes give their weight back.
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <string>
 #include <vector>
@@ -382,6 +383,35 @@ TEST_F(TreeBudget, EventLoadsSpendWhatTheTreeHasLeft)
 // A child scene opened and closed again and again (type 8, then type 9): each close gives the
 // child's weight back, so every opening loads the whole child, though three of them at once would
 // not fit the tree's budget. Type 24's frames are weighed the same, and given back when removed.
+// Texture sizes come from files: any size weighs without an overflow or an undefined cast,
+// and one past the budget weighs more than it.
+TEST(SceneBudgetPixels, AnySizeWeighs)
+{
+    const double inf = INFINITY;
+    const struct {
+        double width, height;
+        int64_t weight;  // -1: more than the budget
+    } rows[] = {
+        {640, 480, 640 * 480 * SceneBudget::kPixel},
+        {2.9, 3.5, 2 * 3 * SceneBudget::kPixel},
+        {0.5, 100, 0},
+        {-4, 4, 0},
+        {std::nan(""), 4, 0},
+        {4, std::nan(""), 0},
+        {2147483647.0, 2147483647.0, -1},
+        {1e30, 1e30, -1},
+        {inf, 1, -1},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(std::to_string(row.width) + " x " + std::to_string(row.height));
+        const int64_t weight = SceneBudget::Pixels(row.width, row.height);
+        if (row.weight < 0)
+            EXPECT_GT(weight, SceneBudget::kLimit);
+        else
+            EXPECT_EQ(weight, row.weight);
+    }
+}
+
 TEST_F(TreeBudget, ReleasedNodesGiveTheirWeightBack)
 {
     const std::string item = folder.Write(
