@@ -170,6 +170,25 @@ uint64_t KSLoadIMG::Held() const
     return uint64_t{m_RowPointersCapacity} + m_DecodedCapacity + m_ConvertedCapacity;
 }
 
+uint8_t* KSLoadIMG::TakePixels(uint32_t& bytes)
+{
+    uint8_t* pixels = m_Pixels;
+    bytes = 0;
+    if (pixels && pixels == m_Decoded) {
+        bytes = m_DecodedCapacity;
+        m_Decoded = nullptr;
+        m_DecodedCapacity = 0;
+    } else if (pixels && pixels == m_Converted) {
+        bytes = m_ConvertedCapacity;
+        m_Converted = nullptr;
+        m_ConvertedCapacity = 0;
+    } else {
+        pixels = nullptr;
+    }
+    m_Pixels = nullptr;
+    return pixels;
+}
+
 void KSLoadIMG::Trim()
 {
     ProcessBudget::Give(static_cast<int64_t>(Held()));

@@ -33,6 +33,10 @@ public:
     void Trim();
     // The bytes the buffers hold, weighed in the process budget.
     uint64_t Held() const;
+    // Hands the buffer that holds the last result (m_Pixels) over, with its weight in the
+    // process budget: `bytes` of it, which the caller gives back when it frees the buffer
+    // (K_MemoryManager). Null when there is no result.
+    uint8_t* TakePixels(uint32_t& bytes);
 
     uint32_t m_Width;
     uint32_t m_Height;

@@ -10,7 +10,6 @@
 #include "renderer/KSS_GLTable.h"
 #include "renderer/KSS_RenderGlobals.h"
 
-#include <cstring>
 #include <string>
 
 namespace ks::renderer {
@@ -57,8 +56,9 @@ KS_FileTexture::~KS_FileTexture() { Forget(); }
 void KS_FileTexture::Forget()
 {
     DeleteTexture();
-    if (m_Kept.m_Data)
-        K_MemoryManager::GetInstance()->Free(m_Kept.m_Data);
+    K_MemoryManager* memory = m_Kept.m_Data ? K_MemoryManager::GetInstance() : nullptr;
+    if (memory)
+        memory->Free(m_Kept.m_Data);
     m_Kept = KSS_Pixels();
     m_KeptTried = false;
     ProcessBudget::Give(m_Weight);
@@ -158,9 +158,10 @@ const KS_FileTexture::KSS_Pixels& KS_FileTexture::Pixels()
     m_KeptTried = true;
     const ReadResult read = ReadAndDecode(m_Name.c_str(), false);
     KSLoadIMG* image = KSLoadIMG::GetInstance();
-    const uint8_t* decoded = image->m_Pixels;
     const uint64_t pixels = uint64_t{image->m_Pow2Width} * image->m_Pow2Height;
-    const int64_t weight = static_cast<int64_t>(pixels * 4);
+    // RGBA results are kept in the decoder's own buffer; a grey one is widened into a new one.
+    const bool grey = image->m_ColourType == 0;
+    const int64_t weight = grey ? static_cast<int64_t>(pixels * 4) : 0;
     if ((read == READ_NOT_DECODED && image->m_Refused) || (read == READ_DECODED && !ProcessBudget::Take(weight))) {
         image->Trim();
         ProcessBudget::Report(kFunction, "pixels refused", m_Name.c_str());
@@ -172,22 +173,25 @@ const KS_FileTexture::KSS_Pixels& KS_FileTexture::Pixels()
         image->Trim();
         return m_Kept;
     }
-    uint8_t* kept = static_cast<uint8_t*>(K_MemoryManager::GetInstance()->Alloc(static_cast<uint32_t>(pixels * 4)));
-    if (!kept) {
-        ProcessBudget::Give(weight);
-        image->Trim();
-        return m_Kept;
-    }
-    if (image->m_ColourType == 0) {
+    uint8_t* kept = nullptr;
+    if (grey) {
+        kept = K_MemoryManager::GetInstance()->Alloc(static_cast<uint32_t>(pixels * 4));
+        if (!kept) {
+            ProcessBudget::Give(weight);
+            image->Trim();
+            return m_Kept;
+        }
         for (uint64_t i = 0; i < pixels; ++i) {
             kept[i * 4] = kept[i * 4 + 1] = kept[i * 4 + 2] = 0;
-            kept[i * 4 + 3] = decoded[i];
+            kept[i * 4 + 3] = image->m_Pixels[i];
         }
+        m_Weight += weight;
     } else {
-        std::memcpy(kept, decoded, static_cast<size_t>(pixels * 4));
+        uint32_t bytes = 0;
+        kept = image->TakePixels(bytes);
+        m_Weight += bytes;
     }
     m_Kept = {kept, image->m_Width, image->m_Height, image->m_Pow2Width, image->m_Pow2Height};
-    m_Weight += weight;
     image->Trim();
     return m_Kept;
 }

@@ -12,38 +12,15 @@
 -- Cases (n defaults to the figure in brackets):
 --   templates [16] a scene whose load event loads the scene into itself, holding n Model Nodes
 --                  that name one template, a board of 4,096 items of 16 nodes, in n spellings:
---                  3 frames, then the templates still registered after the release
+--                  n + 2 frames, then the names templates are still registered under after the
+--                  release
 --   png [16]       n nodes whose Texture frame names big.png in n spellings: 3 frames
 --   jpeg [16]      the same with a 148-byte JPEG of 8192 x 8192 (grey, its scan cut short)
 --   composite [100] a WT node compositing a board of n items, each showing big.png: 2 frames
 local folder, case, n = arg[1], arg[2], tonumber(arg[3] or '')
 
-local function write(path, text)
-    local file = assert(io.open(path, 'wb'))
-    file:write(text)
-    file:close()
-    return path
-end
-local mesh = '"Mesh": {"Size x": 20, "Size y": 20, "Size z": 1, "Grid x": 1, "Grid y": 1}'
-local function node(name, fields, children)
-    return '"' .. name .. '": {"Model Name": "' .. name .. '", "Show": 1, ' .. (fields or '') .. mesh ..
-           (children and (', "Child List": {' .. children .. '}') or '') .. '}'
-end
-local function board(count, item)
-    return '"List Board": {"Type": 13, "Count": ' .. count .. ', "Item Name": "' .. item .. '", "Line Count": 64}, '
-end
-local function event(id, call)
-    return '"UI Event": {"Type": 11, "Count": 1, "Event ID": ' .. id .. ', "Call ID": ' .. (call or 0) ..
-           ', "Call End ID": 0, "Call Type": ' .. (call and 1 or 0) .. '}, '
-end
-local function events(rows)
-    local list = {}
-    for _, row in ipairs(rows) do
-        list[#list + 1] = '"' .. row[1] .. '": {"ID": ' .. row[1] .. ', "Type": ' .. row[2] .. ', "Start": ' .. row[3] ..
-                          ', "End": 0, "Param": ' .. (row[5] or 0) .. ', "Param2": 0, "Text": "' .. row[4] .. '"}'
-    end
-    return write(folder .. '/events.kse', '{"UI Event": {' .. table.concat(list, ', ') .. '}}')
-end
+local write, node, board, event, events =
+    dofile((arg[0]:match('^(.*[/\\])') or '') .. 'bench_scenes.lua')(folder)
 local function texture(file)
     return '"Texture": {"Type": 1, "Count": 1, "Option": 0, "Select": 0, "0 Name": "' .. file .. '"}, '
 end
@@ -65,6 +42,7 @@ if case == 'templates' then
     end
     scene = write(folder .. '/scene.kss', '{' .. node('self', event(7, 500), table.concat(users, ', ')) .. '}')
     events({{500, 11, 7, scene}})
+    frames = #spellings + 2
 elseif case == 'png' or case == 'jpeg' then
     local image = 'big.png'
     if case == 'jpeg' then
@@ -89,15 +67,11 @@ else
     error('no case ' .. tostring(case))
 end
 
+-- The spellings under which a template is registered.
 local function templates()
-    local seen, count = {}, 0
-    local pool = Get_UIModelDrawManager()
+    local count = 0
     for _, name in ipairs(spellings) do
-        local found = pool:Register_Find(name)
-        if found and not seen[tostring(found)] then
-            seen[tostring(found)] = true
-            count = count + 1
-        end
+        if Get_UIModelDrawManager():Register_Find(name) then count = count + 1 end
     end
     return count
 end
@@ -117,7 +91,7 @@ function main()
         if now - before > longest then longest = now - before end
         before = now
     end
-    print(string.format('%s: longest frame %.2f s, %d templates registered', case, longest, templates()))
+    print(string.format('%s: longest frame %.2f s, templates under %d names', case, longest, templates()))
     test_ui:Del_RootUI()
-    print(string.format('%s: after the release %d templates registered', case, templates()))
+    print(string.format('%s: after the release, templates under %d names', case, templates()))
 end
