@@ -3,6 +3,7 @@
 
 #include "base/K_MemoryManager.h"
 #include "base/Logger.h"
+#include "base/ProcessBudget.h"
 #include "file/KS_FileWriter.h"
 #include "file/KS_FileWriterManager.h"
 
@@ -20,6 +21,7 @@ enum PngOutcome { PNG_DONE, PNG_JUMPED, PNG_NO_PALETTE, PNG_TOO_LARGE, PNG_NO_ME
 
 using ks::base::K_MemoryManager;
 using ks::base::Logger;
+using ks::base::ProcessBudget;
 
 namespace {
 
@@ -157,17 +159,47 @@ KSLoadIMG::KSLoadIMG()
     : m_Width(0), m_Height(0), m_BitDepth(8), m_Interlace(0), m_ColourType(0), m_Pow2Width(0),
       m_Pow2Height(0), m_ColourSpace(0), m_RowPointers(nullptr), m_RowPointersCapacity(0),
       m_Decoded(nullptr), m_DecodedCapacity(0), m_Converted(nullptr), m_ConvertedCapacity(0),
-      m_Pixels(nullptr)
+      m_Pixels(nullptr), m_Refused(false)
 {
 }
 
-KSLoadIMG::~KSLoadIMG()
+KSLoadIMG::~KSLoadIMG() { Trim(); }
+
+uint64_t KSLoadIMG::Held() const
 {
+    return uint64_t{m_RowPointersCapacity} + m_DecodedCapacity + m_ConvertedCapacity;
+}
+
+uint8_t* KSLoadIMG::TakePixels(uint32_t& bytes)
+{
+    uint8_t* pixels = m_Pixels;
+    bytes = 0;
+    if (pixels && pixels == m_Decoded) {
+        bytes = m_DecodedCapacity;
+        m_Decoded = nullptr;
+        m_DecodedCapacity = 0;
+    } else if (pixels && pixels == m_Converted) {
+        bytes = m_ConvertedCapacity;
+        m_Converted = nullptr;
+        m_ConvertedCapacity = 0;
+    } else {
+        pixels = nullptr;
+    }
+    m_Pixels = nullptr;
+    return pixels;
+}
+
+void KSLoadIMG::Trim()
+{
+    ProcessBudget::Give(static_cast<int64_t>(Held()));
     if (K_MemoryManager* memory = K_MemoryManager::GetInstance()) {
         memory->Free(m_RowPointers);
         memory->Free(m_Decoded);
         memory->Free(m_Converted);
     }
+    m_RowPointers = nullptr;
+    m_Decoded = m_Converted = m_Pixels = nullptr;
+    m_RowPointersCapacity = m_DecodedCapacity = m_ConvertedCapacity = 0;
 }
 
 void KSLoadIMG::ResetState()
@@ -179,6 +211,7 @@ void KSLoadIMG::ResetState()
     g_PngOffset = 0;
     g_JpegError = false;
     m_Pixels = nullptr;
+    m_Refused = false;
 }
 
 bool KSLoadIMG::Reserve(uint8_t*& buffer, uint32_t& capacity, uint64_t bytes)
@@ -187,9 +220,16 @@ bool KSLoadIMG::Reserve(uint8_t*& buffer, uint32_t& capacity, uint64_t bytes)
         return false;
     if (bytes <= capacity && buffer)
         return true;
-    uint8_t* grown = K_MemoryManager::GetInstance()->Realloc(buffer, static_cast<uint32_t>(bytes));
-    if (!grown)
+    const int64_t growth = static_cast<int64_t>(bytes) - capacity;
+    if (!ProcessBudget::Take(growth)) {
+        m_Refused = true;
         return false;
+    }
+    uint8_t* grown = K_MemoryManager::GetInstance()->Realloc(buffer, static_cast<uint32_t>(bytes));
+    if (!grown) {
+        ProcessBudget::Give(growth);
+        return false;
+    }
     buffer = grown;
     capacity = static_cast<uint32_t>(bytes);
     return true;
@@ -197,6 +237,7 @@ bool KSLoadIMG::Reserve(uint8_t*& buffer, uint32_t& capacity, uint64_t bytes)
 
 bool KSLoadIMG::Decode(const uint8_t* data, uint32_t size, bool premultiply)
 {
+    m_Refused = false;
     if (!data)
         return false;
     if (size >= 3 && data[0] == 0xFF && data[1] == 0xD8 && data[2] == 0xFF)
@@ -277,7 +318,7 @@ bool KSLoadIMG::LoadJpeg(const uint8_t* data, uint32_t size)
         ok = Reserve(m_Decoded, m_DecodedCapacity, rowBytes * m_Height) &&
              Reserve(m_Converted, m_ConvertedCapacity,
                      static_cast<uint64_t>(m_Pow2Width) * m_Pow2Height * 4);
-        if (!ok)
+        if (!ok && !m_Refused)
             Logger::Report(nullptr, kLoadJpeg, "# JPEG Memory Error [%u x %u]", m_Width, m_Height);
         while (ok && !g_JpegError && info.output_scanline < info.output_height) {
             JSAMPROW row = m_Decoded + rowBytes * info.output_scanline;
@@ -341,7 +382,8 @@ bool KSLoadIMG::LoadPng(const uint8_t* data, uint32_t size, bool premultiply)
         Logger::Report(nullptr, kLoadPng, "# PNG Image Size Error [%u x %u]", m_Width, m_Height);
         return false;
     case PNG_NO_MEMORY:
-        Logger::Report(nullptr, kLoadPng, "# PNG Memory Error [%u x %u]", m_Width, m_Height);
+        if (!m_Refused)
+            Logger::Report(nullptr, kLoadPng, "# PNG Memory Error [%u x %u]", m_Width, m_Height);
         return false;
     default:  // a palette image without its palette: no message
         return false;

@@ -1,7 +1,9 @@
 // File textures: read, decode, upload; lazy re-creation on bind.
 #include "renderer/KS_FileTexture.h"
 
+#include "base/K_MemoryManager.h"
 #include "base/Logger.h"
+#include "base/ProcessBudget.h"
 #include "file/KS_FileReader.h"
 #include "file/KS_FileReaderManager.h"
 #include "img/KSLoadIMG.h"
@@ -12,7 +14,9 @@
 
 namespace ks::renderer {
 
+using ks::base::K_MemoryManager;
 using ks::base::Logger;
+using ks::base::ProcessBudget;
 using ks::file::KS_FileReader;
 using ks::file::KS_FileReaderManager;
 using ks::img::KSLoadIMG;
@@ -41,13 +45,29 @@ ReadResult ReadAndDecode(const char* path, bool premultiply)
 
 }  // namespace
 
-KS_FileTexture::KS_FileTexture() : m_PixelFormat(0), m_Premultiply(false), m_NeedsRecreate(false)
+KS_FileTexture::KS_FileTexture()
+    : m_PixelFormat(0), m_Premultiply(false), m_NeedsRecreate(false), m_Weight(0), m_KeptTried(false)
 {
     m_Kind = KIND_FILE;
 }
 
+KS_FileTexture::~KS_FileTexture() { Forget(); }
+
+void KS_FileTexture::Forget()
+{
+    DeleteTexture();
+    K_MemoryManager* memory = m_Kept.m_Data ? K_MemoryManager::GetInstance() : nullptr;
+    if (memory)
+        memory->Free(m_Kept.m_Data);
+    m_Kept = KSS_Pixels();
+    m_KeptTried = false;
+    ProcessBudget::Give(m_Weight);
+    m_Weight = 0;
+}
+
 void KS_FileTexture::Reset()
 {
+    Forget();
     m_Filter = 0;
     m_Wrap = 0;
     m_Premultiply = false;
@@ -69,7 +89,7 @@ bool KS_FileTexture::Create(const char* path, int32_t filter, int32_t wrap, int3
                             bool premultiply)
 {
     static const char kFunction[] = "ks::renderer::KS_FileTexture::Create";
-    DeleteTexture();
+    Forget();
     m_Kind = KIND_FILE;
     m_Name = path ? path : "";
     m_PixelFormat = pixelFormat;
@@ -81,11 +101,20 @@ bool KS_FileTexture::Create(const char* path, int32_t filter, int32_t wrap, int3
         Logger::Report(nullptr, kFunction, "# Failed to create file [%s]", m_Name.c_str());
         return false;
     }
+    KSLoadIMG* image = KSLoadIMG::GetInstance();
+    // The GL texture's bytes: a grey picture is one byte a pixel.
+    const int64_t weight = int64_t{image->m_Pow2Width} * image->m_Pow2Height * (image->m_ColourType == 0 ? 1 : 4);
+    if ((read == READ_NOT_DECODED && image->m_Refused) || (read == READ_DECODED && !ProcessBudget::Take(weight))) {
+        image->Trim();
+        ProcessBudget::Report(kFunction, "texture refused", m_Name.c_str());
+        return false;
+    }
     if (read == READ_NOT_DECODED) {
+        image->Trim();
         Logger::Report(nullptr, kFunction, "# Failed to KS_FileTexture::Create [%s]", m_Name.c_str());
         return false;
     }
-    const KSLoadIMG* image = KSLoadIMG::GetInstance();
+    m_Weight = weight;
     SetSizes(static_cast<float>(image->m_Width), static_cast<float>(image->m_Height),
              static_cast<float>(image->m_Pow2Width), static_cast<float>(image->m_Pow2Height));
     if (image->m_ColourType == 0)
@@ -101,6 +130,7 @@ bool KS_FileTexture::Create(const char* path, int32_t filter, int32_t wrap, int3
                     static_cast<GLsizei>(image->m_Pow2Height), 0, format.m_Format, format.m_Type,
                     image->m_Pixels);
     ForgetLastBoundTextures();
+    image->Trim();
     return true;
 }
 
@@ -118,6 +148,52 @@ uint8_t* KS_FileTexture::LoadPng_RGBA(const char* path)
         Logger::Report(nullptr, kFunction, "# Failed to LoadPng_RGBA [%s]", name);
         return nullptr;
     }
+}
+
+const KS_FileTexture::KSS_Pixels& KS_FileTexture::Pixels()
+{
+    static const char kFunction[] = "ks::renderer::KS_FileTexture::Pixels";
+    if (m_Kept.m_Data || m_KeptTried)
+        return m_Kept;
+    m_KeptTried = true;
+    const ReadResult read = ReadAndDecode(m_Name.c_str(), false);
+    KSLoadIMG* image = KSLoadIMG::GetInstance();
+    const uint64_t pixels = uint64_t{image->m_Pow2Width} * image->m_Pow2Height;
+    // RGBA results are kept in the decoder's own buffer; a grey one is widened into a new one.
+    const bool grey = image->m_ColourType == 0;
+    const int64_t weight = grey ? static_cast<int64_t>(pixels * 4) : 0;
+    if ((read == READ_NOT_DECODED && image->m_Refused) || (read == READ_DECODED && !ProcessBudget::Take(weight))) {
+        image->Trim();
+        ProcessBudget::Report(kFunction, "pixels refused", m_Name.c_str());
+        return m_Kept;
+    }
+    if (read != READ_DECODED) {
+        Logger::Report(nullptr, kFunction, read == READ_NO_FILE ? "# Failed to create file [%s]" : "# Failed to decode [%s]",
+                       m_Name.c_str());
+        image->Trim();
+        return m_Kept;
+    }
+    uint8_t* kept = nullptr;
+    if (grey) {
+        kept = K_MemoryManager::GetInstance()->Alloc(static_cast<uint32_t>(pixels * 4));
+        if (!kept) {
+            ProcessBudget::Give(weight);
+            image->Trim();
+            return m_Kept;
+        }
+        for (uint64_t i = 0; i < pixels; ++i) {
+            kept[i * 4] = kept[i * 4 + 1] = kept[i * 4 + 2] = 0;
+            kept[i * 4 + 3] = image->m_Pixels[i];
+        }
+        m_Weight += weight;
+    } else {
+        uint32_t bytes = 0;
+        kept = image->TakePixels(bytes);
+        m_Weight += bytes;
+    }
+    m_Kept = {kept, image->m_Width, image->m_Height, image->m_Pow2Width, image->m_Pow2Height};
+    image->Trim();
+    return m_Kept;
 }
 
 }  // namespace ks::renderer

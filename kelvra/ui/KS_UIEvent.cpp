@@ -9,6 +9,7 @@
 
 #include "base/K_ObjPool.h"
 #include "base/Logger.h"
+#include "base/ProcessBudget.h"
 #include "file/KS_Json.h"
 #include "ui/KS_UIEventManager.h"
 #include "ui/KS_UIModelDrawManager.h"
@@ -19,6 +20,7 @@ namespace ks::ui {
 using ks::base::K_Lock;
 using ks::base::K_ObjPool;
 using ks::base::Logger;
+using ks::base::ProcessBudget;
 using ks::file::KS_Json;
 using ks::file::KSS_Branch;
 
@@ -50,6 +52,34 @@ struct Carrying {
 thread_local Carrying* t_Carrying = nullptr;
 
 std::atomic<uint64_t> g_ForgetVisits{0};
+
+// The text a trigger carries is weighed in the process's budget while the trigger waits in a
+// queue. A push refused for it logs one line for a run of refusals.
+int64_t TextWeight(const KSS_UI_Event_Stack& trigger) { return static_cast<int64_t>(trigger.m_Text.size()); }
+
+std::atomic<bool> g_TextRefusing{false};
+
+bool TakeText(const KSS_UI_Event_Stack& trigger)
+{
+    const int64_t weight = TextWeight(trigger);
+    if (weight == 0)
+        return true;
+    if (ProcessBudget::Take(weight)) {
+        g_TextRefusing = false;
+        return true;
+    }
+    if (!g_TextRefusing.exchange(true))
+        ProcessBudget::Report("ks::ui::KS_UIEvent::Push_Event", "event text refused");
+    return false;
+}
+
+int64_t TextsOf(const std::deque<KSS_UI_Event_Stack>& queue)
+{
+    int64_t weight = 0;
+    for (const KSS_UI_Event_Stack& trigger : queue)
+        weight += TextWeight(trigger);
+    return weight;
+}
 
 std::shared_ptr<const KSS_UI_Event_Cause> CarriedOn(const KS_UIEvent* table)
 {
@@ -134,6 +164,7 @@ void KS_UIEvent::Release()
 {
     {
         K_Lock::Scope hold(m_QueueLock);
+        ProcessBudget::Give(TextsOf(m_Queue));
         m_Queue.clear();
         m_QueueCount = 0;
     }
@@ -207,6 +238,8 @@ KSS_UI_Event* KS_UIEvent::Find_Event(int32_t id)
 
 void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
 {
+    if (!TakeText(trigger))
+        return;
     std::shared_ptr<const KSS_UI_Event_Cause> causes = CarriedOn(this);
     {
         K_Lock::Scope hold(m_QueueLock);
@@ -219,6 +252,7 @@ void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
             m_QueueCount.fetch_add(1, std::memory_order_release);
             return;
         }
+        ProcessBudget::Give(TextWeight(trigger));
         // One line for a run of drops: a table that keeps its queue full would log every push.
         if (m_Dropping)
             return;
@@ -292,6 +326,7 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
             }
             trigger = std::move(m_Queue.front());
             m_Queue.pop_front();
+            ProcessBudget::Give(TextWeight(trigger));
             m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
         }
         if (eventsDisabled)
@@ -328,11 +363,15 @@ void KS_UIEvent::Forget_If(Named named)
         K_Lock::Scope hold(m_QueueLock);
         const size_t before = m_Queue.size();
         g_ForgetVisits.fetch_add(before, std::memory_order_relaxed);
+        int64_t texts = 0;
         m_Queue.erase(std::remove_if(m_Queue.begin(), m_Queue.end(),
-                                     [&named](const KSS_UI_Event_Stack& trigger) {
-                                         return named(trigger.m_Root) || named(trigger.m_Node);
+                                     [&named, &texts](const KSS_UI_Event_Stack& trigger) {
+                                         const bool gone = named(trigger.m_Root) || named(trigger.m_Node);
+                                         texts += gone ? TextWeight(trigger) : 0;
+                                         return gone;
                                      }),
                       m_Queue.end());
+        ProcessBudget::Give(texts);
         m_QueueCount.fetch_sub(static_cast<int32_t>(before - m_Queue.size()), std::memory_order_acq_rel);
     }
     if (m_PressedNode && named(m_PressedNode))

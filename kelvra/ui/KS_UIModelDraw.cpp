@@ -5,6 +5,7 @@
 #include <cstring>
 
 #include "base/Logger.h"
+#include "base/ProcessBudget.h"
 #include "img/KSLoadIMG.h"
 #include "math/KSS_Matrix4.h"
 #include "renderer/KS_WritableTexture.h"
@@ -184,6 +185,8 @@ void KS_UIModelDraw::Set_Weight(int64_t weight)
 {
     const int64_t change = weight - m_Weight;
     m_Weight = weight;
+    // Every node is weighed in the process's budget too, whatever tree it is in.
+    ks::base::ProcessBudget::Add(change);
     for (KS_UIModelDraw* node = this; node; node = node->m_Parent)
         node->m_TreeWeight += change;
 }

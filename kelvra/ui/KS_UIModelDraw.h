@@ -191,6 +191,11 @@ public:
     // (the node is then empty). What the load builds, nested loads included, spends from what
     // that tree has left (SceneBudget), and nothing is built below kMaxDepth.
     bool Load_File(const char* path);
+    // The file a scene path reads (".kss" appended as Load_File does), the same for every
+    // spelling of it (KS_Pack::Identify); a path that finds no file stands for itself.
+    static std::string Scene_File(const char* path);
+    // Whether a load on this thread is building that file (Scene_File) now.
+    static bool Is_Building(const std::string& file);
     // Builds this node and its subtree from the current branch (a node block).
     bool Build(ks::file::KS_Json* json);
     // The KSS unit's files that have no node yet, each loaded into a new last child while the

@@ -27,10 +27,25 @@ public:
     // A new node recorded under the name (exact bytes); null when the name is taken.
     KS_UIModelDraw* Register(const char* name);
     KS_UIModelDraw* Register_Find(const char* name) const;
-    // Forgets the name; its node goes back to the pool.
+    // Forgets the name (and the node's other names); its node goes back to the pool.
     void Unregister(const char* name);
     // Drops the entries of a node going back to the pool, so that no name leads to a reused node.
     void Forget(const KS_UIModelDraw* node);
+
+    // Model Node templates: one registered node per scene file, whatever the spelling of its
+    // name, used by the units that name it and given back with the last of them.
+    // One use more of the template of the file `name` reads (KS_UIModelDraw::Scene_File), under
+    // this name too; a new one is registered and loaded while the running load has room for a
+    // node (logged under function). Its number (the node's m_Made), or 0: no template, a node
+    // that a script registered under the name, or the template of a file being built around
+    // this call (which would hold itself).
+    uint64_t Use_Template(const char* name, const char* function);
+    // One use more, of a template numbered so (a copied unit); false when there is none.
+    bool Hold_Template(uint64_t number);
+    // One use less; the last gives the template back to the pool. 0 or a template gone does
+    // nothing.
+    void Drop_Template(uint64_t number);
+    KS_UIModelDraw* Find_Template(uint64_t number) const;
 
     // The clip stack of the viewport nodes being drawn: each one's screen box (left, top,
     // right, bottom; culling tests the top one) and the matrix that took the screen into window
@@ -57,9 +72,21 @@ public:
     std::atomic<uint64_t> m_Made{0};
 
 private:
-    // The name of each registered node (Register makes a new node per name): a node going back
-    // to the pool is looked up, not searched for.
-    std::unordered_map<const KS_UIModelDraw*, std::string> m_NameOf;
+    // Forgets every name of the node and its template entry.
+    void Unlist(const KS_UIModelDraw* node);
+
+    struct KSS_Template {
+        KS_UIModelDraw* m_Node;
+        uint32_t m_Uses;
+        std::string m_File;
+    };
+
+    // The names of each registered node (a template has one per spelling): a node going back to
+    // the pool is looked up, not searched for.
+    std::unordered_map<const KS_UIModelDraw*, std::vector<std::string>> m_NameOf;
+    // Templates by number, and the number of each file's template.
+    std::unordered_map<uint64_t, KSS_Template> m_Templates;
+    std::unordered_map<std::string, uint64_t> m_TemplateOf;
 };
 
 // The pool, made on first use.

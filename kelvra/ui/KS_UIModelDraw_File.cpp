@@ -132,12 +132,19 @@ void KS_UIModelDraw::Save_Node(KS_Json* json)
     json->SetCurrentBranch(previous);
 }
 
+std::string KS_UIModelDraw::Scene_File(const char* path) { return SceneFile(ScenePath(path)); }
+
+bool KS_UIModelDraw::Is_Building(const std::string& file)
+{
+    return std::find(t_Building.begin(), t_Building.end(), file) != t_Building.end();
+}
+
 bool KS_UIModelDraw::Load_File(const char* path)
 {
     const std::string full = ScenePath(path);
     const std::string file = path ? SceneFile(full) : std::string();
     std::vector<std::string>& building = t_Building;
-    if (path && std::find(building.begin(), building.end(), file) != building.end()) {
+    if (path && Is_Building(file)) {
         Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Load_File", "### Load_File : already being built: %s",
                        full.c_str());
         return false;
@@ -199,14 +206,19 @@ bool KS_UIModelDraw::Build(KS_Json* json)
     json->SetCurrentBranch(block);
     Load_SubScenes();
     Build_ListBoard();
-    const KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
+    KS_UI_Unit_Node* items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
     KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
-    if (items && !items->m_ItemName.empty() && pool && !pool->Register_Find(items->m_ItemName.c_str()) &&
-        SceneBudget::Has(SceneBudget::kNode, kFunction)) {
-        // The template is loaded once and shared by name; it is not a child.
+    if (items && !items->m_ItemName.empty() && pool && items->m_Template == 0) {
+        // The template is loaded once per file and shared; it is not a child, and it stays while
+        // a unit naming it does.
         const std::string name = items->m_ItemName;
-        if (KS_UIModelDraw* templ = pool->Register(name.c_str()))
-            templ->Load_File(name.c_str());
+        const uint64_t used = pool->Use_Template(name.c_str(), kFunction);
+        // Loading ran events and scripts: the unit is looked up again.
+        items = m_Model ? m_Model->Get<KS_UI_Unit_Node>() : nullptr;
+        if (items && items->m_Template == 0)
+            items->m_Template = used;
+        else
+            pool->Drop_Template(used);
     }
     if (KS_UIEvent* events = Get_UIEvent()) {
         events->Node_Event_Move(this);

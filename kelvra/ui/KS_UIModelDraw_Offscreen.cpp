@@ -8,7 +8,6 @@
 
 #include "base/Logger.h"
 #include "renderer/KSS_RenderGlobals.h"
-#include "renderer/KS_AtlasManager.h"
 #include "renderer/KS_FileTexture.h"
 #include "renderer/KS_RenderState.h"
 #include "renderer/KS_RenderTexture.h"
@@ -16,7 +15,6 @@
 #include "renderer/KS_WinGL.h"
 #include "renderer/KS_WritableTexture.h"
 #include "renderer/KSystem.h"
-#include "img/KSLoadIMG.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIMeshDraw.h"
 #include "ui/KS_UIModel.h"
@@ -119,21 +117,16 @@ SourcePixels Source_Of(KS_UIModel* model, KS_Texture* shown)
     if (!tex || !shown || shown->m_Kind != KS_Texture::KIND_FILE || tex->m_Select < 0 ||
         tex->m_Select >= tex->FrameCount() || !tex->m_Frames[static_cast<size_t>(tex->m_Select)])
         return source;
-    std::string path = tex->m_Frames[static_cast<size_t>(tex->m_Select)]->m_Name;
-    // A sprite's pixels are those of the atlas page that holds it.
-    ks::renderer::KS_AtlasManager* atlases = ks::renderer::KS_AtlasManager::Get_AtlasManager();
-    if (const char* page = atlases ? atlases->FindSpriteImage(path.c_str()) : nullptr)
-        path = page;
-    const uint8_t* pixels = static_cast<ks::renderer::KS_FileTexture*>(shown)->LoadPng_RGBA(path.c_str());
-    const ks::img::KSLoadIMG* image = ks::img::KSLoadIMG::GetInstance();
-    if (!pixels || image->m_Width == 0 || image->m_Height == 0)
+    // The texture's own pixels, decoded once while it lives (a sprite's are its atlas page's).
+    const ks::renderer::KS_FileTexture::KSS_Pixels& pixels = static_cast<ks::renderer::KS_FileTexture*>(shown)->Pixels();
+    if (!pixels.m_Data)
         return source;
-    source = {pixels,
-              static_cast<int32_t>(image->m_Pow2Width),
-              static_cast<int32_t>(image->m_Width),
-              static_cast<int32_t>(image->m_Height),
-              static_cast<float>(image->m_Pow2Width),
-              static_cast<float>(image->m_Pow2Height)};
+    source = {pixels.m_Data,
+              static_cast<int32_t>(pixels.m_Stride),
+              static_cast<int32_t>(pixels.m_Width),
+              static_cast<int32_t>(pixels.m_Height),
+              static_cast<float>(pixels.m_Stride),
+              static_cast<float>(pixels.m_Rows)};
     return source;
 }
 

@@ -5,13 +5,20 @@
 
 #include "file/KS_Json.h"
 #include "ui/KSS_JsonBlock.h"
+#include "ui/KS_UIModelDrawManager.h"
 #include "ui/UnitRegistry.h"
 
 namespace ks::ui {
 
 KS_UI_Unit_Node::KS_UI_Unit_Node() : KS_UI_Unit(kKind) { m_Param.m_Int64 = 0; }
 
-KS_UI_Unit_Node::~KS_UI_Unit_Node() { Remove_All(); }
+KS_UI_Unit_Node::~KS_UI_Unit_Node()
+{
+    Remove_All();
+    // Never made anew at shutdown: a pool already gone holds no template.
+    if (KS_UIModelDrawManager* pool = m_Template != 0 ? KS_UIModelDrawManager::PeekInstance() : nullptr)
+        pool->Drop_Template(m_Template);
+}
 
 void KS_UI_Unit_Node::Forget_All(const KS_UIModelDraw* node)
 {
@@ -129,6 +136,12 @@ void KS_UI_Unit_Node::Copy(KS_UI_Unit* destination)
     d->m_Count = m_Count;
     d->m_ItemName = m_ItemName;
     d->m_NodeType = m_NodeType;
+    // The copy uses the template too, so that it stays while any copy names it.
+    KS_UIModelDrawManager* pool = KS_UIModelDrawManager::PeekInstance();
+    if (!pool || d->m_Template == m_Template)
+        return;
+    pool->Drop_Template(d->m_Template);
+    d->m_Template = pool->Hold_Template(m_Template) ? m_Template : 0;
 }
 
 }  // namespace ks::ui

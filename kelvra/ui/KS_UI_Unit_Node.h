@@ -55,6 +55,9 @@ public:
     std::vector<KS_UIModelDraw*> m_Items;
     int32_t m_ItemCount = 0;
     KSU_64BYTE m_Param;
+    // The template this unit uses (KS_UIModelDrawManager::Use_Template), 0 for none: it stays
+    // while the unit (or a copy of it) does.
+    uint64_t m_Template = 0;
 
 private:
     void List(KS_UIModelDraw* node);

@@ -6,6 +6,7 @@
 #include "KSSpine/KS_SpineData.h"
 #include "KSSpine/KS_SpineInstance.h"
 #include "base/Logger.h"
+#include "base/ProcessBudget.h"
 #include "effect/KS_Emitter.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UIModel.h"
@@ -118,12 +119,20 @@ bool SceneBudget::Take(int64_t weight, const char* function)
 
 bool SceneBudget::Has(int64_t weight, const char* function)
 {
-    if (t_Load.m_Open == 0 || weight <= 0 || weight <= t_Load.m_Left)
+    using ks::base::ProcessBudget;
+    if (t_Load.m_Open == 0 || weight <= 0)
+        return true;
+    const bool tree = weight <= t_Load.m_Left;
+    // What the load built so far is weighed in the process already.
+    if (tree && ProcessBudget::Has(weight))
         return true;
     if (!t_Load.m_Reported) {
         t_Load.m_Reported = true;
-        ks::base::Logger::Report(nullptr, function, "# Tree at its budget of %d MB : nothing more in this load",
-                                 static_cast<int32_t>(kLimit >> 20));
+        if (tree)
+            ProcessBudget::Report(function, "nothing more in this load");
+        else
+            ks::base::Logger::Report(nullptr, function, "# Tree at its budget of %d MB : nothing more in this load",
+                                     static_cast<int32_t>(kLimit >> 20));
     }
     return false;
 }

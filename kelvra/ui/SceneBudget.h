@@ -4,7 +4,8 @@
 // and render-target textures. A load, a List Board's items, a list fill or a copy spends from
 // what the tree it goes into has left (a load of its own tree starts from nothing); loads nested
 // in one another share the outermost one's budget. The node keeps its weight and its subtree's
-// (KS_UIModelDraw), so released nodes give theirs back.
+// (KS_UIModelDraw), so released nodes give theirs back; every node's weight is held in the
+// process's budget too (base/ProcessBudget.h), which a load also needs room in.
 #pragma once
 #include <cstddef>
 #include <cstdint>
@@ -85,7 +86,8 @@ public:
     SceneBudget& operator=(const SceneBudget&) = delete;
 
     // Spends `weight` of the running budget: false, logged once per load under function, when
-    // less is left (nothing is spent then). True when no budget runs.
+    // less is left in it or in the process's budget (ProcessBudget; nothing is spent then). True
+    // when no budget runs.
     static bool Take(int64_t weight, const char* function);
     // Whether the running budget has `weight` left, without spending it; logged as Take.
     static bool Has(int64_t weight, const char* function);

@@ -8,11 +8,15 @@
 #include "file/KS_FileSystem.h"
 #include "file/MkzContainer.h"
 #include "base/K_MemoryManager.h"
+#include "base/ProcessBudget.h"
+#include "img/KSLoadIMG.h"
+#include "support/BudgetFill.h"
 #include "support/GLCallCounter.h"
 #include "support/LogCapture.h"
 
 #include <algorithm>
 #include <cctype>
+#include <filesystem>
 #include <string>
 
 using kstest::GLCall;
@@ -90,6 +94,75 @@ TEST_F(FileTextures, OnePathOneTexture)
     ReleaseTexture(b);
     EXPECT_FALSE(glIsTexture(name));
     EXPECT_EQ(Files()->FindTexture(path.c_str()), nullptr);
+}
+
+// Spellings that PathKey tells apart but that read one file share its texture.
+TEST_F(FileTextures, OneFileOneTextureInAnySpelling)
+{
+    ASSERT_TRUE(std::filesystem::create_directory(m_Folder.File("sub")));
+    const std::string path = WritePng("spelt.png", 4, 4, Pattern(4, 4));
+    const std::string spellings[] = {m_Folder.File("sub/../spelt.png"), m_Folder.File("./spelt.png"),
+                                     m_Folder.File("sub\\..\\.\\spelt.png")};
+    KS_FileTexture* first = Files()->GetTexture(path.c_str());
+    ASSERT_NE(first, nullptr);
+    std::vector<KS_Texture*> held{first};
+    for (const std::string& spelling : spellings) {
+        GLCallCounter calls;
+        KS_FileTexture* again = Files()->GetTexture(spelling.c_str());
+        EXPECT_EQ(again, first) << spelling;
+        EXPECT_EQ(calls.Total(), 0) << spelling << ": found, not loaded again";
+        EXPECT_EQ(Files()->FindTexture(spelling.c_str()), first) << spelling;
+        held.push_back(again);
+    }
+    EXPECT_EQ(first->m_RefCount, 4);
+    for (KS_Texture*& texture : held)
+        ReleaseTexture(texture);
+    EXPECT_EQ(Files()->FindTexture(path.c_str()), nullptr);
+    EXPECT_EQ(Files()->FindTexture(spellings[0].c_str()), nullptr);
+
+    // Made anew under the other spelling once the first is gone.
+    KS_FileTexture* anew = Files()->GetTexture(spellings[0].c_str());
+    ASSERT_NE(anew, nullptr);
+    EXPECT_EQ(Files()->GetTexture(path.c_str()), anew);
+    KS_Texture* a = anew;
+    KS_Texture* b = anew;
+    ReleaseTexture(a);
+    ReleaseTexture(b);
+}
+
+// A texture weighs its GL pixels in the process budget while it lives; the decoder's buffers
+// are given back once it is made. Past the budget, whether for the buffers or the texture, it is
+// refused with one line and nothing is held.
+TEST_F(FileTextures, PastTheProcessBudgetATextureIsRefusedWithOneLine)
+{
+    using ks::base::ProcessBudget;
+    const std::string path = WritePng("weighed.png", 300, 200, Pattern(300, 200));
+    const int64_t pixels = int64_t{512} * 256 * 4;
+    const int64_t refusedRooms[] = {1000, pixels + 4096};  // no room for the buffers; none for the texture after them
+    for (const int64_t room : refusedRooms) {
+        const kstest::BudgetFill fill(room);
+        const int64_t held = ProcessBudget::Held();
+        const size_t live = Files()->m_Live.size();
+        LogCapture log;
+        EXPECT_EQ(Files()->GetTexture(path.c_str()), nullptr) << room;
+        const std::string lines = log.Take();
+        const std::string refused = "[ks::renderer::KS_FileTexture::Create] # Process at its budget of 1024 MB : "
+                                    "texture refused [" + path + "]\n";
+        EXPECT_NE(lines.find(refused), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("# Failed"), std::string::npos) << lines;
+        EXPECT_EQ(lines.find("Error"), std::string::npos) << lines;
+        EXPECT_EQ(Files()->m_Live.size(), live) << room;
+        EXPECT_EQ(ProcessBudget::Held(), held) << room;
+        EXPECT_EQ(ks::img::KSLoadIMG::GetInstance()->Held(), 0u) << room;
+    }
+    const int64_t before = ProcessBudget::Held();
+    KS_FileTexture* texture = Files()->GetTexture(path.c_str());
+    ASSERT_NE(texture, nullptr);
+    EXPECT_EQ(ProcessBudget::Held() - before, pixels);
+    EXPECT_EQ(ks::img::KSLoadIMG::GetInstance()->Held(), 0u);
+    KS_Texture* held = texture;
+    ReleaseTexture(held);
+    EXPECT_EQ(ProcessBudget::Held(), before);
 }
 
 TEST_F(FileTextures, GreyPngBecomesAnAlphaTexture)

@@ -1,6 +1,8 @@
 // WT compositing: rows on a 4 x 4 buffer (tint blends, clamps, UV edges, clipping, Choice,
 // drawKind 2, Show 0, source pixels from a WT unit and from a Tex frame's file), a buffer too
 // short to hold the picture, and the update pass that composites a WT node in state 1 once.
+#include "base/ProcessBudget.h"
+#include "img/KSLoadIMG.h"
 #include "renderer/KS_WritableTexture.h"
 #include "ui/KS_UIMesh.h"
 #include "ui/KS_UI_Units.h"
@@ -12,6 +14,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
+#include <filesystem>
 #include <functional>
 #include <map>
 #include <string>
@@ -185,6 +188,52 @@ TEST_F(WTComposite, RowsOnAFourByFourBuffer)
         EXPECT_TRUE(Composite()) << row.what;
         EXPECT_EQ(Buffer(kPalette), row.buffer) << row.what;
     }
+}
+
+// A Tex frame's pixels come from its texture, decoded once while it lives: children naming the
+// file in two spellings share it, and a file changed on disk since changes nothing.
+TEST_F(WTComposite, TheLoadedTextureServesEveryCompositing)
+{
+    ks::test::TempFolder folder;
+    std::filesystem::create_directory(folder.File("sub"));
+    const std::string png = folder.File("quad.png");
+    ASSERT_TRUE(kstest::WriteBytes(png, kstest::EncodeRgbaPng(2, 2, Picture())));
+    KS_UIModelDraw* a = Child("a", 0, 0, 4, 4, m_Node, {UNIT_TEX});
+    UnitOf<KS_UI_Unit_Tex>(a)->Add(png.c_str());
+    KS_UIModelDraw* b = Child("b", 0, 0, 4, 4, m_Node, {UNIT_TEX});
+    UnitOf<KS_UI_Unit_Tex>(b)->Add(folder.File("sub/../quad.png").c_str());
+    ASSERT_NE(UnitOf<KS_UI_Unit_Tex>(a)->m_Frames[0]->m_Texture, nullptr);
+    EXPECT_EQ(UnitOf<KS_UI_Unit_Tex>(a)->m_Frames[0]->m_Texture, UnitOf<KS_UI_Unit_Tex>(b)->m_Frames[0]->m_Texture);
+    const std::vector<uint8_t> clear(16, 0);
+    const int64_t before = ks::base::ProcessBudget::Held();
+    for (int round = 0; round < 3; ++round) {
+        m_WT->ClearTexture();
+        EXPECT_TRUE(Composite()) << round;
+        EXPECT_EQ(Buffer(kPalette), "RRGG/RRGG/BBWW/BBWW") << round;
+        EXPECT_EQ(ks::img::KSLoadIMG::GetInstance()->Held(), 0u) << round << ": no decoder buffer kept";
+        EXPECT_EQ(ks::base::ProcessBudget::Held() - before, 16) << round << ": the kept pixels, once";
+        // Another picture on disk: the texture shows the one it loaded, and so does compositing.
+        ASSERT_TRUE(kstest::WriteBytes(png, kstest::EncodeRgbaPng(2, 2, clear)));
+    }
+    const int64_t nodes = a->m_Weight + b->m_Weight;
+    Get_UIModelDrawManager()->Del(a);
+    Get_UIModelDrawManager()->Del(b);
+    EXPECT_EQ(ks::base::ProcessBudget::Held(), before - 16 - nodes) << "the texture gives its pixels back";
+
+    // A grey picture composites as GL shows it: black, its grey as alpha.
+    kstest::PngImage grey;
+    grey.width = 2;
+    grey.height = 2;
+    grey.colourType = 0;
+    grey.samples = {255, 0, 0, 255};
+    ASSERT_TRUE(kstest::WriteBytes(folder.File("grey.png"), kstest::EncodePng(grey)));
+    KS_UIModelDraw* c = Child("c", 0, 0, 4, 4, m_Node, {UNIT_TEX});
+    UnitOf<KS_UI_Unit_Tex>(c)->Add(folder.File("grey.png").c_str());
+    m_WT->ClearTexture();
+    EXPECT_TRUE(Composite());
+    std::map<char, Pixel> palette = kPalette;
+    palette['K'] = {0, 0, 0, 255};
+    EXPECT_EQ(Buffer(palette), "KK../KK../..KK/..KK");
 }
 
 TEST_F(WTComposite, ABufferShorterThanThePictureTakesNothing)
