@@ -73,7 +73,8 @@ inline void Walk(IdRange range, bool equalIsRange, InRange inRange, Single singl
         single(range.m_End);
 }
 
-// Walk over the nodes under root.
+// Walk over the nodes under root; the range's nodes are found before the first visit (the
+// actions that walk add or remove no node).
 template <class Visit>
 inline void WalkNodes(KS_UIModelDraw* root, IdRange range, bool equalIsRange, Visit visit)
 {

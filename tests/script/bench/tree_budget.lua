@@ -20,7 +20,8 @@
 --   timelines [4096] n items, each a skeleton whose animation applies 2,400 timelines of curved
 --                  keys every frame (a 98 KB file): 3 frames
 --   savemesh [120] n nodes, each a mesh of 10,922 vertices, saved by the load's type-10 event
---                  (into save.kss): 1 frame, then the file read back
+--                  (into save.kss): 1 frame, then the file read back (not with a 4th
+--                  argument "write", as for the two cases below)
 --   savedeep [41]  a script makes n chains of 1,024 nodes under the root and saves the tree
 --                  (Save_File into save.kss), then reads it back: 1 frame
 --   savechain [1024] the same with one chain of n nodes
@@ -208,7 +209,7 @@ function main()
     local released = os.clock()
     test_ui:Del_RootUI()
     print(string.format('%s: release %.2f s', case, os.clock() - released))
-    if saved then
+    if saved and arg[4] ~= 'write' then
         local file = io.open(saved, 'rb')
         print(string.format('%s: %s holds %d bytes', case, saved, file and file:seek('end') or -1))
         if file then file:close() end

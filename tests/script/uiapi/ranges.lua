@@ -6,11 +6,8 @@ local ui = require('script.ui')
 local folder = ui.folder('ranges')
 local LOW = -2147483647
 
-local mesh = '"Mesh": {"Size x": 16, "Size y": 16, "Size z": 1, "Grid x": 1, "Grid y": 1}'
 local function node(name, fields, children)
-    local text = '"' .. name .. '": {"Model Name": "' .. name .. '", "Show": 1, ' .. (fields or '') .. mesh
-    if children then text = text .. ', "Child List": {' .. children .. '}' end
-    return text .. '}'
+    return ui.block(name, fields, children, 16)
 end
 local function id(n, call)
     return '"UI Event": {"Type": 11, "Count": 1, "Event ID": ' .. n .. ', "Call ID": ' .. (call or 0) ..
