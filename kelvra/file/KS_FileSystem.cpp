@@ -466,6 +466,12 @@ bool KS_FileSystem::IsDirectory(const std::string& path)
     return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY);
 }
 
+bool KS_FileSystem::IsReadOnly(const std::string& path)
+{
+    const DWORD attributes = GetFileAttributesW(Wide(path));
+    return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_READONLY);
+}
+
 bool KS_FileSystem::MakeDirectory(const std::string& path)
 {
     if (path.empty() || IsDirectory(path))

@@ -43,6 +43,8 @@ public:
 
     // The directory bit, whatever other attributes the folder carries.
     static bool IsDirectory(const std::string& path);
+    // The read-only bit of a file or folder there.
+    static bool IsReadOnly(const std::string& path);
     // One level; an existing folder counts as made.
     static bool MakeDirectory(const std::string& path);
     // With every missing parent, outermost first.

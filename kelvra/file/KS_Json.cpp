@@ -1060,14 +1060,7 @@ void KS_Json::WriteNamed(std::string& out, const KSS_Branch* branch, const char*
             }
         } else {
             out.append(static_cast<size_t>(depth), '\t');
-            if (child) {
-                WriteNamed(out, child, childName, false, depth + 1);
-            } else {
-                out += '"';
-                out += member.m_Key;
-                out += "\":";
-                AppendValue(out, member);
-            }
+            WriteMember(out, member, depth);
         }
     }
     if (!top) {
@@ -1077,6 +1070,19 @@ void KS_Json::WriteNamed(std::string& out, const KSS_Branch* branch, const char*
         }
         out += list ? ']' : '}';
     }
+}
+
+void KS_Json::WriteMember(std::string& out, const KSS_Member& member, int32_t depth)
+{
+    if (const KSS_Branch* child = member.Child()) {
+        // A renamed child is written with its new name; any other with its key.
+        WriteNamed(out, child, (child->m_Flags & kRenamed) ? NameOf(child) : member.m_Key.c_str(), false, depth + 1);
+        return;
+    }
+    out += '"';
+    out += member.m_Key;
+    out += "\":";
+    AppendValue(out, member);
 }
 
 const char* KS_Json::GetJSONString() { return m_Root ? GetJSONString_Branch(m_Root) : nullptr; }

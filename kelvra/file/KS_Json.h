@@ -216,8 +216,12 @@ public:
     bool AddList_int(int32_t value, KSS_Branch* branch = nullptr);
     bool AddList_float(float value, KSS_Branch* branch = nullptr);
 
-    // Text. A file that cannot be read leaves the tree as it was; text nested deeper than
-    // kMaxDepth, or more than memory can hold, is refused with a log line and leaves an empty
+    // The deepest nesting the next parses take, kMaxDepth unless set higher (for texts whose
+    // writer nests deeper by design, such as scene files).
+    void SetDepthLimit(int32_t levels) { m_DepthLimit = levels > kMaxDepth ? levels : kMaxDepth; }
+
+    // Text. A file that cannot be read leaves the tree as it was; text nested deeper than the
+    // depth limit, or more than memory can hold, is refused with a log line and leaves an empty
     // root; both give false. LoadFile reads from the first "{" with the file parser, the others
     // with the text parser.
     bool LoadFile(const char* path);
@@ -229,6 +233,9 @@ public:
     const char* GetJSONString();
     const char* GetJSONString_Branch(KSS_Branch* branch);
     static void WriteBranch(std::string& out, const KSS_Branch* branch, bool top, int32_t depth);
+    // One member of an object, without its indentation: "key":value, or a branch whose members
+    // are indented by depth + 1 tabs.
+    static void WriteMember(std::string& out, const KSS_Member& member, int32_t depth);
     static int32_t DetectValueType(const char* text);
 
     // Decimal readers shared by the typed getters: leading white space, sign, digits (and for the
@@ -293,6 +300,7 @@ private:
     KSS_Branch* m_CurrentBranch = nullptr;
     KSS_Branch* m_Root = nullptr;
     std::string m_Text;
+    int32_t m_DepthLimit = kMaxDepth;
 };
 
 }  // namespace ks::file

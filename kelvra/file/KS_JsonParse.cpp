@@ -229,17 +229,32 @@ class KS_Json::Parser {
 public:
     enum class Outcome { Read, TooDeep, NoMemory };
 
-    Parser(const char* text, size_t size, Rules rules, JsonEscapes escapes, JsonTreePool* pool)
-        : m_Text(text), m_Size(size), m_Rules(rules), m_Escapes(escapes), m_Pool(pool)
+    Parser(const char* text, size_t size, Rules rules, JsonEscapes escapes, JsonTreePool* pool, int32_t limit)
+        : m_Text(text), m_Size(size), m_Rules(rules), m_Escapes(escapes), m_Pool(pool),
+          m_Limit(limit > kMaxDepth ? limit : kMaxDepth)
     {
+        // A deeper limit keeps its levels' records on the heap, made once for the parse.
+        if (m_Limit > kMaxDepth) {
+            const size_t levels = static_cast<size_t>(m_Limit);
+            m_Levels = ::operator new(levels * (sizeof(Frame) + sizeof(JsonNameIndex*) + sizeof(size_t)), std::nothrow);
+            if (!m_Levels) {
+                m_Limit = 0;
+                return;
+            }
+            m_Frames = static_cast<Frame*>(m_Levels);
+            m_Indexes = reinterpret_cast<JsonNameIndex**>(m_Frames + levels);
+            m_IndexBytes = reinterpret_cast<size_t*>(m_Indexes + levels);
+            std::memset(static_cast<void*>(m_Indexes), 0, levels * (sizeof(JsonNameIndex*) + sizeof(size_t)));
+        }
     }
     ~Parser()
     {
         ::operator delete(m_Stack);
         ::operator delete(m_Hashes);
         ::operator delete(m_Shared);
-        for (JsonNameIndex* index : m_Indexes)
-            ::operator delete(index);
+        for (int32_t i = 0; i < m_Limit; ++i)
+            ::operator delete(m_Indexes[i]);
+        ::operator delete(m_Levels);
     }
     Parser(const Parser&) = delete;
     Parser& operator=(const Parser&) = delete;
@@ -452,7 +467,11 @@ private:
     JsonEscapes m_Escapes;
     JsonTreePool* m_Pool;
     Outcome m_Outcome = Outcome::Read;
-    Frame m_Frames[kMaxDepth];
+    // The deepest nesting taken; 0 when its records could not be made.
+    int32_t m_Limit;
+    Frame m_FrameRoom[kMaxDepth];
+    Frame* m_Frames = m_FrameRoom;
+    void* m_Levels = nullptr;
     int32_t m_Depth = 0;
     // Members of the open fresh scopes, and beside them the hashes of their keys where a scope
     // needs them.
@@ -481,13 +500,17 @@ private:
     uint32_t m_SharedSlots = 0;
     uint32_t m_SharedCount = 0;
     // Name indexes of open scopes with many members, one per depth, kept for the next scope there.
-    JsonNameIndex* m_Indexes[kMaxDepth] = {};
-    size_t m_IndexBytes[kMaxDepth] = {};
+    JsonNameIndex* m_IndexRoom[kMaxDepth] = {};
+    size_t m_IndexBytesRoom[kMaxDepth] = {};
+    JsonNameIndex** m_Indexes = m_IndexRoom;
+    size_t* m_IndexBytes = m_IndexBytesRoom;
 };
 
 bool KS_Json::Parser::Open(KSS_Branch* branch, bool fresh)
 {
-    if (m_Depth >= kMaxDepth) {
+    if (m_Limit == 0)
+        return Fail();
+    if (m_Depth >= m_Limit) {
         m_Outcome = Outcome::TooDeep;
         return false;
     }
@@ -1067,7 +1090,7 @@ bool KS_Json::ParseRoot(const char* text, size_t size, Rules rules, JsonEscapes 
             position = static_cast<size_t>(open - text) + 1;
             m_Root->m_IsList = *open == '[';
         }
-        Parser parser(text, size, rules, escapes, &m_Pools[m_ActivePool]);
+        Parser parser(text, size, rules, escapes, &m_Pools[m_ActivePool], m_DepthLimit);
         outcome = parser.Run(m_Root, position);
     }
     m_Pools[m_ActivePool].ReleaseSpares();
@@ -1081,7 +1104,7 @@ bool KS_Json::ParseRoot(const char* text, size_t size, Rules rules, JsonEscapes 
     ReplaceRoot();
     const char* function = rules == Rules::Scope ? "ks::file::KS_Json::ParseScope" : "ks::file::KS_Json::ParseScopeNew";
     if (outcome == Parser::Outcome::TooDeep)
-        Logger::Report(nullptr, function, "# Nesting deeper than %d levels", kMaxDepth);
+        Logger::Report(nullptr, function, "# Nesting deeper than %d levels", m_DepthLimit);
     else
         Logger::Report(nullptr, function, "# Not enough memory for the text");
     return false;

@@ -17,7 +17,8 @@ void ForChosen(int32_t c, int32_t e, int32_t count, Visit visit)
     }
     if (e > count)
         return;
-    for (int32_t n = c; n <= e; ++n)
+    // Numbers below 1 name no child.
+    for (int32_t n = c > 1 ? c : 1; n <= e; ++n)
         visit(n);
 }
 

@@ -2,6 +2,7 @@
 // targets with the override pair, and a unit of a node that may have no model.
 #pragma once
 #include <cstdint>
+#include <vector>
 
 #include "ui/KSS_UI_Event.h"
 #include "ui/KSS_UI_Event_Stack.h"
@@ -51,21 +52,42 @@ inline IdRange RangeTarget(KSS_UI_Event& event)
     return range;
 }
 
-// Every id from start to end when start is above 0 and below end (or equal, with
-// equalIsRange); otherwise start and then end, each when above 0.
-template <class Visit>
-inline void Walk(IdRange range, bool equalIsRange, Visit visit)
+// The nodes FindUnder gives for the ids from first to last that exist under root, by id: one
+// walk over the tree, whatever the numbers.
+std::vector<KS_UIModelDraw*> NodesInRange(KS_UIModelDraw* root, int32_t first, int32_t last);
+
+// The ids from start to end when start is above 0 and below end (or equal, with equalIsRange)
+// go to inRange(start, end), which visits those that exist; otherwise start and then end, each
+// when above 0, go to single.
+template <class InRange, class Single>
+inline void Walk(IdRange range, bool equalIsRange, InRange inRange, Single single)
 {
     const bool ordered = range.m_Start < range.m_End || (equalIsRange && range.m_Start == range.m_End);
     if (range.m_Start > 0 && ordered) {
-        for (int64_t id = range.m_Start; id <= range.m_End; ++id)
-            visit(static_cast<int32_t>(id));
+        inRange(range.m_Start, range.m_End);
         return;
     }
     if (range.m_Start > 0)
-        visit(range.m_Start);
+        single(range.m_Start);
     if (range.m_End > 0)
-        visit(range.m_End);
+        single(range.m_End);
+}
+
+// Walk over the nodes under root; the range's nodes are found before the first visit (the
+// actions that walk add or remove no node).
+template <class Visit>
+inline void WalkNodes(KS_UIModelDraw* root, IdRange range, bool equalIsRange, Visit visit)
+{
+    Walk(
+        range, equalIsRange,
+        [&](int32_t first, int32_t last) {
+            for (KS_UIModelDraw* node : NodesInRange(root, first, last))
+                visit(node);
+        },
+        [&](int32_t id) {
+            if (KS_UIModelDraw* node = FindUnder(root, id))
+                visit(node);
+        });
 }
 
 template <class T>

@@ -1,8 +1,10 @@
 // Carrying out one trigger: the dispatch by event type and the actions on scenes, nodes, the
 // queue and scripts, with the target, override and walk rules they share.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/Logger.h"
@@ -47,6 +49,34 @@ void ReleaseNode(KS_UIModelDraw* node)
 }
 
 }  // namespace
+
+std::vector<KS_UIModelDraw*> event_targets::NodesInRange(KS_UIModelDraw* root, int32_t first, int32_t last)
+{
+    // FindByEvent's order (self first, children in order, a KSS unit's sub-scenes and what lies
+    // below a node without model left out); of nodes sharing an id the first found stands.
+    std::vector<std::pair<uint32_t, KS_UIModelDraw*>> found;
+    std::vector<KS_UIModelDraw*> pending{root};
+    while (!pending.empty()) {
+        KS_UIModelDraw* node = pending.back();
+        pending.pop_back();
+        if (!node || !node->m_Model)
+            continue;
+        const uint32_t id = node->Get_EventID();
+        if (id >= static_cast<uint32_t>(first) && id <= static_cast<uint32_t>(last))
+            found.emplace_back(id, node);
+        const KS_UI_Unit_KSS* subScenes = node->m_Model->Get<KS_UI_Unit_KSS>();
+        for (auto child = node->m_Children.rbegin(); child != node->m_Children.rend(); ++child)
+            if (*child && !(subScenes && subScenes->IsLoadedNode(*child)))
+                pending.push_back(*child);
+    }
+    std::stable_sort(found.begin(), found.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<KS_UIModelDraw*> nodes;
+    for (size_t i = 0; i < found.size(); ++i)
+        if (i == 0 || found[i].first != found[i - 1].first)
+            nodes.push_back(found[i].second);
+    return nodes;
+}
 
 bool KS_UIEvent::Process(const KSS_UI_Event_Stack& trigger)
 {
@@ -317,10 +347,7 @@ void KS_UIEvent::Process_Range(KSS_UI_Event& event, const KSS_UI_Event_Stack& tr
         return;
     const bool colour = event.m_Type == COLOR_ID;
     const int32_t param = event.m_Param;
-    Walk(RangeTarget(event), false, [&](int32_t id) {
-        KS_UIModelDraw* node = FindUnder(root, id);
-        if (!node)
-            return;
+    WalkNodes(root, RangeTarget(event), false, [&](KS_UIModelDraw* node) {
         if (colour)
             node->Set_ColorID(param);
         else
@@ -343,12 +370,20 @@ void KS_UIEvent::Process_Override(KSS_UI_Event& event, const KSS_UI_Event_Stack&
         return;
     const int32_t start = event.m_Param;
     const int32_t end = event.m_Param2;
-    Walk({event.m_Start, event.m_End}, true, [&](int32_t id) {
-        if (KSS_UI_Event* target = Find_Event(id)) {
-            target->m_OverrideStart = start;
-            target->m_OverrideEnd = end;
-        }
-    });
+    auto give = [&](KSS_UI_Event& target) {
+        target.m_OverrideStart = start;
+        target.m_OverrideEnd = end;
+    };
+    Walk(
+        {event.m_Start, event.m_End}, true,
+        [&](int32_t first, int32_t last) {
+            for (auto at = m_EventMap.lower_bound(first); at != m_EventMap.end() && at->first <= last; ++at)
+                give(at->second);
+        },
+        [&](int32_t id) {
+            if (KSS_UI_Event* target = Find_Event(id))
+                give(*target);
+        });
 }
 
 void KS_UIEvent::Process_Move(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)

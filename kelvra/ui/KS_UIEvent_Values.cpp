@@ -122,10 +122,7 @@ void KS_UIEvent::Process_Set_Value(KSS_UI_Event& event, const KSS_UI_Event_Stack
         trigger.m_Value.m_Int64 == KSS_UI_Event_Stack::kNoValue ? static_cast<int64_t>(event.m_Param)
                                                                   : trigger.m_Value.m_Int64;
     const bool request = event.m_Param == 1;
-    auto set = [&](int32_t id) {
-        KS_UIModelDraw* node = FindUnder(root, id);
-        if (!node)
-            return;
+    auto set = [&](KS_UIModelDraw* node) {
         ChooseChild(node, value);
         ShowFrame(node, LowHalf(value));
         if (KS_UI_Unit_WT* wt = UnitOf<KS_UI_Unit_WT>(node)) {
@@ -138,10 +135,10 @@ void KS_UIEvent::Process_Set_Value(KSS_UI_Event& event, const KSS_UI_Event_Stack
     // Start and End each when above 0.
     if (range.m_Start < range.m_End) {
         if (range.m_End > 0)
-            Walk({range.m_Start > 1 ? range.m_Start : 1, range.m_End}, true, set);
+            WalkNodes(root, {range.m_Start > 1 ? range.m_Start : 1, range.m_End}, true, set);
         return;
     }
-    Walk(range, false, set);
+    WalkNodes(root, range, false, set);
 }
 
 void KS_UIEvent::Process_Save_WT(KSS_UI_Event& event, const KSS_UI_Event_Stack& trigger)

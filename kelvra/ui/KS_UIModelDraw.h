@@ -180,11 +180,10 @@ public:
     bool Render_WT_Choice(ks::renderer::KS_Texture* texture, const ks::math::KSS_Matrix4& matrix);
 
     // ---- Scene files.
-    // Writes the subtree as a scene file (".kss" appended unless the path holds it); 1 when the
-    // file now holds the scene, else 0 (also for a noSave node, which writes nothing).
+    // Writes the subtree as a scene file (".kss" appended unless the path holds it), a block at
+    // a time into a file beside it that replaces it once whole; 1 when the file now holds the
+    // scene, else 0 with the file as it was (also for a noSave node, which writes nothing).
     int32_t Save_File(const char* path);
-    // Writes this node's block (and its children's, in a "Child List") under the current branch.
-    void Save_Node(ks::file::KS_Json* json);
     // Replaces this node by the scene read from the file (".kss" appended unless the path holds
     // it) and marks it as a scene root; the parent link stays. False when the file cannot be
     // read, or when the tree the node is in has no room left for a node or none at its depth

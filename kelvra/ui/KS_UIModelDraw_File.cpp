@@ -1,16 +1,18 @@
-// Scene nodes: scene files (writer, reader, build) and the scenes a node loads by itself:
+// Scene nodes: scene files (streaming writer, reader, build) and the scenes a node loads by itself:
 // sub-scenes of its KSS unit, a List Board's items and a Model Node's template.
 #include "ui/KS_UIModelDraw.h"
 
 #include <algorithm>
 #include <cstdio>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "base/Logger.h"
-#include "file/KS_FileWriterManager.h"
+#include "file/KS_FileSystem.h"
 #include "file/KS_Json.h"
 #include "file/KS_Pack.h"
+#include "file/KS_TempFile.h"
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModel.h"
 #include "ui/KS_UIModelDrawManager.h"
@@ -78,6 +80,162 @@ bool Attach(KS_UIModelDraw* parent, KS_UIModelDraw* node)
     return false;
 }
 
+// ---- The writer: node blocks as the document writer lays them out (TAB indentation, CRLF),
+// streamed a block at a time.
+
+// Deeper levels keep this indentation: a chain of nodes would otherwise write tabs by the
+// square of its length.
+constexpr int32_t kIndentLimit = 32;
+// Text gathered before it goes to the file.
+constexpr size_t kChunk = 64 * 1024;
+
+void Indent(std::string& out, int32_t depth)
+{
+    out.append(static_cast<size_t>(std::min(depth, kIndentLimit)), '\t');
+}
+
+// The scene text on its way to a file beside the target; the target is replaced only by the
+// whole text, and a file left unfinished goes.
+class SceneStream {
+public:
+    SceneStream() = default;
+    SceneStream(const SceneStream&) = delete;
+    SceneStream& operator=(const SceneStream&) = delete;
+    ~SceneStream() { m_File.Discard(); }
+
+    // A read-only file or a folder of that name is not replaced (Wine would replace the file).
+    bool Open(const std::string& target)
+    {
+        using ks::file::KS_FileSystem;
+        m_Target = target;
+        return !KS_FileSystem::IsDirectory(target) && !KS_FileSystem::IsReadOnly(target) && m_File.OpenBeside(target);
+    }
+    std::string& Text() { return m_Text; }
+    // The gathered text goes to the file once it fills a chunk (with `all`, whatever there is).
+    void Flush(bool all = false)
+    {
+        if (m_Text.empty() || (!all && m_Text.size() < kChunk))
+            return;
+        m_Failed = m_Failed || !m_File.Write(m_Text.data(), m_Text.size());
+        m_Text.clear();
+    }
+    bool Finish()
+    {
+        Flush(true);
+        if (m_Failed || !m_File.ReplaceTarget(m_Target))
+            return false;
+        m_File.Close();
+        return true;
+    }
+
+private:
+    ks::file::KS_TempFile m_File;
+    std::string m_Target;
+    std::string m_Text;
+    bool m_Failed = false;
+};
+
+// One block of the file: the blocks of a group of same-named siblings merged as a document
+// merges blocks of one name (the later's values over the earlier's, the children of all), as
+// text split where the children go.
+struct BlockText {
+    std::string m_Head;  // up to the opening of "Child List", or the whole block
+    std::string m_Tail;  // after "Child List"
+    bool m_HasList = false;
+    std::vector<KS_UIModelDraw*> m_Children;
+};
+
+bool MakeBlock(const std::vector<KS_UIModelDraw*>& group, int32_t depth, BlockText& text)
+{
+    KS_Json json;
+    json.Create();
+    KSS_Branch* root = json.GetRoot();
+    KSS_Branch* block = nullptr;
+    for (KS_UIModelDraw* node : group) {
+        json.SetCurrentBranch(root);
+        block = node->m_Model->Save_Node_Block(&json);
+        node->m_ChildCount = static_cast<uint32_t>(node->m_Children.size());
+        if (!block)
+            return false;
+        if (node->m_Children.empty())
+            continue;
+        if (!json.CreateBranch("Child List", block))
+            return false;
+        // A List Board's items are made from its item scene, not stored.
+        if (node->m_Model->Get<KS_UI_Unit_ListBoard>())
+            continue;
+        for (KS_UIModelDraw* child : node->m_Children)
+            if (child && !child->m_NoSave && child->m_Model && !node->Is_SubScene(child))
+                text.m_Children.push_back(child);
+    }
+    if (!block)
+        return false;
+    const ks::file::KSS_Text name = root->m_list[0].m_Key;
+    std::string* out = &text.m_Head;
+    if (!name.empty())
+        *out += "\"" + std::string(name) + "\":";
+    *out += "{\r\n";
+    bool first = true;
+    for (const ks::file::KSS_Member& member : block->m_list) {
+        if (!first)
+            *out += ",\r\n";
+        first = false;
+        Indent(*out, depth);
+        if (member.Child() && member.m_Key == "Child List") {
+            *out += "\"Child List\":{";
+            text.m_HasList = true;
+            out = &text.m_Tail;
+            continue;
+        }
+        KS_Json::WriteMember(*out, member, std::min(depth, kIndentLimit));
+    }
+    *out += "\r\n";
+    Indent(*out, depth - 1);
+    *out += '}';
+    return true;
+}
+
+// The group's block at `depth` (its members' indentation), with its children's blocks inside.
+bool WriteGroup(SceneStream& out, const std::vector<KS_UIModelDraw*>& group, int32_t depth)
+{
+    BlockText block;
+    if (!MakeBlock(group, depth, block))
+        return false;
+    out.Text() += block.m_Head;
+    block.m_Head = std::string();
+    out.Flush();
+    if (!block.m_HasList)
+        return true;
+    // Blocks are found by name: a later sibling of the same name is merged into the first.
+    std::vector<std::vector<KS_UIModelDraw*>> groups;
+    std::unordered_map<std::string, size_t> byName;
+    for (KS_UIModelDraw* child : block.m_Children) {
+        const auto at = byName.emplace(child->m_Model->m_Name, groups.size());
+        if (at.second)
+            groups.emplace_back();
+        else
+            Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Save_Node", "## Save_Node : same name merged : %s",
+                           child->m_Model->m_Name.c_str());
+        groups[at.first->second].push_back(child);
+    }
+    block.m_Children = std::vector<KS_UIModelDraw*>();
+    byName.clear();
+    for (size_t i = 0; i < groups.size(); ++i) {
+        out.Text() += i == 0 ? "\r\n" : ",\r\n";
+        Indent(out.Text(), depth + 1);
+        if (!WriteGroup(out, groups[i], depth + 2))
+            return false;
+    }
+    if (!groups.empty()) {
+        out.Text() += "\r\n";
+        Indent(out.Text(), depth);
+    }
+    out.Text() += '}';
+    out.Text() += block.m_Tail;
+    out.Flush();
+    return true;
+}
+
 }  // namespace
 
 int32_t KS_UIModelDraw::Save_File(const char* path)
@@ -85,51 +243,20 @@ int32_t KS_UIModelDraw::Save_File(const char* path)
     if (m_NoSave || !path)
         return 0;
     const std::string full = ScenePath(path);
-    KS_Json json;
-    json.Create();
-    Save_Node(&json);
-    const char* text = json.GetJSONString_Branch(json.GetRoot());
-    ks::file::KS_FileWriterManager* writers = ks::file::KS_FileWriterManager::GetInstance();
-    ks::file::KS_FileWriter* writer = writers && text ? writers->New() : nullptr;
-    if (!writer)
-        return 0;
-    bool written = writer->Create(full.c_str());
+    SceneStream out;
+    bool written = out.Open(full);
     if (written) {
-        writer->WriteString(text);
-        written = writer->MakeBackup();
-    }
-    writers->Release(writer);
-    return written ? 1 : 0;
-}
-
-void KS_UIModelDraw::Save_Node(KS_Json* json)
-{
-    if (!m_Model || !json || m_NoSave)
-        return;
-    KSS_Branch* previous = json->GetCurrentBranch();
-    KSS_Branch* block = m_Model->Save_Node_Block(json);
-    m_ChildCount = static_cast<uint32_t>(m_Children.size());
-    if (!block || m_Children.empty()) {
-        json->SetCurrentBranch(previous);
-        return;
-    }
-    KSS_Branch* list = json->CreateBranch("Child List", block);
-    json->SetCurrentBranch(list);
-    // A List Board's items are made from its item scene, not stored.
-    if (list && !m_Model->Get<KS_UI_Unit_ListBoard>()) {
-        for (size_t i = 0; i < m_Children.size(); ++i) {
-            KS_UIModelDraw* child = m_Children[i];
-            if (!child || child->m_NoSave || !child->m_Model || Is_SubScene(child))
-                continue;
-            // Blocks are found by name: a later sibling of the same name is merged into it.
-            if (json->FindBranch(child->m_Model->m_Name.c_str(), list))
-                Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Save_Node", "## Save_Node : same name merged : %s",
-                               child->m_Model->m_Name.c_str());
-            child->Save_Node(json);
-            json->SetCurrentBranch(list);
+        out.Text() += "{\r\n";
+        if (m_Model) {
+            Indent(out.Text(), 1);
+            written = WriteGroup(out, {this}, 2);
         }
+        out.Text() += "\r\n}";
+        written = written && out.Finish();
     }
-    json->SetCurrentBranch(previous);
+    if (!written)
+        Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Save_File", "### Save_File : not written : %s", full.c_str());
+    return written ? 1 : 0;
 }
 
 std::string KS_UIModelDraw::Scene_File(const char* path) { return SceneFile(ScenePath(path)); }
@@ -155,6 +282,9 @@ bool KS_UIModelDraw::Load_File(const char* path)
     const SceneBudget budget(m_Parent);
     Logger::Report(nullptr, "ks::file::KS_Json::LoadFileNew", "KS_Json::LoadFileNew :  %s", full.c_str());
     KS_Json json;
+    // Every level of a tree nests its block two levels deeper (inside its parent's "Child
+    // List"): a tree as deep as a tree may go reads back, its blocks nesting as any text may.
+    json.SetDepthLimit(2 * (kMaxDepth + 1) + KS_Json::kMaxDepth);
     static const char kFunction[] = "ks::ui::KS_UIModelDraw::Load_File";
     if (!path || !SceneBudget::Below::Room(kFunction) || !SceneBudget::Take(SceneBudget::kNode, kFunction) ||
         !json.LoadFileName(full.c_str()))

@@ -172,7 +172,8 @@ bool KS_UIModelDraw::Visit_Children(Visit visit)
         for (int64_t p = n; p >= 1; --p)
             offer(p);
     } else if (c <= e) {
-        for (int64_t p = std::min(e, n); p >= std::min(c, n); --p)
+        // Positions below 1 hold no child.
+        for (int64_t p = std::min(e, n); p >= std::max<int64_t>(std::min(c, n), 1); --p)
             offer(p);
     } else {
         offer(c);

@@ -364,6 +364,7 @@ TEST_F(EventDispatch, OverrideWalks)
         const char* given;  // ids of 1..8 that got the override
     } rows[] = {
         {2, 5, "2345"}, {5, 5, "5"}, {6, 3, "36"}, {0, 4, "4"}, {-2, 4, "4"}, {3, 0, "3"}, {0, 0, ""},
+        {1, 2147483647, "12345678"}, {7, 2147483647, "78"},
     };
     for (const Row& row : rows) {
         table.m_EventMap.clear();

@@ -123,6 +123,23 @@ TEST_F(EventValues, SetValueRows)
          "ch.Choice=1, ch.value=1/0, pic.Show=1, pic.Tex.Select=1", ""},
         {"a range below 1 finds nothing", Event(0, 5, -4, 0, 1), "root", "", kNone, "", ""},
         {"without root", Event(0, 5, 2, 3, 1), "", "ch", kNone, "", ""},
+        {"End past every id: the ids there", Event(0, 5, 80, 2147483647, 1), "root", "", kNone,
+         "deep.Tex.Select=1, h0.Tex.Select=1", ""},
+    };
+    RunRows(*this, rows);
+}
+
+// Ranges reaching the highest id walk the ids the tree holds: of two nodes with one id (col and
+// col2) the first found takes the action, as a search by that id finds it.
+TEST_F(EventValues, RangesWalkTheIdsThatExist)
+{
+    const std::vector<Row> rows = {
+        {"colour over every id", Event(0, 12, 1, 2147483647, 4), "root", "", kNone, "col.Color.ID=4", ""},
+        {"colour from id 7 up", Event(0, 12, 7, 2147483647, 4), "root", "", kNone, "", ""},
+        {"values from far below 1", Event(0, 5, -2147483647, 2147483647, 2), "root", "", kNone,
+         "both.Choice=2, both.value=2/0, ch.Choice=2, ch.value=2/0, deep.Tex.Select=2, opt.Tex.Select=2, "
+         "pic.Show=1, pic.Tex.Select=2",
+         ""},
     };
     RunRows(*this, rows);
 }

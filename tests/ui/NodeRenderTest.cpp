@@ -94,7 +94,7 @@ TEST_F(SceneTest, ChoicePicksTheChildrenDrawn)
         const char* drawn;  // per child: 'x' drawn
     } rows[] = {
         {0, 0, 3, "xxx"}, {1, 0, 3, "x.."}, {2, 3, 2, ".."}, {3, 1, 3, "x.x"}, {1, 2, 3, "xx."},
-        {2, 2, 3, ".x."}, {5, 0, 3, "..."}, {3, 2, 3, ".xx"},
+        {2, 2, 3, ".x."}, {5, 0, 3, "..."}, {3, 2, 3, ".xx"}, {-2147483647, 2, 3, "xx."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(std::to_string(row.c) + "," + std::to_string(row.e));

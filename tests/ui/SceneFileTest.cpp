@@ -110,6 +110,51 @@ TEST_F(SceneFile, SaveLoadSaveIsByteIdentical)
     EXPECT_EQ(Order(second), "a,b");
 }
 
+// A tree as deep as a tree may go, saved over the scene file it was loaded from, reads back as
+// the same tree, its text growing with the nodes and not with the square of the depth. A file
+// nested deeper than such a tree's reads to the deepest level; one nested past what any tree
+// writes is refused whole.
+TEST_F(SceneFile, DeepestTreeSavedOverItsSceneReadsBack)
+{
+    const std::string path = folder.Write("deep.kss", Scene(NodeSpec{"top", 10, 10, 1, "", {NodeSpec{"side"}}}));
+    KS_UIModelDraw* top = Load(path);
+    KS_UIModelDraw* last = top;
+    for (int level = 1; level <= KS_UIModelDraw::kMaxDepth; ++level) {
+        KS_UIModelDraw* node = Get_UIModelDrawManager()->New();
+        node->Create(Get_UIModelManager()->New(("n" + std::to_string(level)).c_str()));
+        ASSERT_TRUE(last->Add_Child(node)) << level;
+        last = node;
+    }
+    static_cast<KS_UI_Unit_Color*>(last->m_Model->Add_Unit(UNIT_COLOR))->m_ID = 7;
+    ASSERT_EQ(top->Save_File(path.c_str()), 1);
+    // About 5 KB a node (the whole chain wrote 105 MB with the indentation growing).
+    EXPECT_LT(std::filesystem::file_size(path), 6000u * (KS_UIModelDraw::kMaxDepth + 2));
+    KS_UIModelDraw* back = Load(path);
+    EXPECT_EQ(back->m_Height, KS_UIModelDraw::kMaxDepth);
+    EXPECT_EQ(Tree(back), Tree(top));
+    KS_UIModelDraw* deepest = back->FindByName(("n" + std::to_string(KS_UIModelDraw::kMaxDepth)).c_str());
+    ASSERT_NE(deepest, nullptr);
+    EXPECT_EQ(deepest->m_Model->Get<KS_UI_Unit_Color>()->m_ID, 7);
+
+    auto chain = [](int levels) {
+        std::string text = "{";
+        for (int i = 0; i < levels; ++i)
+            text += "\"n\": {\"Model Name\": \"n\", \"Child List\": {";
+        return text + std::string(2 * static_cast<size_t>(levels), '}') + "}";
+    };
+    {
+        kstest::LogCapture log;
+        KS_UIModelDraw* cut = Load(folder.Write("longer.kss", chain(1100)));
+        EXPECT_EQ(cut->m_Height, KS_UIModelDraw::kMaxDepth);
+        EXPECT_NE(log.Take().find("# Deeper than 1024 levels : nothing more in this load"), std::string::npos);
+    }
+    kstest::LogCapture log;
+    KS_UIModelDraw* refused = Get_UIModelDrawManager()->New();
+    loaded.push_back(refused);
+    EXPECT_FALSE(refused->Load_File(folder.Write("deeper.kss", chain(1200)).c_str()));
+    EXPECT_NE(log.Take().find("# Nesting deeper than 2306 levels"), std::string::npos);
+}
+
 TEST_F(SceneFile, PathsGetTheirExtensionUnlessTheyHoldIt)
 {
     KS_UIModelDraw* node = Load(folder.Write("plain.kss", Scene(NodeSpec{"n"})));
@@ -197,6 +242,13 @@ TEST_F(SceneFile, UnwritableTargets)
     KS_UIModelDraw* node = Load(folder.Write("n.kss", Scene(NodeSpec{"n"})));
     std::filesystem::create_directory(folder.File("taken.kss"));
     EXPECT_EQ(node->Save_File(folder.File("taken.kss").c_str()), 0);
+    // A read-only file stays as it was, and nothing is left beside it.
+    const std::string locked = folder.Write("locked.kss", "old");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_read);
+    EXPECT_EQ(node->Save_File(locked.c_str()), 0);
+    EXPECT_EQ(ReadAll(locked), "old");
+    std::filesystem::permissions(locked, std::filesystem::perms::owner_all);
+    EXPECT_EQ(std::distance(std::filesystem::directory_iterator(folder.Path()), {}), 3);
     EXPECT_EQ(node->Save_File(folder.File("no/such/folder/n.kss").c_str()), 0);
     EXPECT_EQ(node->Save_File(nullptr), 0);
     KS_UIModelDraw* empty = Get_UIModelDrawManager()->New();

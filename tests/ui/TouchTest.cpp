@@ -143,7 +143,7 @@ TEST(Touch, ChoiceVisitOrders)
     const Case cases[] = {
         {0, 0, "3:root/c3, 2:root/c2, 1:root/c1"}, {2, 2, "2:root/c2"}, {2, 5, "3:root/c3, 2:root/c2"},
         {3, 1, "3:root/c3, 1:root/c1"},           {1, 0, "1:root/c1"}, {5, 7, "3:root/c3"},
-        {4, 2, "2:root/c2"},
+        {4, 2, "2:root/c2"},         {-2147483647, 2, "2:root/c2, 1:root/c1"},
     };
     for (const Case& c : cases) {
         const std::string children = Node("c1", 200, 200, 100, 100, Event(6, 1, 0)) + "," +

@@ -19,6 +19,17 @@
 --   bones [4096]   n items, each a skeleton of 20,000 bones (a 60 KB file): 3 frames
 --   timelines [4096] n items, each a skeleton whose animation applies 2,400 timelines of curved
 --                  keys every frame (a 98 KB file): 3 frames
+--   savemesh [120] n nodes, each a mesh of 10,922 vertices, saved by the load's type-10 event
+--                  (into save.kss): 1 frame, then the file read back (not with a 4th
+--                  argument "write", as for the two cases below)
+--   savedeep [41]  a script makes n chains of 1,024 nodes under the root and saves the tree
+--                  (Save_File into save.kss), then reads it back: 1 frame
+--   savechain [1024] the same with one chain of n nodes
+--   ranges [64]    n nodes with ids 1 to n (Choice, Color and Timeline units) whose load queues
+--                  events of types 5, 12 and 35 from 1 to End (the 4th argument, default
+--                  2,147,483,647): 1 frame
+--   choice [4096]  a List Board of n items whose Choice unit picks children -2147483647 to 1
+--                  of its two: 3 frames
 local folder, case, n = arg[1], arg[2], tonumber(arg[3] or '')
 
 local write, node, board, event, events =
@@ -42,7 +53,7 @@ local function census(root)
     return string.format('%d nodes, %d levels below the root, %d frames', nodes, deepest, frames)
 end
 
-local scene, frames, chain = nil, 1, nil
+local scene, frames, chain, chains, saved = nil, 1, nil, 1, nil
 local item = folder .. '/item.kss'
 local heavy = folder .. '/heavy.kss'
 -- An item of 16 nodes.
@@ -97,6 +108,36 @@ elseif case == 'bones' or case == 'timelines' then
                                     atlas .. '", "Animation ID": 0}, ') .. '}')
     scene = write(folder .. '/scene.kss', '{' .. node('root', board(n or 4096, item)) .. '}')
     frames = 3
+elseif case == 'savemesh' then
+    local meshes = {}
+    for i = 1, n or 120 do
+        meshes[i] = '"m' .. i .. '": {"Model Name": "m' .. i .. '", "Mesh": {"Grid x": 1, "Grid y": 5460}}'
+    end
+    scene = write(folder .. '/scene.kss', '{' .. node('root', event(1, 500), table.concat(meshes, ', ')) .. '}')
+    events({{500, 10, 1, folder .. '/save.kss'}})
+    saved = folder .. '/save.kss'
+elseif case == 'savedeep' or case == 'savechain' then
+    scene = write(folder .. '/scene.kss', '{' .. node('root') .. '}')
+    chain, chains = case == 'savedeep' and 1024 or (n or 1024), case == 'savedeep' and (n or 41) or 1
+    saved = folder .. '/save.kss'
+elseif case == 'ranges' then
+    local ends = arg[4] or '2147483647'
+    local nodes = {}
+    for i = 2, n or 64 do
+        nodes[#nodes + 1] = node('n' .. i, event(i) .. '"Choice": {"Type": 9, "Count": 1, "Child Choice": 0, ' ..
+            '"Child Choice End": 0}, "Color": {"Type": 0, "Count": 1, "ID": 0}, "Timeline": {"Type": 19, "Count": 1}, ')
+    end
+    scene = write(folder .. '/scene.kss', '{' .. node('root', event(1, 500), table.concat(nodes, ', ')) .. '}')
+    write(folder .. '/events.kse', '{"UI Event": {' ..
+        '"500": {"ID": 500, "Type": 14, "Start": 501, "End": 502, "Param": 503, "Param2": 0, "Text": ""}, ' ..
+        '"501": {"ID": 501, "Type": 5, "Start": 1, "End": ' .. ends .. ', "Param": 1, "Param2": 0, "Text": ""}, ' ..
+        '"502": {"ID": 502, "Type": 12, "Start": 1, "End": ' .. ends .. ', "Param": 1, "Param2": 0, "Text": ""}, ' ..
+        '"503": {"ID": 503, "Type": 35, "Start": 1, "End": ' .. ends .. ', "Param": 0, "Param2": 0, "Text": ""}}}')
+elseif case == 'choice' then
+    write(item, '{' .. node('item', '"Choice": {"Type": 9, "Count": 1, "Child Choice": -2147483647, ' ..
+                                    '"Child Choice End": 1}, ', node('a') .. ', ' .. node('b')) .. '}')
+    scene = write(folder .. '/scene.kss', '{' .. node('root', board(n or 4096, item)) .. '}')
+    frames = 3
 elseif case == 'deep' then
     scene = write(folder .. '/scene.kss', '{' .. node('root') .. '}')
     chain = n or 7000
@@ -112,14 +153,22 @@ function main()
     local loaded = os.clock()
     check(root, 'the scene')
     if chain then
-        local nodes, models, last = Get_UIModelDrawManager(), Get_UIModelManager(), root
-        for i = 1, chain do
-            local node = nodes:New()
-            node:Create(models:New('n' .. i))
-            last:Add_Child(node)
-            if node:Get_Parent() then last = node else nodes:Del(node) end
+        local nodes, models = Get_UIModelDrawManager(), Get_UIModelManager()
+        for c = 1, chains do
+            local last = root
+            for i = 1, chain do
+                local node = nodes:New()
+                node:Create(models:New('c' .. c .. 'n' .. i))
+                last:Add_Child(node)
+                if node:Get_Parent() then last = node else nodes:Del(node) end
+            end
         end
         loaded = os.clock()
+        if saved then
+            root:Save_File(saved)
+            print(string.format('%s: Save_File in %.2f s', case, os.clock() - loaded))
+            loaded = os.clock()
+        end
     end
     print(string.format('%s: load %.2f s: %s', case, loaded - start, census(root)))
     local first, longest, before = nil, 0, os.clock()
@@ -136,4 +185,12 @@ function main()
     local released = os.clock()
     test_ui:Del_RootUI()
     print(string.format('%s: release %.2f s', case, os.clock() - released))
+    if saved and arg[4] ~= 'write' then
+        local file = io.open(saved, 'rb')
+        print(string.format('%s: %s holds %d bytes', case, saved, file and file:seek('end') or -1))
+        if file then file:close() end
+        local read = os.clock()
+        local back = test_ui:Load_RootUI(saved)
+        print(string.format('%s: read back in %.2f s: %s', case, os.clock() - read, back and census(back) or 'refused'))
+    end
 end

@@ -5,11 +5,8 @@
 local ui = require('script.ui')
 local folder = ui.folder('fill')
 
-local mesh = '"Mesh": {"Size x": 40, "Size y": 16, "Size z": 1, "Grid x": 1, "Grid y": 1}'
 local function node(name, fields, children)
-    local text = '"' .. name .. '": {"Model Name": "' .. name .. '", "Show": 1, ' .. (fields or '') .. mesh
-    if children then text = text .. ', "Child List": {' .. children .. '}' end
-    return text .. '}'
+    return ui.block(name, fields, children, 40)
 end
 local function loads(id, first, second)
     return '"UI Event": {"Type": 11, "Count": 1, "Event ID": ' .. id .. ', "Call ID": ' .. first ..

@@ -43,6 +43,15 @@ function ui.read_json(path)
     return json
 end
 
+-- A node block of a scene file: "Show" 1, more members (each followed by ', '), a 1 x 1 mesh of
+-- width by 16 and, when given, the children's blocks.
+function ui.block(name, fields, children, width)
+    local text = '"' .. name .. '": {"Model Name": "' .. name .. '", "Show": 1, ' .. (fields or '') ..
+                 '"Mesh": {"Size x": ' .. width .. ', "Size y": 16, "Size z": 1, "Grid x": 1, "Grid y": 1}'
+    if children then text = text .. ', "Child List": {' .. children .. '}' end
+    return text .. '}'
+end
+
 -- The unit of that kind of the node's model, made when missing, typed as its kind.
 function ui.unit(node, kind)
     return as_kind(node:Get_UIModel():Add_Unit(kind))
