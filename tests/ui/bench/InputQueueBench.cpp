@@ -69,11 +69,12 @@ int main()
     };
     table.Push_Event(1, root, nullptr, KSS_UI_Event_Stack::kNoValue);
     double longest = 0.0;
-    int frame = 0, pushedAt = 0;
+    int frame = 0, pushedAt = 0, full = 0;
     long reached = -1;
     for (frame = 1; frame <= 200; ++frame) {
         if (pushedAt == 0 && static_cast<size_t>(table.Get_QueueCount()) >= bound) {
             pushedAt = frame;
+            full = table.Get_QueueCount();
             for (int i = 0; i < kInputs; ++i) {
                 if (i % 3 == 0)
                     table.Push_Event(2, root, button, i);
@@ -86,12 +87,14 @@ int main()
         }
         const double start = Now();
         table.Process_Queue(false);
-        longest = std::max(longest, Now() - start);
+        const double took = Now() - start;
+        longest = std::max(longest, took);
+        std::printf("bench_input_queue: frame %d: %.1f ms, queue %d\n", frame, took, table.Get_QueueCount());
         if (pushedAt != 0 && queued() == 0)
             break;
     }
-    std::printf("bench_input_queue: inputs pushed before frame %d with the queue at %d (bound %d)\n", pushedAt,
-                table.Get_QueueCount(), static_cast<int>(bound));
+    std::printf("bench_input_queue: inputs pushed before frame %d with the queue at %d (bound %d), %d after\n",
+                pushedAt, full, static_cast<int>(bound), table.Get_QueueCount());
     std::printf("bench_input_queue: %ld of %d inputs reached the queue; %d GUI triggers carried out by frame %d\n",
                 reached, kInputs, g_GuiCarried, frame);
     std::printf("bench_input_queue: longest drain %.1f ms\n", longest);
