@@ -28,19 +28,6 @@ bool CountGui(const char*, int32_t, int32_t, int32_t, int32_t, KS_UIModelDraw*, 
     return true;
 }
 
-KSS_UI_Event Event(int32_t id, int32_t type, int32_t start = 0, int32_t end = 0, int32_t param = 0,
-                   int32_t param2 = 0)
-{
-    KSS_UI_Event event;
-    event.m_ID = id;
-    event.m_Type = type;
-    event.m_Start = start;
-    event.m_End = end;
-    event.m_Param = param;
-    event.m_Param2 = param2;
-    return event;
-}
-
 double Now()
 {
     LARGE_INTEGER count, frequency;
@@ -57,8 +44,9 @@ int main()
     KS_UIModelDraw* root = pool->New();
     KS_UIModelDraw* button = pool->New();
     KS_UIEvent table;
-    table.m_EventMap[1] = Event(1, KS_UIEvent::QUEUE, 1, 1, 1, 1);
-    table.m_EventMap[2] = Event(2, 21);
+    // Id, type, Start, End, Param, Param2.
+    table.m_EventMap[1] = KSS_UI_Event{1, KS_UIEvent::QUEUE, 1, 1, 1, 1};
+    table.m_EventMap[2] = KSS_UI_Event{2, 21};
     table.Set_GUI_Callback(CountGui, "bench");
     const size_t bound = KS_UIEvent::kQueueBound;
     constexpr int kInputs = 20;
