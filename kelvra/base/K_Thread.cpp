@@ -31,6 +31,9 @@ struct ThreadList {
     }
 };
 
+// Whether this thread runs ThreadProc.
+thread_local bool t_EngineThread = false;
+
 ThreadList& Threads()
 {
     // Never destroyed: threads may still end while the process runs its static destructors.
@@ -161,6 +164,8 @@ bool K_Thread::Run()
     return m_StepFunc(m_StepContext ? m_StepContext : this);
 }
 
+bool K_Thread::OnEngineThread() { return t_EngineThread; }
+
 unsigned __stdcall K_Thread::ThreadProc(void* arg)
 {
     K_Thread* thread = static_cast<K_Thread*>(arg);
@@ -168,6 +173,7 @@ unsigned __stdcall K_Thread::ThreadProc(void* arg)
         return 0;
     // Start has listed it already; a thread begun on this procedure directly lists itself.
     AddToList(thread);
+    t_EngineThread = true;
 
     while (!thread->m_Exit.load()) {
         thread->m_MarkedIdle = false;

@@ -43,6 +43,9 @@ public:
 
     // The procedure every engine thread runs (`arg` is the K_Thread). Returns 0.
     static unsigned __stdcall ThreadProc(void* arg);
+    // Whether the caller runs on an engine thread (in ThreadProc), not on the window thread
+    // or another thread of the program's own.
+    static bool OnEngineThread();
 
     // Gives the thread its own event record; false when the event cannot be made.
     bool CreateOwnEvent(int32_t waitTime = 0);

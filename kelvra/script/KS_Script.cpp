@@ -4,6 +4,7 @@
 #include "base/K_MemoryManager.h"
 #include "base/K_ObjPool.h"
 #include "script/ScriptRegistrations.h"
+#include "script/WindowThreadCalls.h"
 
 #include <new>
 
@@ -57,6 +58,7 @@ bool KS_Script::Init(const char* file)
             registration.registerFunc(L);
             lua_settop(L, 0);
         }
+        Mark_Window_Thread_Calls(L);
     }
     if (m_RegisterFunc && L)
         m_RegisterFunc(m_Wrapper);

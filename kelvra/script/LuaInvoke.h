@@ -57,6 +57,10 @@ struct arg_list<std::index_sequence<I...>, P...> : arg_slot<I, P>... {
 template <class... P>
 using args_of = arg_list<std::index_sequence_for<P...>, P...>;
 
+// A closure marked for the window thread (its name as upvalue 2, WindowThreadCalls.h) raises
+// "<name> : only on the window thread" on an engine thread; others pass.
+void check_window_thread(lua_State* L);
+
 // Upvalue of a method closure. The member-function pointer keeps its own type
 // only inside the thunk, which the binding made for the method's class.
 struct method_holder {
@@ -89,6 +93,7 @@ template <class R, class... P>
 struct invoke<R(P...)> {
     static int call(lua_State* L)
     {
+        detail::check_window_thread(L);
         auto function = reinterpret_cast<R (*)(P...)>(lua_touserdata(L, lua_upvalueindex(1)));
         detail::args_of<P...> args(L, 1);
         return args.template call<R>(L, function);
@@ -100,6 +105,7 @@ template <class R, class... P>
 struct invoke<R(self, P...)> {
     static int call(lua_State* L)
     {
+        detail::check_window_thread(L);
         auto* holder = static_cast<const detail::method_holder*>(lua_touserdata(L, lua_upvalueindex(1)));
         void* object = read_object(L, 1, holder->m_class);
         auto thunk = reinterpret_cast<R (*)(void*, const unsigned char*, P...)>(holder->m_thunk);

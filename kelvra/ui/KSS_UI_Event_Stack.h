@@ -66,6 +66,9 @@ struct KSS_UI_Event_Stack {
     // The triggers whose actions pushed it, set by the push (null: pushed from outside a
     // drain's actions). One whose causes already carried it out ends that drain.
     std::shared_ptr<const KSS_UI_Event_Cause> m_Causes;
+    // Pushed while a drain carried out triggers on this thread (set by the push): such
+    // triggers give up their place in a full queue to those from outside, the user's input.
+    bool m_FromDrain = false;
 };
 
 inline KSS_UI_Event_Key KSS_UI_Event_Key::Of(const KSS_UI_Event_Stack& trigger)

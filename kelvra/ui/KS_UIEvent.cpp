@@ -124,7 +124,9 @@ KS_UIEvent::KS_UIEvent()
       m_Draining(0),
       m_DestroyPending(false),
       m_Carried(0),
-      m_Dropping(false)
+      m_Dropping(false),
+      m_FromDrain(0),
+      m_OutsideTail(0)
 {
     TableList& tables = Tables();
     K_Lock::Scope hold(tables.m_Lock);
@@ -167,6 +169,8 @@ void KS_UIEvent::Release()
         ProcessBudget::Give(TextsOf(m_Queue));
         m_Queue.clear();
         m_QueueCount = 0;
+        m_FromDrain = 0;
+        m_OutsideTail = 0;
     }
     m_SceneStack.clear();
     m_CurrentScene = 0;
@@ -236,23 +240,52 @@ KSS_UI_Event* KS_UIEvent::Find_Event(int32_t id)
     return found == m_EventMap.end() ? nullptr : &found->second;
 }
 
+bool KS_UIEvent::Drop_Drain_Trigger(int32_t* id)
+{
+    if (m_FromDrain == 0)
+        return false;
+    // Behind the tail's start only triggers from outside; the newest a drain pushed is before.
+    size_t at = m_Queue.size() - std::min(m_OutsideTail, m_Queue.size());
+    while (at > 0 && !m_Queue[at - 1].m_FromDrain)
+        --at;
+    if (at == 0) {
+        m_FromDrain = 0;  // the queue was emptied behind the count's back
+        return false;
+    }
+    *id = m_Queue[at - 1].m_EventID;
+    ProcessBudget::Give(TextWeight(m_Queue[at - 1]));
+    m_Queue.erase(m_Queue.begin() + static_cast<std::ptrdiff_t>(at - 1));
+    --m_FromDrain;
+    m_OutsideTail = m_Queue.size() - (at - 1);
+    m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
+    return true;
+}
+
 void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
 {
     if (!TakeText(trigger))
         return;
     std::shared_ptr<const KSS_UI_Event_Cause> causes = CarriedOn(this);
+    const bool fromDrain = t_Carrying != nullptr;
+    int32_t dropped = trigger.m_EventID;
     {
         K_Lock::Scope hold(m_QueueLock);
+        const bool replaced = m_Queue.size() >= kQueueBound && !fromDrain && Drop_Drain_Trigger(&dropped);
         if (m_Queue.size() < kQueueBound) {
             // A queue that ran empty ends the run of drops before it.
             if (m_Queue.empty())
                 m_Dropping = false;
             m_Queue.push_back(trigger);
             m_Queue.back().m_Causes = std::move(causes);
+            m_Queue.back().m_FromDrain = fromDrain;
+            m_FromDrain += fromDrain ? 1 : 0;
+            m_OutsideTail = fromDrain ? 0 : m_OutsideTail + 1;
             m_QueueCount.fetch_add(1, std::memory_order_release);
-            return;
+            if (!replaced)
+                return;
+        } else {
+            ProcessBudget::Give(TextWeight(trigger));
         }
-        ProcessBudget::Give(TextWeight(trigger));
         // One line for a run of drops: a table that keeps its queue full would log every push.
         if (m_Dropping)
             return;
@@ -260,7 +293,7 @@ void KS_UIEvent::Push_Event(const KSS_UI_Event_Stack& trigger)
     }
     Logger::Report(nullptr, "ks::ui::KS_UIEvent::Push_Event",
                    "### KS_UIEvent Push_Event: queue full (%d), event %d dropped", static_cast<int32_t>(kQueueBound),
-                   trigger.m_EventID);
+                   dropped);
 }
 
 void KS_UIEvent::Push_Event(int32_t id, KS_UIModelDraw* root, KS_UIModelDraw* node, int64_t value)
@@ -327,6 +360,8 @@ void KS_UIEvent::Process_Queue(bool eventsDisabled)
             trigger = std::move(m_Queue.front());
             m_Queue.pop_front();
             ProcessBudget::Give(TextWeight(trigger));
+            m_FromDrain -= trigger.m_FromDrain ? 1 : 0;
+            m_OutsideTail = std::min(m_OutsideTail, m_Queue.size());
             m_QueueCount.fetch_sub(1, std::memory_order_acq_rel);
         }
         if (eventsDisabled)
@@ -373,6 +408,11 @@ void KS_UIEvent::Forget_If(Named named)
                       m_Queue.end());
         ProcessBudget::Give(texts);
         m_QueueCount.fetch_sub(static_cast<int32_t>(before - m_Queue.size()), std::memory_order_acq_rel);
+        if (before != m_Queue.size()) {
+            m_FromDrain = static_cast<size_t>(std::count_if(m_Queue.begin(), m_Queue.end(),
+                                                            [](const KSS_UI_Event_Stack& t) { return t.m_FromDrain; }));
+            m_OutsideTail = 0;
+        }
     }
     if (m_PressedNode && named(m_PressedNode))
         m_PressedNode = nullptr;

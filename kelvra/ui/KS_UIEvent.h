@@ -102,7 +102,10 @@ public:
     size_t Get_EventCount() const { return m_EventMap.size(); }
 
     // Appends the trigger to the queue; any thread. A full queue drops it: the first drop logs a
-    // line, the next ones only once the queue has run empty since.
+    // line, the next ones only once the queue has run empty since. A trigger from outside a
+    // drain (input, a script) finding the queue full takes the place of the newest trigger
+    // that a drain pushed, which is dropped instead: a table whose events multiply their
+    // triggers never shuts the user's input out.
     void Push_Event(const KSS_UI_Event_Stack& trigger);
     void Push_Event(int32_t id, KS_UIModelDraw* root, KS_UIModelDraw* node, int64_t value);
     // A GUI trigger {0, root, node, value a (low) / b (high)} on `table`, or on the current
@@ -218,6 +221,14 @@ private:
     int32_t m_Carried;
     // A push was dropped and the queue has not run empty since (guarded by m_QueueLock).
     bool m_Dropping;
+    // Under m_QueueLock: the queued triggers a drain pushed, and at most as many triggers at the
+    // back as are not such (so that a run of pushes from outside a drain finds the one it
+    // replaces without reading the queue again each time).
+    size_t m_FromDrain;
+    size_t m_OutsideTail;
+    // Makes room for a push from outside a drain: the newest trigger a drain pushed leaves the
+    // queue, its event id in `id`; false when there is none.
+    bool Drop_Drain_Trigger(int32_t* id);
 };
 
 }  // namespace ks::ui

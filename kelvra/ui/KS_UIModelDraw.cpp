@@ -52,6 +52,15 @@ void KS_UIModelDraw::Reset()
 
 void KS_UIModelDraw::Init()
 {
+    // A node still in a tree leaves it first, and its children become trees of their own: no
+    // ancestor keeps a weight that is gone, and no child a parent that does not list it.
+    Remove_Parent();
+    for (KS_UIModelDraw* child : m_Children) {
+        if (child && child->m_Parent == this) {
+            Forget_Child(child);
+            child->m_Parent = nullptr;
+        }
+    }
     m_Model = nullptr;
     m_MeshDraw = nullptr;
     m_AlignMatrix.Identity();
@@ -170,6 +179,15 @@ bool KS_UIModelDraw::Add_Child(KS_UIModelDraw* child)
                                  "# Add_Child : deeper than %d levels : not added", kMaxDepth);
         return false;
     }
+    // The one point where a subtree joins a tree (a copy, a node made or loaded apart, a move
+    // from another tree): the tree must have room for it. A move within the tree weighs nothing.
+    const KS_UIModelDraw* top = Top();
+    if (child->Top() != top && top->m_TreeWeight + child->m_TreeWeight > SceneBudget::kLimit) {
+        ks::base::Logger::Report(nullptr, "ks::ui::KS_UIModelDraw::Add_Child",
+                                 "# Add_Child : tree at its budget of %d MB : not added",
+                                 static_cast<int32_t>(SceneBudget::kLimit >> 20));
+        return false;
+    }
     if (child->m_Parent == this)
         Take_Out(child);  // a move within this list: the units keep their records
     else
@@ -225,13 +243,15 @@ int32_t KS_UIModelDraw::Depth() const
     return depth;
 }
 
-int64_t KS_UIModelDraw::Tree_Weight() const
+const KS_UIModelDraw* KS_UIModelDraw::Top() const
 {
     const KS_UIModelDraw* top = this;
     while (top->m_Parent)
         top = top->m_Parent;
-    return top->m_TreeWeight;
+    return top;
 }
+
+int64_t KS_UIModelDraw::Tree_Weight() const { return Top()->m_TreeWeight; }
 
 void KS_UIModelDraw::Reweigh() { Set_Weight(SceneBudget::Model(m_Model)); }
 
@@ -361,7 +381,8 @@ KS_UIModelDraw* KS_UIModelDraw::Copy(bool deep)
             if (child && child->m_Model)
                 pending.push_back(child);
     }
-    const SceneBudget budget(this);
+    // A tree of its own (or part of the load that runs): the tree it joins weighs it then.
+    const SceneBudget budget;
     if (!SceneBudget::Take(weight, "ks::ui::KS_UIModelDraw::Copy"))
         return nullptr;
     return Copy_Tree(deep);

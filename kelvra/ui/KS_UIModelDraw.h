@@ -49,7 +49,9 @@ public:
     // The pool's reset: out of the registry of named nodes, then Release.
     void Reset() override;
 
-    // A node as the pool hands it out: nothing attached, identity matrices, values -1/-1.
+    // A node as the pool hands it out: nothing attached, identity matrices, values -1/-1. A
+    // node in a tree leaves its parent's list first, and its children are left as trees of
+    // their own.
     void Init();
     // Attaches the model (which must have a mesh) and takes its name, with a mesh draw on the
     // model's mesh. False for a null model or one without mesh.
@@ -59,14 +61,17 @@ public:
 
     // Leaves a copy of the node: the model copied, the scene-root flag taken and, when deep, every
     // child copied the same way. Null without model, when the model cannot be copied, or when the
-    // copy's weight is more than the budget of the tree of this node has left (SceneBudget).
+    // copy's weight is more than a tree's budget (more than the running load has left, in one);
+    // the tree the copy joins weighs it again (Add_Child).
     KS_UIModelDraw* Copy(bool deep);
 
     // ---- The child list: its order is the draw order, last on top.
     // Appends the node as last child. A node already in another child list leaves that list
     // first (its units forget it); one already here only moves to the end. Null, this node and
     // its ancestors are refused (a node is never below itself), and so is a node whose subtree
-    // would reach below kMaxDepth (logged). True when the node is the last child now.
+    // would reach below kMaxDepth, or one from another tree (or none) whose subtree's weight
+    // this tree has no room left for (SceneBudget::kLimit; both logged). True when the node is
+    // the last child now.
     bool Add_Child(KS_UIModelDraw* child);
     // Erases the first occurrence; the child's parent pointer is cleared when it points here.
     void Remove_Child(KS_UIModelDraw* child);
@@ -297,6 +302,8 @@ public:
 
     // Whether the node is this one or one of its ancestors.
     bool IsSelfOrAncestor(const KS_UIModelDraw* node) const;
+    // The top of the node's tree (the node itself without parent).
+    const KS_UIModelDraw* Top() const;
     // Keeps the Touch Pad's position inside its limits, or its first child inside the pad.
     void Clamp_TouchPad();
 

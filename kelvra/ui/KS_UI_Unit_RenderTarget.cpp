@@ -132,9 +132,11 @@ void KS_UI_Unit_RenderTarget::Load(ks::file::KS_Json* json)
     const float h = json->Get_float("Size H");
     m_Interval = static_cast<uint16_t>(json->Get_int("Interval"));
     // The target is weighed with the tree being built (with a unit of its own when none is):
-    // with no room for it the unit keeps the sizes and no target.
+    // with no room for it, or a side below 1, the unit keeps the sizes and no target. Sizes
+    // that weigh within the budget are whole numbers of pixels well inside an int32_t.
     const SceneBudget budget;
-    if (SceneBudget::Take(SceneBudget::Pixels(w, h), "ks::ui::KS_UI_Unit_RenderTarget::Load")) {
+    const int64_t pixels = SceneBudget::Pixels(w, h);
+    if (pixels > 0 && SceneBudget::Take(pixels, "ks::ui::KS_UI_Unit_RenderTarget::Load")) {
         Init(static_cast<int32_t>(w), static_cast<int32_t>(h));
     } else {
         Del_Texture();
@@ -150,10 +152,18 @@ void KS_UI_Unit_RenderTarget::Copy(KS_UI_Unit* destination)
     if (!d || d == this)
         return;
     d->m_Count = m_Count;
-    // Cleared sizes make Init replace whatever the destination held: it gets a target of its own.
-    d->m_SizeW = 0.0f;
-    d->m_SizeH = 0.0f;
-    d->Init(static_cast<int32_t>(m_SizeW), static_cast<int32_t>(m_SizeH));
+    if (m_Target) {
+        // Cleared sizes make Init replace whatever the destination held: it gets a target of its
+        // own.
+        d->m_SizeW = 0.0f;
+        d->m_SizeH = 0.0f;
+        d->Init(static_cast<int32_t>(m_SizeW), static_cast<int32_t>(m_SizeH));
+    } else {
+        // A target this unit was refused is not made by its copy either.
+        d->Del_Texture();
+        d->m_SizeW = m_SizeW;
+        d->m_SizeH = m_SizeH;
+    }
     d->m_Interval = m_Interval;
     d->m_IntervalCount = m_IntervalCount;
 }

@@ -22,9 +22,11 @@ public:
     // The target back as Del_Texture gives it.
     ~KS_UI_Unit_RenderTarget() override;
     void Save(ks::file::KS_Json* json) override;
-    // "Size W", "Size H", "Interval" (low 16 bits), then Init with the truncated sizes; counter 0.
+    // "Size W", "Size H", "Interval" (low 16 bits), then Init with the truncated sizes when the
+    // tree has room for them (none for a side below 1: the sizes stay, without target); counter 0.
     void Load(ks::file::KS_Json* json) override;
-    // Count, a target of the destination's own at this unit's size, Interval and counter.
+    // Count, a target of the destination's own at this unit's size (only when this unit has
+    // one; else the sizes without target), Interval and counter.
     void Copy(KS_UI_Unit* destination) override;
 
     // True at once when a target of that size exists; else the old one goes, the size is taken

@@ -111,7 +111,9 @@ void KS_UI_Unit_WT::Copy(KS_UI_Unit* destination)
     d->m_WTx = m_WTx;
     d->m_WTy = m_WTy;
     d->Del_Texture();
-    d->Init();
+    // A texture this unit was refused is not made by its copy either.
+    if (m_Texture)
+        d->Init();
 }
 
 }  // namespace ks::ui

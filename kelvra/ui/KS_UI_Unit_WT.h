@@ -21,6 +21,7 @@ public:
     void Save(ks::file::KS_Json* json) override;
     // WT x and WT y, then a new cleared texture of that size.
     void Load(ks::file::KS_Json* json) override;
+    // The sizes, and a texture of the destination's own only when this unit has one.
     void Copy(KS_UI_Unit* destination) override;
 
     // A texture of WT x by WT y unless the unit has one; its pixel copy cleared, state 0.

@@ -85,9 +85,12 @@ int64_t SceneBudget::Model(const KS_UIModel* model)
         weight += Frames(mask->m_Frames);
     if (const KS_UI_Unit_String* text = model->Get<KS_UI_Unit_String>())
         weight += Text(text->Get_strText().size());
-    if (const KS_UI_Unit_WT* wt = model->Get<KS_UI_Unit_WT>())
+    // A texture refused (or not made) keeps its sizes for the file, and weighs nothing.
+    const KS_UI_Unit_WT* wt = model->Get<KS_UI_Unit_WT>();
+    if (wt && wt->m_Texture)
         weight += Pixels(wt->m_WTx, wt->m_WTy);
-    if (const KS_UI_Unit_RenderTarget* target = model->Get<KS_UI_Unit_RenderTarget>())
+    const KS_UI_Unit_RenderTarget* target = model->Get<KS_UI_Unit_RenderTarget>();
+    if (target && target->m_Target)
         weight += Pixels(target->m_SizeW, target->m_SizeH);
     if (const KS_UI_Unit_UIEffect* effect = model->Get<KS_UI_Unit_UIEffect>())
         weight += Effect(effect->m_Emitter);

@@ -72,8 +72,8 @@ public:
     static int64_t Effect(const ks::effect::KS_Emitter* emitter);
     // A skeleton instance from its data's counts (KSS_SpineCounts); none for null.
     static int64_t Skeleton(const KS_SpineInstance* instance);
-    // A node with this model: the node, the model's frames, mesh, text and textures (at the
-    // sizes its units make).
+    // A node with this model: the node, the model's frames, mesh, text and the textures its
+    // units hold (none for a unit whose texture was refused).
     static int64_t Model(const KS_UIModel* model);
 
     // Opens the running budget of the tree `under` is in, for what is built below it: the tree's

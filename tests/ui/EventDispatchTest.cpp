@@ -789,6 +789,51 @@ TEST_F(EventDispatch, QueueKeepsItsBound)
     table.Process_Queue(true);
 }
 
+// The user's input finds room in a queue that a table's own events keep at its bound: 20
+// clicks, focus changes and edit texts pushed between frames each take the place of a trigger
+// the drain pushed (one drop line for the run), the queue stays at its bound, and each of them
+// is carried out in the drains that follow.
+TEST_F(EventDispatch, InputFindsRoomInAQueueKeptFullByItsTable)
+{
+    Add(Event(1, 14, 1, 1, 1, 1));
+    Add(Event(2, 21));
+    const int32_t bound = static_cast<int32_t>(KS_UIEvent::kQueueBound);
+    table.Push_Event(1, root, nullptr, kNone);
+    for (int drain = 1; table.Get_QueueCount() < bound; ++drain) {
+        ASSERT_LT(drain, 40);
+        table.Process_Queue(false);
+    }
+    KS_UIModelDraw* a = Node("a");
+    const auto inputsQueued = [&] {
+        const std::deque<KSS_UI_Event_Stack> queue = table.Copy_Queue();
+        return std::count_if(queue.begin(), queue.end(), [a](const KSS_UI_Event_Stack& t) { return t.m_Node == a; });
+    };
+    const int kInputs = 20;
+    const std::string log = EventLog([&] {
+        for (int i = 0; i < kInputs; ++i) {
+            if (i % 3 == 0)
+                table.Push_Event(2, root, a, i);
+            else if (i % 3 == 1)
+                KS_UIEvent::Push_GUI_Event(&table, root, a, 1, i);
+            else
+                KS_UIEvent::Push_GUI_Event(&table, std::string("edit"), a, 2, i);
+        }
+    });
+    EXPECT_EQ(inputsQueued(), kInputs);
+    EXPECT_EQ(table.Get_QueueCount(), bound);
+    EXPECT_EQ(static_cast<int32_t>(table.Copy_Queue().size()), bound);
+    EXPECT_EQ(Lines(log, kDropLine + std::to_string(bound) + "), event 1 dropped\n"), 1) << log;
+    int clicks = 0;
+    for (int drain = 1; inputsQueued() > 0; ++drain) {
+        ASSERT_LT(drain, 40);
+        clicks += Lines(EventLog([this] { table.Process_Queue(false); }), kCarried + std::string("2\n"));
+        ASSERT_LE(table.Get_QueueCount(), bound);
+    }
+    EXPECT_EQ(clicks, 7);
+    EXPECT_EQ(GuiCalls().size(), 13u);
+    table.Process_Queue(true);
+}
+
 // A walk that reaches one level down per trigger is no fan-out: a chain of 1,000 nodes runs
 // through in one drain.
 TEST_F(EventDispatch, LinearWalkOfAThousandLevelsRunsInOneDrain)

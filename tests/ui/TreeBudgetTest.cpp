@@ -4,6 +4,7 @@
 // refuses, and released nodes give their weight back.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <string>
@@ -450,4 +451,159 @@ TEST_F(TreeBudget, ReleasedNodesGiveTheirWeightBack)
     table.Process(KSS_UI_Event_Stack(25, root, nullptr, kNone));
     EXPECT_EQ(tex->FrameCount(), 0);
     EXPECT_EQ(root->m_TreeWeight, bare);
+}
+
+// A writable texture or render target the tree has no room for (or with a side below 1) is not
+// made and weighs nothing: its sizes stay for the file, the tree of two nodes takes later loads,
+// and a copy of the node makes no texture either. One that is made weighs its pixels, and its
+// copy has a texture of its own.
+TEST_F(TreeBudget, ATextureNotMadeWeighsNothing)
+{
+    using ks::ui::KS_UI_Unit_RenderTarget;
+    using ks::ui::KS_UI_Unit_WT;
+    const std::string leaf = folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    const auto wt = [](int side) {
+        return "\"WT\": {\"Type\": 8, \"Count\": 0, \"WT x\": " + std::to_string(side) + ", \"WT y\": " +
+               std::to_string(side) + "}, ";
+    };
+    const auto target = [](const char* w, const char* h) {
+        return std::string("\"RenderTarget\": {\"Type\": 3, \"Count\": 0, \"Size W\": ") + w + ", \"Size H\": " + h +
+               ", \"Interval\": 0}, ";
+    };
+    const struct {
+        const char* what;
+        std::string fields;
+        float w, h;     // the sizes the unit keeps
+        int64_t pixels; // what its texture weighs
+    } rows[] = {
+        {"a writable texture past the budget", wt(100000), 100000, 100000, 0},
+        {"a writable texture of 16 x 16", wt(16), 16, 16, 16 * 16 * SceneBudget::kPixel},
+        {"a render target past the budget", target("1000000", "1000000"), 1e6f, 1e6f, 0},
+        {"a render target of 1e12 x 0.5", target("1e12", "0.5"), 1e12f, 0.5f, 0},
+        {"a render target of 0.5 x 1e12", target("0.5", "1e12"), 0.5f, 1e12f, 0},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        const std::string scene = folder.Write(
+            "scene.kss", Scene(NodeSpec{"top", 10, 10, 1, "", {NodeSpec{"big", 10, 10, 1, row.fields}}}));
+        KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
+        ASSERT_TRUE(top->Load_File(scene.c_str()));
+        ASSERT_EQ(top->m_Children.size(), 1u);
+        KS_UIModelDraw* big = top->m_Children[0];
+        const auto sizes = [&row](const KS_UIModelDraw* node) {
+            if (const auto* unit = node->m_Model->Get<KS_UI_Unit_WT>()) {
+                EXPECT_EQ(unit->m_WTx, row.w);
+                EXPECT_EQ(unit->m_WTy, row.h);
+                return unit->m_Texture != nullptr;
+            }
+            const auto* unit = node->m_Model->Get<KS_UI_Unit_RenderTarget>();
+            EXPECT_EQ(unit->m_SizeW, row.w);
+            EXPECT_EQ(unit->m_SizeH, row.h);
+            return unit->m_Target != nullptr;
+        };
+        EXPECT_EQ(sizes(big), row.pixels > 0);
+        EXPECT_EQ(big->m_Weight, SceneBudget::kNode + row.pixels);
+        EXPECT_EQ(top->m_TreeWeight, Weigh(top));
+        EXPECT_LT(top->m_TreeWeight, SceneBudget::kLimit);
+        EXPECT_NE(top->Add_Scene(leaf.c_str()), nullptr);
+
+        KS_UIModelDraw* copy = big->Copy(true);
+        EXPECT_NE(copy, nullptr);
+        if (copy) {
+            EXPECT_EQ(sizes(copy), row.pixels > 0);
+            EXPECT_EQ(copy->m_TreeWeight, big->m_Weight);
+            ks::ui::Get_UIModelDrawManager()->Del(copy);
+        }
+        ks::ui::Get_UIModelDrawManager()->Del(top);
+        nodes.pop_back();
+    }
+}
+
+namespace {
+
+// A scene of one node holding a text of `bytes` (3 bytes of weight a byte).
+std::string TextScene(const ks::test::TempFolder& folder, const std::string& name, size_t bytes)
+{
+    return folder.Write(name + ".kss", Scene(NodeSpec{name, 10, 10, 1,
+                                                      R"("String": {"Type": 6, "Count": 0, "strText": ")" +
+                                                          std::string(bytes, 'x') + "\"}, "}));
+}
+
+}  // namespace
+
+// Joining a subtree to a tree is where the tree's room is checked: copies of a node made in a
+// small tree and added to another, nodes moved over from another tree, stop at the destination's
+// budget (one line each); a copy is weighed as a tree of its own, so a full tree can still be
+// copied from; moves within a tree weigh nothing.
+TEST_F(TreeBudget, AJoinedSubtreeSpendsTheDestinationsRoom)
+{
+    const std::string line = "# Add_Child : tree at its budget of 128 MB : not added";
+    KS_UIModelDraw* source = Keep(ks::ui::Get_UIModelDrawManager()->New());
+    ASSERT_TRUE(source->Load_File(TextScene(folder, "piece", 4000000).c_str()));
+    const int64_t piece = source->m_TreeWeight;
+    ASSERT_GT(piece, 12000000);
+    KS_UIModelDraw* tree = Keep(BuildTree(R"({"Name": "dest", "ID": 1})"));
+    const int64_t room = SceneBudget::kLimit - tree->m_TreeWeight;
+    const int fit = static_cast<int>(room / piece);
+    kstest::LogCapture log;
+    int added = 0;
+    for (int i = 0; i < fit + 4; ++i) {
+        KS_UIModelDraw* copy = source->Copy(true);
+        ASSERT_NE(copy, nullptr);
+        if (tree->Add_Child(copy))
+            ++added;
+        else
+            ks::ui::Get_UIModelDrawManager()->Del(copy);
+    }
+    EXPECT_EQ(added, fit);
+    EXPECT_EQ(Occurrences(log.Take(), line), 4u);
+    EXPECT_LE(tree->m_TreeWeight, SceneBudget::kLimit);
+    EXPECT_EQ(tree->m_TreeWeight, Weigh(tree));
+
+    // The full tree is copied from, and its copy goes nowhere it has no room.
+    kstest::LogCapture moves;
+    KS_UIModelDraw* first = tree->m_Children.front();
+    KS_UIModelDraw* copy = Keep(first->Copy(true));
+    ASSERT_NE(copy, nullptr);
+    EXPECT_FALSE(tree->Add_Child(copy));
+    EXPECT_EQ(copy->m_Parent, nullptr);
+    // Moved from another tree: refused, left where it was; moved within the tree: taken.
+    KS_UIModelDraw* holder = Keep(BuildTree(R"({"Name": "holder", "ID": 2})"));
+    ASSERT_TRUE(holder->Add_Child(copy));
+    nodes.erase(std::find(nodes.begin(), nodes.end(), copy));
+    EXPECT_FALSE(tree->Last_Child(copy));
+    EXPECT_EQ(copy->m_Parent, holder);
+    EXPECT_TRUE(tree->Last_Child(first));
+    EXPECT_EQ(tree->m_Children.back(), first);
+    EXPECT_TRUE(tree->m_Children.back()->Add_Child(tree->m_Children.front()));
+    EXPECT_EQ(tree->m_TreeWeight, Weigh(tree));
+    EXPECT_EQ(holder->m_TreeWeight, Weigh(holder));
+    EXPECT_EQ(Occurrences(moves.Take(), line), 2u);
+}
+
+// Init on a node that is still a child (as a script may call it) takes it out of its parent's
+// list first, and leaves its own children as trees of their own: no weight stays behind in an
+// ancestor, whatever is removed afterwards.
+TEST_F(TreeBudget, InitOnALiveChildLeavesTheTreeFirst)
+{
+    KS_UIModelDraw* top = Keep(BuildTree(R"({"Name": "top", "ID": 1, "Child List": [
+        {"Name": "mid", "ID": 2, "Child List": [{"Name": "low", "ID": 3}]}]})"));
+    KS_UIModelDraw* mid = Named(top, "mid");
+    KS_UIModelDraw* low = Named(top, "low");
+    const int64_t bare = top->m_Weight;
+    const int64_t lowWeight = low->m_TreeWeight;
+    mid->Init();
+    EXPECT_EQ(mid->m_Parent, nullptr);
+    EXPECT_TRUE(top->m_Children.empty());
+    EXPECT_EQ(top->m_TreeWeight, bare);
+    EXPECT_EQ(low->m_Parent, nullptr);
+    EXPECT_EQ(low->m_TreeWeight, lowWeight);
+    EXPECT_EQ(mid->m_TreeWeight, 0);
+    top->Remove_Child(mid);
+    top->Remove_Child(mid);
+    ks::ui::Get_UIModelDrawManager()->Del(low);
+    EXPECT_EQ(top->m_TreeWeight, bare);
+    EXPECT_EQ(mid->m_TreeWeight, 0);
+    EXPECT_EQ(top->m_TreeWeight, Weigh(top));
+    ks::ui::Get_UIModelDrawManager()->Del(mid);
 }
