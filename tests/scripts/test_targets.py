@@ -70,6 +70,10 @@ def check(ok, what):
     return ok
 
 
+def nice_of(note):
+    return int(note.rsplit('nice=', 1)[1])
+
+
 def make_checkout(root):
     repo = os.path.join(root, 'repo')
     os.makedirs(os.path.join(repo, 'scripts'))
@@ -116,15 +120,15 @@ def run_row(scratch, row):
     check((r.returncode == 0) == passes, f'{name}: exit code {r.returncode}')
     check(seen[0].startswith('setup --packages '), f'{name}: set-up\'s packages first')
     all_targets = (targets or 'i686 x86_64').split()
+    base = nice_of(seen[0])  # the run's own
     for t in all_targets:
         builds = [n for n in seen if n.startswith('build ') and 'nice=' in n and t in n.split()[1:-1]]
         if not check(len(builds) == 1, f'{name}: {t} built once'):
             continue
-        nice = int(builds[0].rsplit('nice=', 1)[1])
         if t in background:
-            check(nice == 19, f'{name}: {t} built at the lowest priority')
+            check(nice_of(builds[0]) == 19, f'{name}: {t} built at the lowest priority')
         else:
-            check(nice < 19, f'{name}: {t} built in the foreground')
+            check(nice_of(builds[0]) == base, f'{name}: {t} built in the foreground')
             # Built whole before any test ran.
             first_test = next((i for i, n in enumerate(seen) if n.startswith('test ')), len(seen))
             check(f'build {t} done' in seen[:first_test], f'{name}: {t} built before the tests')
