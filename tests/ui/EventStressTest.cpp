@@ -2,6 +2,7 @@
 // events whose actions push more; pushes racing the table's reset.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <chrono>
 #include <cstdint>
@@ -120,7 +121,11 @@ TEST(EventStress, PushesRacingRelease)
             thread.join();
         EXPECT_GT(resets, 0);
         EXPECT_EQ(table.Get_QueueCount(), static_cast<int32_t>(table.Copy_Queue().size()));
-        table.Process_Queue(false);  // no callback: every trigger is dropped
+        // No callback: every trigger is dropped, a drain's budget of them at a time.
+        for (int32_t left = table.Get_QueueCount(); left > 0; left -= KS_UIEvent::kDrainBudget) {
+            table.Process_Queue(false);
+            ASSERT_EQ(table.Get_QueueCount(), std::max(left - KS_UIEvent::kDrainBudget, 0));
+        }
         EXPECT_EQ(table.Get_QueueCount(), 0);
         EXPECT_TRUE(table.Copy_Queue().empty());
     }

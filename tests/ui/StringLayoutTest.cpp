@@ -215,32 +215,39 @@ TEST_F(StringLayout, SkipsAnUnchangedLayout)
 }
 
 // Texts set from another thread while the main thread lays out: every layout sees one whole
-// text, and the last one set is laid out in the end.
+// text, and the last one set is laid out in the end. The writer goes on until the main thread
+// has laid out kLayouts times, so that those layouts all fall among its texts.
 TEST_F(StringLayout, TextsSetDuringLayouts)
 {
+    constexpr int kLayouts = 100;
     m_Unit.Set_MultiLine(true);
     m_Unit.Set_horizontalAlign(32);
     const std::string texts[] = {"short", "a longer text that wraps over several lines of this box", "x\ny\nz"};
     std::atomic<bool> done{false};
+    std::atomic<int> layouts{0};
+    int textsSet = 0;
     std::thread writer([&] {
-        for (int i = 0; i < 3000; ++i)
-            SetText(texts[i % 3].c_str());
+        for (; textsSet < 3000 || layouts.load() < kLayouts; ++textsSet)
+            SetText(texts[textsSet % 3].c_str());
         SetText("last");
         done = true;
     });
-    int layouts = 0;
+    int missing = 0;  // line options without their text
     while (!done) {
-        float colour[4] = {1.0f, 1.0f, 1.0f, (layouts++ % 2) ? 1.0f : 0.5f};
+        float colour[4] = {1.0f, 1.0f, 1.0f, (layouts % 2) ? 1.0f : 0.5f};
         LayOut(0.0f, 0.0f, 150.0f, 200.0f, colour);
+        ++layouts;
         for (const KSS_FontRenderOption& o : m_Unit.m_LineOptions)
-            ASSERT_NE(o.m_Text, nullptr);
+            missing += o.m_Text == nullptr;
     }
     writer.join();
+    EXPECT_EQ(missing, 0);
     // A colour the loop never used: laid out again whatever the loop saw last.
     const float last[4] = {1.0f, 1.0f, 1.0f, 0.25f};
     EXPECT_TRUE(LayOut(0.0f, 0.0f, 150.0f, 200.0f, last));
     EXPECT_EQ(m_Unit.m_Lines, std::vector<std::string>{"last"});
-    EXPECT_GT(layouts, 0);
+    EXPECT_GE(layouts.load(), kLayouts);
+    EXPECT_GE(textsSet, 3000);
 }
 
 // A multi-line unit laid out in a 3 x 3 grid of boxes, one per pair of alignments, drawn with
