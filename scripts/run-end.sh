@@ -47,19 +47,14 @@ marked_pids() {
     marked | awk -v kinds=" $* " 'index(kinds, " " $2 " ") { print $1 }'
 }
 
-# Whether a Wine process that is not the run's uses the prefix (another run's, the user's).
+# Whether a Wine process that is not the run's uses the prefix (another run's, the user's), named
+# as the run names it or by its real path.
 prefix_shared() {
-    local key pid exe wine=() line wp
-    key=$(stat -Lc %d:%i "$run_prefix" 2>/dev/null) || return 1
+    local pid exe
     while read -r pid exe; do
-        ! is_wine "$exe" || wine+=("/proc/$pid/environ")
-    done < <(exe_names "$(grep -lz '^WINEPREFIX=' /proc/[0-9]*/environ 2>/dev/null |
-        xargs -r grep -Lzx "KELVRA_RUN=$run_id" 2>/dev/null)")
-    [ ${#wine[@]} -gt 0 ] || return 1
-    while IFS= read -r -d '' line; do
-        wp=${line#*:WINEPREFIX=}
-        [ "$wp" = "$run_prefix" ] || [ "$(stat -Lc %d:%i "$wp" 2>/dev/null)" = "$key" ] && return 0
-    done < <(grep -zH '^WINEPREFIX=' "${wine[@]}" 2>/dev/null)
+        ! is_wine "$exe" || return 0
+    done < <(exe_names "$(grep -lzxF -e "WINEPREFIX=$run_prefix" -e "WINEPREFIX=$(realpath -m -- "$run_prefix")" \
+        /proc/[0-9]*/environ 2>/dev/null | xargs -r grep -Lzx "KELVRA_RUN=$run_id" 2>/dev/null)")
     return 1
 }
 

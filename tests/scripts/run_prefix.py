@@ -40,8 +40,8 @@ Y = [(X11, 'Managed', '"Y"')]
 #   ending: None (the run ends by itself), 'int' (Ctrl-C), 'int2' (Ctrl-C twice, 0.3 s apart),
 #           'term', 'release' (the copy holds until released), 'close' (the launcher's window
 #           closed), 'kill' (kill -9 of the run's process); after the copy holds its window, or
-#           '<ending> <s>' that many seconds after the start, whatever step the run is at ('hup'
-#           too: its terminal closed); set-up and build then take 0.3 s each
+#           '<ending> <step>' as the run reaches that step of its start ('hup' too: its terminal
+#           closed); set-up and build then take 0.3 s each
 #   extra:  'launch' (the first process starts the stand-in launcher, as Install does),
 #           'orphan' (a server of a dead run's demo folder left running, and a ports.json
 #           naming another process), 'leftover' / 'leftover_no_key' (an older run, killed while
@@ -63,15 +63,16 @@ ROWS = [
     ('ctrl_c_twice', 'WINEPREFIX', 'private', Y, 'int2', True, None),
     ('given_ctrl_c_twice', 'WINEPREFIX', 'given', Y, 'int2', True, None),
     ('killed', 'WINEPREFIX', 'private', Y, 'kill', True, None),
-    # An interrupt at each step of the start: set-up, display and window manager, build and demo
-    # server, the installer's Wine start, its window.
-    ('int_setup', 'WINEPREFIX', 'private', Y, 'int 0.15', True, None),
-    ('int_display', 'WINEPREFIX', 'private', Y, 'int 0.45', True, None),
-    ('int_build', 'WINEPREFIX', 'private', Y, 'int 0.8', True, None),
-    ('int_wine', 'WINEPREFIX', 'private', Y, 'int 1.6', True, None),
-    ('int_window', 'WINEPREFIX', 'private', Y, 'int 3', True, None),
-    ('int2_start', 'WINEPREFIX', 'private', Y, 'int2 0.6', True, None),
-    ('hup_start', 'WINEPREFIX', 'private', Y, 'hup 0.7', True, None),
+    # An interrupt as the run reaches each step of its start: set-up, its display (and window
+    # manager), the build, the demo server, the installer's first Wine process, its first window.
+    ('int_setup', 'WINEPREFIX', 'private', Y, 'int setup', True, None),
+    ('int_display', 'WINEPREFIX', 'private', Y, 'int display', True, None),
+    ('int_build', 'WINEPREFIX', 'private', Y, 'int build', True, None),
+    ('int_server', 'WINEPREFIX', 'private', Y, 'int server', True, None),
+    ('int_wine', 'WINEPREFIX', 'private', Y, 'int wine', True, None),
+    ('int_window', 'WINEPREFIX', 'private', Y, 'int window', True, None),
+    ('int2_build', 'WINEPREFIX', 'private', Y, 'int2 build', True, None),
+    ('hup_display', 'WINEPREFIX', 'private', Y, 'hup display', True, None),
 ]
 
 # Two runs in one prefix whose own Managed is Y: the order they end in, each run's ending.
@@ -268,9 +269,12 @@ def make_checkout(root, probe, standin):
     for name in os.listdir(SCRIPTS):
         link = os.path.join(repo, 'scripts', name)
         if name in ('setup', 'build'):
-            # As long as a row asks (KELVRA_TEST_STEP seconds), for an interrupt in them.
+            # As long as a row asks (KELVRA_TEST_STEP seconds), for an interrupt in them; each
+            # start marked in the folder KELVRA_TEST_MARKS.
             with open(link, 'w') as f:
-                f.write('#!/bin/sh\nexec sleep "${KELVRA_TEST_STEP:-0}"\n')
+                f.write('#!/bin/sh\n'
+                        '[ -z "$KELVRA_TEST_MARKS" ] || : >"$KELVRA_TEST_MARKS/${0##*/}"\n'
+                        'exec sleep "${KELVRA_TEST_STEP:-0}"\n')
             os.chmod(link, 0o755)
         elif name == 'wine-run':
             # Every reg call of the run is written down (KELVRA_TEST_REG_LOG).
@@ -425,6 +429,33 @@ class Run:
                 print('  left: ' + proc_line(pid, env), flush=True)
         return check(gone, f'{self.name}: no process of the run is left {seconds} s after its end')
 
+    def reached(self, step, marks):
+        """Whether the run has reached the step of its start."""
+        if step in ('setup', 'build'):
+            return os.path.exists(os.path.join(marks, step))
+        if step == 'window':
+            return value(self.lines(), 'first hide') is not None
+        pid = str(self.process.pid)
+        for entry in os.listdir('/proc'):
+            if not entry.isdigit():
+                continue
+            try:
+                with open(f'/proc/{entry}/stat') as f:
+                    parent = f.read().rsplit(')', 1)[1].split()[1]
+                with open(f'/proc/{entry}/cmdline', 'rb') as f:
+                    args = f.read().decode('utf-8', 'replace').split('\0')
+                with open(f'/proc/{entry}/environ', 'rb') as f:
+                    env = f.read()
+            except OSError:
+                continue
+            if step == 'display' and parent == pid and exe_name(int(entry)) == 'Xvfb':
+                return True
+            if step == 'server' and '--owner' in args and args[args.index('--owner') + 1:][:1] == [pid]:
+                return True
+            if step == 'wine' and f'KELVRA_RUN={pid}.'.encode() in env and exe_name(int(entry)).startswith('wine'):
+                return True
+        return False
+
     def ready(self, seconds=60):
         if wait_for(lambda: 'copy ready' in self.lines(), seconds):
             return True
@@ -503,11 +534,13 @@ def run_env(root, repo, name, variable, prefix, display, port):
     return env, expected, tests_prefix
 
 
-def check_report(name, lines, expected, display, own):
+def check_report(name, lines, expected, display, own, partial=False):
     """What the first process and its copy saw: the prefix's own setting, and on the private
-    display (a window manager's) hides at once."""
+    display (a window manager's) hides at once. Partial: a run interrupted before they were done."""
     check(value(lines, 'first prefix') == expected, f'{name}: the prefix run in is {expected}, got {value(lines, "first prefix")}')
     for who in ('first', 'copy'):
+        if partial and value(lines, who + ' hide') is None:
+            continue
         seen = value(lines, who + ' managed')
         hide = value(lines, who + ' hide')
         check(seen == own, f'{name}: the {who} process sees the prefix\'s own setting {own}, got {seen}')
@@ -550,6 +583,8 @@ def run_row(root, repo, prefix, row, given, standin):
     ending, _, at = (ending or '').partition(' ')
     if at:
         env['KELVRA_TEST_STEP'] = '0.3'
+        env['KELVRA_TEST_MARKS'] = os.path.join(root, name + '-marks')
+        os.makedirs(env['KELVRA_TEST_MARKS'])
     bystander = orphan = None
     if extra == 'orphan':
         # A server of a dead run's demo folder, as a run killed with its watcher would leave, and
@@ -568,7 +603,8 @@ def run_row(root, repo, prefix, row, given, standin):
     run = Run(root, repo, name, demo, args, env, prefix)
     rc = None
     if at:
-        time.sleep(max(0.0, run.started + float(at) - time.monotonic()))
+        check(wait_for(lambda: run.reached(at, env.get('KELVRA_TEST_MARKS')) or run.process.poll() is not None, 60)
+              and run.process.poll() is None, f'{name}: the run reaches its {at} step')
         rc = run.end(ending)
     elif ending in SIGNALS + ('release',):
         if run.ready():
@@ -609,7 +645,7 @@ def run_row(root, repo, prefix, row, given, standin):
         # A figure, not a check: the run's own steps before its installer starts.
         print(f'({name}: the first process reported {run.first_seen - run.started:.1f} s after the start)', flush=True)
     if not at or lines:
-        check_report(name, lines, expected, display == 'given', own_managed(before))
+        check_report(name, lines, expected, display == 'given', own_managed(before), partial=bool(at))
     check(not os.path.exists(tests_prefix), f'{name}: the tests\' prefix {tests_prefix} is not taken')
     if ending != 'kill':
         check_log(name, log, ending)
