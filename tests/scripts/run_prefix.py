@@ -6,6 +6,7 @@ does to existing folders, what scripts/wine-run leaves of a program Wine could n
 that scripts/setup leaves the build's dependency file alone when nothing changed.
 
     run_prefix.py <run_probe.exe> <standin_launcher.exe> <needs_dll.exe> <scratch folder>
+    RUN_PREFIX_ROWS="<name> ..." runs only those run rows and pairs (the other rows always run).
 
 Each run row puts the prefix's X11 settings in a state, runs scripts/run (or two of them) with
 the prefix's wineserver stopped first (the run's Wine starts its own, on the row's display) and
@@ -355,7 +356,9 @@ def demo_servers(folder):
 def start_display():
     """A display of the user's stand-in: an Xvfb of the test's own."""
     read, write = os.pipe()
-    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp'],
+    # No reset when its last client leaves, as a desktop's display: a reset breaks the connections
+    # made meanwhile.
+    xvfb = subprocess.Popen(['Xvfb', '-displayfd', str(write), '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
                             pass_fds=(write,), stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
     os.close(write)
     ready, _, _ = select.select([read], [], [], 20)
