@@ -547,6 +547,7 @@ def check_report(name, lines, expected, display, own, partial=False):
         seen = value(lines, who + ' managed')
         hide = value(lines, who + ' hide')
         check(seen == own, f'{name}: the {who} process sees the prefix\'s own setting {own}, got {seen}')
+        check(hide is not None and int(hide) >= 0, f'{name}: the {who} process makes its window, got {hide}')
         if not display:
             check(hide is not None and 0 <= int(hide) < FAST_MS,
                   f'{name}: the {who} process hides its window at once, got {hide} ms')
