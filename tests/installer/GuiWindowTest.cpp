@@ -227,9 +227,9 @@ TEST_F(GuiWindow, FramesOfAProjectInASubFolderStillLoadAfterTheStart)
                ", \"Select\": 0, \"MAD File\": \"\", \"0 Name\": \"pic.png\", \"0 left\": 0, \"0 top\": 0, "
                "\"0 right\": 1, \"0 bottom\": 1}, ";
     };
-    Write(L"sub\\test.kss", scenetest::Scene(scenetest::NodeSpec{
-        "root", 160, 120, 1, "", {scenetest::NodeSpec{"lazy", 10, 10, 1, frames(1)},
-                                  scenetest::NodeSpec{"loaded", 10, 10, 1, frames(0)}}}));
+    Write(L"sub\\test.kss", scenetest::Scene(scenetest::NodeShape{
+        "root", 160, 120, 1, "", {scenetest::NodeShape{"lazy", 10, 10, 1, frames(1)},
+                                  scenetest::NodeShape{"loaded", 10, 10, 1, frames(0)}}}));
     const std::string path = Write(L"sub\\ui.kpj", Project(160, 120, "KelvraSubFolderWindow", "Sub Folder"));
     bool created = false;
     auto window = FromProject(path, &created);

@@ -501,13 +501,13 @@ TEST_F(EventDispatch, SelfQueueingEventsTakeOneTurnPerDrain)
     ks::test::TempFolder folder;
     folder.Write("feed_0.json", "{}");
     const std::string item = folder.Write(
-        "item.kss", scenetest::Scene(scenetest::NodeSpec{
+        "item.kss", scenetest::Scene(scenetest::NodeShape{
                         "item", 10, 10, 1,
                         R"("UI Event": {"Type": 11, "Event ID": 9, "Call ID": 30, "Call Type": 1}, )"
                         R"("List Board": {"Type": 13, "Line Count": 1}, )"}));
     // Loaded into a (2) and found there as 2 itself: each load queues the next one inside it.
     const std::string nest = folder.Write(
-        "nest.kss", scenetest::Scene(scenetest::NodeSpec{
+        "nest.kss", scenetest::Scene(scenetest::NodeShape{
                         "nest", 10, 10, 1,
                         R"("UI Event": {"Type": 11, "Event ID": 2, "Call ID": 11, "Call Type": 1}, )"}));
     KS_UIModelDraw* feed = BuildTree(R"({"Name": "feed", "ID": 8, "Scene Root": true,

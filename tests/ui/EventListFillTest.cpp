@@ -19,7 +19,7 @@
 using namespace evtest;
 using ks::ui::KS_UI_Unit_ListBoard;
 using ks::ui::KSS_UI_Event_Stack;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 
 namespace {
 
@@ -35,8 +35,8 @@ protected:
         root = BuildTree(kTree);
         ASSERT_NE(root, nullptr);
         ks::ui::Get_SubEvent_UIEvent(&table);
-        item = folder.Write("item.kss", scenetest::Scene(NodeSpec{"item", 80, 40, 1, "", {NodeSpec{"label"}}}));
-        more = folder.Write("more.kss", scenetest::Scene(NodeSpec{"more"}));
+        item = folder.Write("item.kss", scenetest::Scene(NodeShape{"item", 80, 40, 1, "", {NodeShape{"label"}}}));
+        more = folder.Write("more.kss", scenetest::Scene(NodeShape{"more"}));
         Data(5);
     }
     void TearDown() override
@@ -244,7 +244,7 @@ TEST_F(ListFill, RefillGivesBackTheBuiltItems)
                               "\"Call End ID\": 0, \"Call Type\": 0}, \"List Board\": {\"Type\": 13, \"Count\": 2, "
                               "\"Item Name\": \"" + item + "\", \"List Type\": 0, \"Item W\": 80, \"Item H\": 40, "
                               "\"Line Count\": 3}, ";
-    NodeSpec scene{"scene", 100, 100, 1, "", {NodeSpec{"list", 100, 100, 1, board, {NodeSpec{"keep"}}}}};
+    NodeShape scene{"scene", 100, 100, 1, "", {NodeShape{"list", 100, 100, 1, board, {NodeShape{"keep"}}}}};
     KS_UIModelDraw* loaded = ks::ui::Get_UIModelDrawManager()->New();
     ASSERT_TRUE(loaded->Load_File(folder.Write("board.kss", scenetest::Scene(scene)).c_str()));
     KS_UIModelDraw* list = Named(loaded, "list");

@@ -29,7 +29,7 @@
 
 using namespace ks::ui;
 using evtest::Named;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 using scenetest::Scene;
 
 namespace {
@@ -132,8 +132,8 @@ TEST_F(NodeLayout, AlignmentInTheParent)
          "290.00,140.00,330.00,160.00"},
     };
     for (const Row& row : rows) {
-        NodeSpec parent{"parent", 400, 200, 1, "\"Pos x\": 100, \"Pos y\": 50, ", {NodeSpec{"child", 40, 20}}};
-        NodeSpec top{"top", 10, 10, 1, "\"FullScreen\": 1, ", {parent}};
+        NodeShape parent{"parent", 400, 200, 1, "\"Pos x\": 100, \"Pos y\": 50, ", {NodeShape{"child", 40, 20}}};
+        NodeShape top{"top", 10, 10, 1, "\"FullScreen\": 1, ", {parent}};
         KS_UIModelDraw* root = Load(top);
         KS_UIModelDraw* child = Named(root, "child");
         row.set(*child->m_Model);
@@ -151,8 +151,8 @@ TEST_F(NodeLayout, AlignmentInTheParent)
 // the screen only while it is updated.
 TEST_F(NodeLayout, ScreenAnchorsAndFullScreen)
 {
-    NodeSpec top{"top", 50, 50, 1, "\"FullScreen\": 1, \"Is Draw Rect\": \"true\", \"Pos x\": 30, ",
-                 {NodeSpec{"corner", 40, 20, 1,
+    NodeShape top{"top", 50, 50, 1, "\"FullScreen\": 1, \"Is Draw Rect\": \"true\", \"Pos x\": 30, ",
+                 {NodeShape{"corner", 40, 20, 1,
                            "\"Horizontal Parent\": 2, \"Vertical Parent\": 2, \"Horizontal\": 2, \"Vertical\": 2, "}}};
     KS_UIModelDraw* root = Load(top);
     root->Update(0, 0);
@@ -176,9 +176,9 @@ TEST_F(NodeLayout, ScreenAnchorsAndFullScreen)
 
     // A root of its own, centred on the screen; then below a node that an ancestor moved, a
     // "FullScreen" node still starts at the screen's corner.
-    KS_UIModelDraw* centred = Load(NodeSpec{"c", 40, 20, 1,
+    KS_UIModelDraw* centred = Load(NodeShape{"c", 40, 20, 1,
         "\"Horizontal Parent\": 1, \"Vertical Parent\": 1, \"Horizontal\": 1, \"Vertical\": 1, ",
-        {NodeSpec{"full", 10, 10, 1, "\"FullScreen\": 1, \"Is Draw Rect\": \"true\", "}}});
+        {NodeShape{"full", 10, 10, 1, "\"FullScreen\": 1, \"Is Draw Rect\": \"true\", "}}});
     centred->Update(0, 0);
     ASSERT_TRUE(centred->Get_Draw_Rect(box));
     EXPECT_EQ(Box(box), "380.00,290.00,420.00,310.00");
@@ -201,7 +201,7 @@ TEST_F(NodeLayout, TransformAndBounds)
         {{0, 0, 0}, {1, 1, 1}, {0, 0, 0}},
     };
     for (const Row& row : rows) {
-        KS_UIModelDraw* node = Load(NodeSpec{"n", 40, 20, 1,
+        KS_UIModelDraw* node = Load(NodeShape{"n", 40, 20, 1,
             "\"Horizontal Parent\": 1, \"Vertical Parent\": 1, \"Horizontal\": 1, \"Vertical\": 1, "});
         node->m_Model->Set_Position(row.pos[0], row.pos[1], row.pos[2]);
         node->m_Model->Set_Scale(row.scale[0], row.scale[1], row.scale[2]);
@@ -264,7 +264,7 @@ TEST_F(NodeLayout, TransformAndBounds)
 
 TEST_F(NodeLayout, InsideTheModelIsStrict)
 {
-    KS_UIModelDraw* node = Load(NodeSpec{"n", 40, 20});
+    KS_UIModelDraw* node = Load(NodeShape{"n", 40, 20});
     const float origin[2] = {100, 50};
     struct Row {
         float x, y;
@@ -312,9 +312,9 @@ TEST_F(NodeLayout, FitTextBranches)
         {"held to the grandparent", "A much longer line of text", longW - 40, shortW + 20, true, true},
     };
     for (const Row& row : rows) {
-        NodeSpec label{"label", 10, 30, 1, "\"Align Gap x\": 5, \"Align Gap z\": 7, "};
-        NodeSpec parent{"parent", row.parentW, 40, 1, "\"Align Gap x\": 3, \"Align Gap z\": 1, ", {label}};
-        KS_UIModelDraw* root = Load(NodeSpec{"grand", row.grandW, 100, 1, "", {parent}});
+        NodeShape label{"label", 10, 30, 1, "\"Align Gap x\": 5, \"Align Gap z\": 7, "};
+        NodeShape parent{"parent", row.parentW, 40, 1, "\"Align Gap x\": 3, \"Align Gap z\": 1, ", {label}};
+        KS_UIModelDraw* root = Load(NodeShape{"grand", row.grandW, 100, 1, "", {parent}});
         KS_UIModelDraw* node = Named(root, "label");
         auto* text = static_cast<KS_UI_Unit_String*>(node->m_Model->Add_Unit(UNIT_STRING));
         text->Set_FontID(fontID);
@@ -350,7 +350,7 @@ TEST_F(NodeLayout, FitTextBranches)
         EXPECT_FALSE(Named(root, "parent")->m_ReUpdate) << row.what;
     }
     // A missing font and a missing parent change nothing.
-    KS_UIModelDraw* alone = Load(NodeSpec{"alone", 10, 10});
+    KS_UIModelDraw* alone = Load(NodeShape{"alone", 10, 10});
     auto* text = static_cast<KS_UI_Unit_String*>(alone->m_Model->Add_Unit(UNIT_STRING));
     text->m_ParentAdjustmentH = true;
     text->Set_FontID(fontID);
@@ -362,7 +362,7 @@ TEST_F(NodeLayout, FitTextBranches)
 // A WT node's kept pixels as a PNG file: only a buffer of width x height x 4 bytes is written.
 TEST_F(NodeLayout, SavePngOfTheWritableTexture)
 {
-    KS_UIModelDraw* node = Load(NodeSpec{"n"});
+    KS_UIModelDraw* node = Load(NodeShape{"n"});
     const std::string path = m_Folder.File("wt.png");
     EXPECT_FALSE(node->Save_Png(path.c_str()));  // no WT unit
     auto* wt = static_cast<KS_UI_Unit_WT*>(node->m_Model->Add_Unit(UNIT_WT));

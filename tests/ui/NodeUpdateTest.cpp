@@ -33,7 +33,7 @@ using evtest::NameOf;
 using ks::script::KS_Script;
 using ks::script::KS_ScriptManager;
 using ks::script::KS_ScriptRun;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 using scenetest::Scene;
 
 namespace {
@@ -171,8 +171,8 @@ TEST_F(NodeUpdate, ChoiceRows)
         {2, 4, ""},      {4, 0, ""},  {1, 3, "a,b,c"}, {-1, 0, ""},
     };
     for (const Row& row : rows) {
-        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"a", 10, 10, 2}, NodeSpec{"b", 10, 10, 0},
-                                                                      NodeSpec{"c"}}});
+        KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"a", 10, 10, 2}, NodeShape{"b", 10, 10, 0},
+                                                                      NodeShape{"c"}}});
         auto* choice = static_cast<KS_UI_Unit_Choice*>(root->m_Model->Add_Unit(UNIT_CHOICE));
         choice->Set_Choice(row.c);
         choice->Set_EndChoice(row.e);
@@ -194,9 +194,9 @@ TEST_F(NodeUpdate, ChoiceRows)
 // "Show" 2 stops the subtree; "Show" 0 updates the node and its children.
 TEST_F(NodeUpdate, ShowZeroAndTwo)
 {
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {
-        NodeSpec{"hidden", 10, 10, 2, "", {NodeSpec{"h1"}}}, NodeSpec{"selfless", 10, 10, 0, "", {NodeSpec{"s1"}}},
-        NodeSpec{"many", 10, 10, 5, "", {NodeSpec{"m1"}}}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {
+        NodeShape{"hidden", 10, 10, 2, "", {NodeShape{"h1"}}}, NodeShape{"selfless", 10, 10, 0, "", {NodeShape{"s1"}}},
+        NodeShape{"many", 10, 10, 5, "", {NodeShape{"m1"}}}}});
     EXPECT_EQ(Updated(root, {"hidden", "h1", "selfless", "s1", "many", "m1"}), "selfless,s1");
 }
 
@@ -205,9 +205,9 @@ TEST_F(NodeUpdate, ShowZeroAndTwo)
 TEST_F(NodeUpdate, LuaHooksInOrder)
 {
     UseScript();
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {
-        NodeSpec{"wrap", 10, 10, 1, "", {NodeSpec{"w1"}}}, NodeSpec{"replaced", 10, 10, 1, "", {NodeSpec{"r1"}}},
-        NodeSpec{"plain1", 10, 10, 1, "", {NodeSpec{"p1"}}}, NodeSpec{"hiddenWrap", 10, 10, 2}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {
+        NodeShape{"wrap", 10, 10, 1, "", {NodeShape{"w1"}}}, NodeShape{"replaced", 10, 10, 1, "", {NodeShape{"r1"}}},
+        NodeShape{"plain1", 10, 10, 1, "", {NodeShape{"p1"}}}, NodeShape{"hiddenWrap", 10, 10, 2}}});
     SetLua(root, 3, "before", "after");
     SetLua(Named(root, "wrap"), 3, "before", "after");
     SetLua(Named(root, "w1"), 3, "before", "");
@@ -231,7 +231,7 @@ TEST_F(NodeUpdate, LuaHooksInOrder)
 TEST_F(NodeUpdate, ReUpdateRepeatsUpToTheCap)
 {
     UseScript();
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"box", 10, 10, 1, "", {NodeSpec{"kid"}}}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"box", 10, 10, 1, "", {NodeShape{"kid"}}}}});
     SetLua(Named(root, "kid"), 3, "again", "");
     kstest::LogCapture capture;
     root->Update(0, 0);
@@ -249,7 +249,7 @@ TEST_F(NodeUpdate, ReUpdateRepeatsUpToTheCap)
 TEST_F(NodeUpdate, HookDeletingNodes)
 {
     UseScript();
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"a"}, NodeSpec{"killer"}, NodeSpec{"victim"}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"a"}, NodeShape{"killer"}, NodeShape{"victim"}}});
     SetLua(Named(root, "killer"), 3, "delete", "");
     root->Update(0, 0);
     EXPECT_EQ(evtest::Joined(g_records), "delete");
@@ -263,14 +263,14 @@ TEST_F(NodeUpdate, NodeUnitStacksItems)
 {
     const char* rect = "\"Is Draw Rect\": \"true\", ";
     for (int type : {0, 1}) {
-        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, std::string(kCentred), {
-            NodeSpec{"i1", 40, 20, 1, rect}, NodeSpec{"i2", 50, 30, 1, rect}, NodeSpec{"off", 10, 10, 2, rect},
-            NodeSpec{"norect", 10, 10}, NodeSpec{"i3", 10, 10, 1, rect}, NodeSpec{"unlisted", 10, 10, 1, rect}}});
+        KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, std::string(kCentred), {
+            NodeShape{"i1", 40, 20, 1, rect}, NodeShape{"i2", 50, 30, 1, rect}, NodeShape{"off", 10, 10, 2, rect},
+            NodeShape{"norect", 10, 10}, NodeShape{"i3", 10, 10, 1, rect}, NodeShape{"unlisted", 10, 10, 1, rect}}});
         auto* items = static_cast<KS_UI_Unit_Node*>(root->m_Model->Add_Unit(UNIT_NODE));
         items->m_NodeType = type;
         for (const char* name : {"i1", "i2", "off", "norect", "i3"})
             items->Add_Item(Named(root, name));
-        KS_UIModelDraw* stranger = Load(NodeSpec{"stranger"});
+        KS_UIModelDraw* stranger = Load(NodeShape{"stranger"});
         items->Add_Item(stranger);  // listed, but no child: not laid out here
         stranger->m_MeshDraw->m_WorldMatrix.m[0] = 99.0f;
         EXPECT_EQ(Updated(root, {"i1", "i2", "off", "norect", "i3", "unlisted"}), "i1,i2,i3");
@@ -293,8 +293,8 @@ TEST_F(NodeUpdate, NodeUnitStacksItems)
 TEST_F(NodeUpdate, RenderTargetChildren)
 {
     const std::string rt = "\"RenderTarget\": {\"Type\": 3}, ";
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {
-        NodeSpec{"shown", 10, 10, 1, rt, {NodeSpec{"s1"}}}, NodeSpec{"self", 10, 10, 0, rt, {NodeSpec{"z1"}}}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {
+        NodeShape{"shown", 10, 10, 1, rt, {NodeShape{"s1"}}}, NodeShape{"self", 10, 10, 0, rt, {NodeShape{"z1"}}}}});
     EXPECT_TRUE(Named(root, "shown")->Is_RT());
     EXPECT_EQ(Updated(root, {"shown", "s1", "self", "z1"}), "shown,self,z1");
 }
@@ -327,8 +327,8 @@ TEST_F(NodeUpdate, MoveReanchoring)
                                  ", \"Left\": " + std::to_string(row.box[0]) + ", \"Top\": " + std::to_string(row.box[1]) +
                                  ", \"Right\": " + std::to_string(row.box[2]) + ", \"Bottom\": " +
                                  std::to_string(row.box[3]) + ", \"Pos x\": 30, \"Pos y\": 20}, ";
-        KS_UIModelDraw* root = Load(NodeSpec{"root", row.parent[0], row.parent[1], 1, "", {
-            NodeSpec{"knob", 10, 10, 1, "\"Pos x\": 7, \"Pos y\": 9, " + move}}});
+        KS_UIModelDraw* root = Load(NodeShape{"root", row.parent[0], row.parent[1], 1, "", {
+            NodeShape{"knob", 10, 10, 1, "\"Pos x\": 7, \"Pos y\": 9, " + move}}});
         KS_UIModelDraw* knob = Named(root, "knob");
         auto* unit = knob->m_Model->Get<KS_UI_Unit_Move>();
         ASSERT_NE(unit, nullptr);
@@ -354,7 +354,7 @@ TEST_F(NodeUpdate, MoveReanchoringThenDraggingOnePixel)
 {
     const std::string move =
         R"("Move": {"Type": 7, "Condition": 3, "Left": -10, "Top": -10, "Right": 10, "Bottom": 10, "Pos x": 30}, )";
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 60, 1, kCentred, {NodeSpec{"knob", 10, 10, 1, kCentred + move}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 60, 1, kCentred, {NodeShape{"knob", 10, 10, 1, kCentred + move}}});
     KS_UIModelDraw* knob = Named(root, "knob");
     auto knobX = [&]() {
         root->Update(0, 0);
@@ -388,7 +388,7 @@ TEST_F(NodeUpdate, TimelineApply)
     position->SetKey(0.0f, k0);
     auto* scale = static_cast<ks::timeline::KS_TrackVector3*>(timeline.AddTrack("Scale", 2));
     (void)scale;  // no keys: the scale is left alone
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"mover"}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"mover"}}});
     KS_UIModelDraw* mover = Named(root, "mover");
     auto* unit = static_cast<KS_UI_Unit_Timeline*>(mover->m_Model->Add_Unit(UNIT_TIMELINE));
     unit->m_Timeline = &timeline;
@@ -436,8 +436,8 @@ TEST_F(NodeUpdate, NodesSharingATimelineFilePlayAtTheirOwnTimes)
         "\"Track_1\":{\"Name\":\"Rotation\",\"Type\":3,\"Count\":1,\"Key\":{\"Index_0\":{\"Time\":0,\"X\":9,\"Y\":9,"
         "\"Z\":9,\"W\":9}}}}}}");
     const std::string block = "\"Timeline\": {\"Timeline File\": \"" + file + "\"}, ";
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"a", 10, 10, 1, block},
-                                                                   NodeSpec{"b", 10, 10, 1, block}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"a", 10, 10, 1, block},
+                                                                   NodeShape{"b", 10, 10, 1, block}}});
     KS_UIModelDraw* a = Named(root, "a");
     KS_UIModelDraw* b = Named(root, "b");
     auto* ta = a->m_Model->Get<KS_UI_Unit_Timeline>();
@@ -485,7 +485,7 @@ TEST_F(NodeUpdate, ColorTrackTintsTheColorUnit)
         const std::string block = "\"Timeline\": {\"Timeline File\": \"" + path +
                                   "\"}, \"Color\": {\"Type\": 0, \"Count\": 0, \"R\": 0.2, \"G\": 0.3, "
                                   "\"B\": 0.4, \"A\": 0.9, \"ID\": 0}, ";
-        KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"tinted", 10, 10, 1, block}}});
+        KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"tinted", 10, 10, 1, block}}});
         KS_UIModelDraw* tinted = Named(root, "tinted");
         auto* color = tinted->m_Model->Get<KS_UI_Unit_Color>();
         ASSERT_NE(color, nullptr) << row.what;
@@ -513,7 +513,7 @@ TEST_F(NodeUpdate, EmittersAndSkeletonsAdvanceWithTheFrame)
     const std::string fields = "\"UIEffect\": {\"Type\": 0, \"File\": \"" + particles + "\"}, \"2D Spine\": {\"Type\": 0, "
                                "\"Spine File\": \"" + skeleton + "\", \"Atlas File\": \"" + atlas +
                                "\", \"Animation ID\": 0}, ";
-    KS_UIModelDraw* root = Load(NodeSpec{"root", 100, 100, 1, "", {NodeSpec{"fx", 10, 10, 1, fields}}});
+    KS_UIModelDraw* root = Load(NodeShape{"root", 100, 100, 1, "", {NodeShape{"fx", 10, 10, 1, fields}}});
     KS_UIModelDraw* fx = Named(root, "fx");
     auto* effect = fx->m_Model->Get<KS_UI_Unit_UIEffect>();
     auto* spine = fx->m_Model->Get<KS_UI_Unit_2DSpine>();

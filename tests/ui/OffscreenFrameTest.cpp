@@ -81,7 +81,7 @@ TEST_F(UIFrame, RenderTargetViewportAndWTNodesMatchTheirReferencePicture)
     board->Set_LineCount(4);
     // The items come from twelve data files by a list fill that the context's queue runs.
     const std::string item = folder.Write(
-        "item.kss", scenetest::Scene(scenetest::NodeSpec{"item", 30, 26, 1, kCentred}));
+        "item.kss", scenetest::Scene(scenetest::NodeShape{"item", 30, 26, 1, kCentred}));
     for (int i = 0; i < 12; ++i)
         folder.Write("list_" + std::to_string(i) + ".json", "{}");
     KS_UIEvent* events = m_UI->m_Event;

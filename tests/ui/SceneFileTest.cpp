@@ -28,7 +28,7 @@ using namespace ks::ui;
 using evtest::Named;
 using evtest::NameOf;
 using scenetest::Block;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 using scenetest::Scene;
 
 namespace {
@@ -87,12 +87,12 @@ protected:
 // reordered, and the saved tree reads back as the tree.
 TEST_F(SceneFile, SaveLoadSaveIsByteIdentical)
 {
-    NodeSpec top{"top", 400, 300, 0,
+    NodeShape top{"top", 400, 300, 0,
                  "\"Pos x\": 12.5, \"Rotate z\": 0.25, \"FullScreen\": 1, \"Horizontal\": 2, \"Vertical Parent\": 3, "
                  "\"Align Gap y\": 4, \"Align Gap Type\": 1, \"Text Merged\": \"true\", \"Is Draw Rect\": \"true\", "
                  "\"Model Node\": {\"Type\": 15, \"Count\": 1, \"Item Name\": \"\", \"Node Type\": 1}, "};
-    top.children = {NodeSpec{"a", 50, 20, 1, "\"KSS\": {\"Type\": 10, \"Count\": 0}, "},
-                    NodeSpec{"b", 60, 30, 2, "", {NodeSpec{"b1", 10, 10}, NodeSpec{"b2", 5, 5}}}};
+    top.children = {NodeShape{"a", 50, 20, 1, "\"KSS\": {\"Type\": 10, \"Count\": 0}, "},
+                    NodeShape{"b", 60, 30, 2, "", {NodeShape{"b1", 10, 10}, NodeShape{"b2", 5, 5}}}};
     const std::string source = folder.Write("source.kss", Scene(top));
     KS_UIModelDraw* first = Load(source);
     EXPECT_TRUE(first->m_IsSceneRoot);
@@ -157,7 +157,7 @@ TEST_F(SceneFile, DeepestTreeSavedOverItsSceneReadsBack)
 
 TEST_F(SceneFile, PathsGetTheirExtensionUnlessTheyHoldIt)
 {
-    KS_UIModelDraw* node = Load(folder.Write("plain.kss", Scene(NodeSpec{"n"})));
+    KS_UIModelDraw* node = Load(folder.Write("plain.kss", Scene(NodeShape{"n"})));
     struct Row {
         const char* given;
         const char* written;
@@ -189,9 +189,9 @@ TEST_F(SceneFile, ReaderRules)
     EXPECT_EQ(model->m_Pos[1], 3.5f);
 
     // Loading into a node with children and a parent: the children go, the parent link stays.
-    KS_UIModelDraw* parent = Load(folder.Write("parent.kss", Scene(NodeSpec{"parent", 10, 10, 1, "", {NodeSpec{"x"}, NodeSpec{"y"}}})));
+    KS_UIModelDraw* parent = Load(folder.Write("parent.kss", Scene(NodeShape{"parent", 10, 10, 1, "", {NodeShape{"x"}, NodeShape{"y"}}})));
     KS_UIModelDraw* x = Named(parent, "x");
-    ASSERT_TRUE(x->Load_File(folder.Write("kid.kss", Scene(NodeSpec{"kid", 10, 10, 1, "", {NodeSpec{"k1"}}})).c_str()));
+    ASSERT_TRUE(x->Load_File(folder.Write("kid.kss", Scene(NodeShape{"kid", 10, 10, 1, "", {NodeShape{"k1"}}})).c_str()));
     EXPECT_EQ(Order(parent), "kid,y");
     EXPECT_EQ(x->m_Parent, parent);
     EXPECT_EQ(Order(x), "k1");
@@ -210,9 +210,9 @@ TEST_F(SceneFile, ReaderRules)
 
 TEST_F(SceneFile, WriterSkipsAndMerges)
 {
-    NodeSpec top{"top", 100, 100, 1, "", {NodeSpec{"keep"}, NodeSpec{"skip", 10, 10, 1, "", {NodeSpec{"under"}}},
-                                          NodeSpec{"twin", 10, 10, 1, "", {NodeSpec{"t1"}}},
-                                          NodeSpec{"twin2", 20, 20, 1, "", {NodeSpec{"t2"}}}}};
+    NodeShape top{"top", 100, 100, 1, "", {NodeShape{"keep"}, NodeShape{"skip", 10, 10, 1, "", {NodeShape{"under"}}},
+                                          NodeShape{"twin", 10, 10, 1, "", {NodeShape{"t1"}}},
+                                          NodeShape{"twin2", 20, 20, 1, "", {NodeShape{"t2"}}}}};
     KS_UIModelDraw* node = Load(folder.Write("top.kss", Scene(top)));
     // Same-named siblings cannot come from a file (one object member per name): made here.
     Named(node, "twin2")->m_Model->m_Name = "twin";
@@ -239,7 +239,7 @@ TEST_F(SceneFile, WriterSkipsAndMerges)
 // A target that cannot take the file: the result says so.
 TEST_F(SceneFile, UnwritableTargets)
 {
-    KS_UIModelDraw* node = Load(folder.Write("n.kss", Scene(NodeSpec{"n"})));
+    KS_UIModelDraw* node = Load(folder.Write("n.kss", Scene(NodeShape{"n"})));
     std::filesystem::create_directory(folder.File("taken.kss"));
     EXPECT_EQ(node->Save_File(folder.File("taken.kss").c_str()), 0);
     // A read-only file stays as it was, and nothing is left beside it.
@@ -260,11 +260,11 @@ TEST_F(SceneFile, UnwritableTargets)
 // inserted and removed by index; a file that fails still gets its (empty) node at build time.
 TEST_F(SceneFile, SubScenes)
 {
-    folder.Write("s1.kss", Scene(NodeSpec{"s1"}));
-    folder.Write("s2.kss", Scene(NodeSpec{"s2"}));
+    folder.Write("s1.kss", Scene(NodeShape{"s1"}));
+    folder.Write("s2.kss", Scene(NodeShape{"s2"}));
     const std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 3, \"0 Child\": \"" + folder.File("s1") +
                             "\", \"1 Child\": \"" + folder.File("gone") + "\", \"2 Child\": \"" + folder.File("s1") + "\"}, ";
-    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, kss, {NodeSpec{"own"}}})));
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeShape{"host", 10, 10, 1, kss, {NodeShape{"own"}}})));
     auto* unit = host->m_Model->Get<KS_UI_Unit_KSS>();
     ASSERT_EQ(unit->m_Count, 2);  // the duplicate dropped
     EXPECT_EQ(Order(host), "own,s1,");
@@ -311,11 +311,11 @@ TEST_F(SceneFile, SubScenes)
 // scene read back holds it once.
 TEST_F(SceneFile, SubSceneBroughtToTheFrontStaysOne)
 {
-    folder.Write("s1.kss", Scene(NodeSpec{"s1"}));
-    folder.Write("s2.kss", Scene(NodeSpec{"s2"}));
+    folder.Write("s1.kss", Scene(NodeShape{"s1"}));
+    folder.Write("s2.kss", Scene(NodeShape{"s2"}));
     const std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 2, \"0 Child\": \"" + folder.File("s1") +
                             "\", \"1 Child\": \"" + folder.File("s2") + "\"}, ";
-    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, kss, {NodeSpec{"own"}}})));
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeShape{"host", 10, 10, 1, kss, {NodeShape{"own"}}})));
     ASSERT_EQ(Order(host), "own,s1,s2");
     KS_UIModelDraw* s1 = host->m_Children[1];
     EXPECT_TRUE(host->Last_Child(s1));
@@ -328,8 +328,8 @@ TEST_F(SceneFile, SubSceneBroughtToTheFrontStaysOne)
 
 TEST_F(SceneFile, AddSceneNamesTheNewChild)
 {
-    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeSpec{"host", 10, 10, 1, "", {NodeSpec{"a"}}})));
-    folder.Write("part.kss", Scene(NodeSpec{"part"}));
+    KS_UIModelDraw* host = Load(folder.Write("host.kss", Scene(NodeShape{"host", 10, 10, 1, "", {NodeShape{"a"}}})));
+    folder.Write("part.kss", Scene(NodeShape{"part"}));
     KS_UIModelDraw* first = host->Add_Scene(folder.File("part").c_str());
     KS_UIModelDraw* second = host->Add_Scene(folder.File("part").c_str());
     ASSERT_NE(first, nullptr);
@@ -347,7 +347,7 @@ TEST_F(SceneFile, AddSceneNamesTheNewChild)
 // numbered in their value pair; the writer stores none of them.
 TEST_F(SceneFile, ListBoardItems)
 {
-    folder.Write("item.kss", Scene(NodeSpec{"item", 10, 10, 1, "", {NodeSpec{"label"}}}));
+    folder.Write("item.kss", Scene(NodeShape{"item", 10, 10, 1, "", {NodeShape{"label"}}}));
     struct Row {
         int count, line, type;
         std::vector<uint32_t> keys;
@@ -365,7 +365,7 @@ TEST_F(SceneFile, ListBoardItems)
                                   ", \"Item Name\": \"" + folder.File("item") + "\", \"List Type\": " +
                                   std::to_string(row.type) + ", \"Item W\": 70, \"Item H\": 50, \"Line Count\": " +
                                   std::to_string(row.line) + "}, ";
-        KS_UIModelDraw* node = Load(folder.Write("board.kss", Scene(NodeSpec{"board", 10, 10, 1, board})));
+        KS_UIModelDraw* node = Load(folder.Write("board.kss", Scene(NodeShape{"board", 10, 10, 1, board})));
         const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>();
         const std::string what = std::to_string(row.count) + "/" + std::to_string(row.line) + "/" + std::to_string(row.type);
         ASSERT_EQ(node->m_Children.size(), row.keys.size()) << what;
@@ -393,7 +393,7 @@ TEST_F(SceneFile, ListBoardItems)
         }
     }
     // An item scene that does not load builds nothing.
-    KS_UIModelDraw* node = Load(folder.Write("bad_board.kss", Scene(NodeSpec{"bad", 10, 10, 1,
+    KS_UIModelDraw* node = Load(folder.Write("bad_board.kss", Scene(NodeShape{"bad", 10, 10, 1,
         "\"List Board\": {\"Type\": 13, \"Count\": 2, \"Item Name\": \"nothing\"}, "})));
     EXPECT_TRUE(node->m_Children.empty());
 }
@@ -403,7 +403,7 @@ TEST_F(SceneFile, ListBoardItems)
 // number checked against the limit is the one kept, its fraction dropped ("1e3" is 1000).
 TEST_F(SceneFile, ListBoardBounds)
 {
-    folder.Write("item.kss", Scene(NodeSpec{"item"}));
+    folder.Write("item.kss", Scene(NodeShape{"item"}));
     const int32_t limit = KS_UI_Unit_ListBoard::kItemLimit;
     struct Row {
         int count;
@@ -438,7 +438,7 @@ TEST_F(SceneFile, ListBoardBounds)
                                   ", \"Item Name\": \"" + folder.File("item") + "\", \"List Type\": " +
                                   std::to_string(row.type) + ", \"Line Count\": " + row.line + "}, ";
         kstest::LogCapture log;
-        KS_UIModelDraw* node = Load(folder.Write("big.kss", Scene(NodeSpec{"board", 10, 10, 1, board})));
+        KS_UIModelDraw* node = Load(folder.Write("big.kss", Scene(NodeShape{"board", 10, 10, 1, board})));
         const std::string lines = log.Take();
         const auto* unit = node->m_Model->Get<KS_UI_Unit_ListBoard>();
         // The old reading builds 65536 items a line: a count check ends the test before those rows.
@@ -467,13 +467,13 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
         return "\"List Board\": {\"Type\": 13, \"Count\": " + std::to_string(count) + ", \"Item Name\": \"" +
                folder.File(item) + "\", \"Line Count\": 10}, ";
     };
-    folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
-    folder.Write("cell300.kss", Scene(NodeSpec{"cell", 10, 10, 1, board(300, "leaf")}));
-    folder.Write("cell2000.kss", Scene(NodeSpec{"cell", 10, 10, 1, board(2000, "leaf")}));
+    folder.Write("leaf.kss", Scene(NodeShape{"leaf"}));
+    folder.Write("cell300.kss", Scene(NodeShape{"cell", 10, 10, 1, board(300, "leaf")}));
+    folder.Write("cell2000.kss", Scene(NodeShape{"cell", 10, 10, 1, board(2000, "leaf")}));
     std::string kss = "\"KSS\": {\"Type\": 10, \"Count\": 20";
     for (int i = 0; i < 20; ++i) {
         const std::string sheet = "sheet" + std::to_string(i);
-        folder.Write(sheet + ".kss", Scene(NodeSpec{sheet, 10, 10, 1, board(4096, "leaf")}));
+        folder.Write(sheet + ".kss", Scene(NodeShape{sheet, 10, 10, 1, board(4096, "leaf")}));
         kss += ", \"" + std::to_string(i) + " Child\": \"" + folder.File(sheet) + "\"";
     }
     kss += "}, ";
@@ -487,12 +487,12 @@ TEST_F(SceneFile, OneLoadBuildsABoundedTree)
     };
     const Row rows[] = {
         // The item (a cell and its 300 leaves) is copied whole while the budget holds one.
-        {"300 x 300", Scene(NodeSpec{"top", 10, 10, 1, board(300, "cell300")}), 1 + (limit - 301) / 301,
+        {"300 x 300", Scene(NodeShape{"top", 10, 10, 1, board(300, "cell300")}), 1 + (limit - 301) / 301,
          (1 + (limit - 301) / 301) * 301},
-        {"2000 x 2000", Scene(NodeSpec{"top", 10, 10, 1, board(2000, "cell2000")}), 1 + (limit - 2001) / 2001,
+        {"2000 x 2000", Scene(NodeShape{"top", 10, 10, 1, board(2000, "cell2000")}), 1 + (limit - 2001) / 2001,
          (1 + (limit - 2001) / 2001) * 2001},
         // Sheets of 4,097 nodes, the last cut short: every node of the budget.
-        {"sub-scenes", Scene(NodeSpec{"top", 10, 10, 1, kss}), static_cast<size_t>((limit + 4096) / 4097), limit},
+        {"sub-scenes", Scene(NodeShape{"top", 10, 10, 1, kss}), static_cast<size_t>((limit + 4096) / 4097), limit},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
@@ -551,14 +551,14 @@ TEST_F(SceneFile, IncludeCyclesAreRefused)
     };
     const std::string board = "\"List Board\": {\"Type\": 13, \"Count\": 3, \"Item Name\": \"" +
                               folder.File("board") + "\", \"Line Count\": 1}, ";
-    folder.Write("self.kss", Scene(NodeSpec{"self", 10, 10, 1, kss({"self"}), {NodeSpec{"own"}}}));
-    folder.Write("a.kss", Scene(NodeSpec{"a", 10, 10, 1, kss({"b"}), {NodeSpec{"a_own"}}}));
-    folder.Write("b.kss", Scene(NodeSpec{"b", 10, 10, 1, kss({"a"}), {NodeSpec{"b_own"}}}));
-    folder.Write("board.kss", Scene(NodeSpec{"board", 10, 10, 1, board, {NodeSpec{"own"}}}));
-    folder.Write("top.kss", Scene(NodeSpec{"top", 10, 10, 1, kss({"left", "right"})}));
-    folder.Write("left.kss", Scene(NodeSpec{"left", 10, 10, 1, kss({"leaf"})}));
-    folder.Write("right.kss", Scene(NodeSpec{"right", 10, 10, 1, kss({"leaf"})}));
-    folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    folder.Write("self.kss", Scene(NodeShape{"self", 10, 10, 1, kss({"self"}), {NodeShape{"own"}}}));
+    folder.Write("a.kss", Scene(NodeShape{"a", 10, 10, 1, kss({"b"}), {NodeShape{"a_own"}}}));
+    folder.Write("b.kss", Scene(NodeShape{"b", 10, 10, 1, kss({"a"}), {NodeShape{"b_own"}}}));
+    folder.Write("board.kss", Scene(NodeShape{"board", 10, 10, 1, board, {NodeShape{"own"}}}));
+    folder.Write("top.kss", Scene(NodeShape{"top", 10, 10, 1, kss({"left", "right"})}));
+    folder.Write("left.kss", Scene(NodeShape{"left", 10, 10, 1, kss({"leaf"})}));
+    folder.Write("right.kss", Scene(NodeShape{"right", 10, 10, 1, kss({"leaf"})}));
+    folder.Write("leaf.kss", Scene(NodeShape{"leaf"}));
     struct Row {
         const char* file;
         const char* tree;     // names by depth, "()" around children, "-" for an empty node
@@ -618,7 +618,7 @@ TEST_F(SceneFile, SelfNamedInAnySpellingIsRefused)
     };
     for (const std::string& spelling : spellings) {
         SCOPED_TRACE(spelling);
-        folder.Write("alias.kss", Scene(NodeSpec{"alias", 10, 10, 1, kss({spelling}), {NodeSpec{"own"}}}));
+        folder.Write("alias.kss", Scene(NodeShape{"alias", 10, 10, 1, kss({spelling}), {NodeShape{"own"}}}));
         kstest::LogCapture log;
         KS_UIModelDraw* node = Load("alias.kss");
         const std::string lines = log.Take();
@@ -626,7 +626,7 @@ TEST_F(SceneFile, SelfNamedInAnySpellingIsRefused)
         EXPECT_EQ(count(lines, "already being built"), 1u);
     }
     const std::vector<std::string> all(std::begin(spellings), std::end(spellings));
-    folder.Write("alias.kss", Scene(NodeSpec{"alias", 10, 10, 1, kss(all), {NodeSpec{"own"}}}));
+    folder.Write("alias.kss", Scene(NodeShape{"alias", 10, 10, 1, kss(all), {NodeShape{"own"}}}));
     kstest::LogCapture log;
     KS_UIModelDraw* node = Load("alias.kss");
     const std::string lines = log.Take();
@@ -638,8 +638,8 @@ TEST_F(SceneFile, SelfNamedInAnySpellingIsRefused)
 
     // other/alias.kss names "alias.kss", the file of that name in the working folder, which names
     // itself: one nested load, then the refusal.
-    folder.Write("alias.kss", Scene(NodeSpec{"alias", 10, 10, 1, kss({"alias.kss"}), {NodeSpec{"own"}}}));
-    folder.Write("other/alias.kss", Scene(NodeSpec{"outer", 10, 10, 1, kss({"alias.kss"})}));
+    folder.Write("alias.kss", Scene(NodeShape{"alias", 10, 10, 1, kss({"alias.kss"}), {NodeShape{"own"}}}));
+    folder.Write("other/alias.kss", Scene(NodeShape{"outer", 10, 10, 1, kss({"alias.kss"})}));
     EXPECT_EQ(Tree(Load("other/alias.kss")), "outer(alias(own,-))");
 }
 
@@ -647,15 +647,15 @@ TEST_F(SceneFile, SelfNamedInAnySpellingIsRefused)
 TEST_F(SceneFile, TemplatesLoadOnce)
 {
     const std::string name = folder.File("tmpl");
-    folder.Write("tmpl.kss", Scene(NodeSpec{"t1"}));
+    folder.Write("tmpl.kss", Scene(NodeShape{"t1"}));
     const std::string unit = "\"Model Node\": {\"Type\": 15, \"Item Name\": \"" + name + "\"}, ";
-    KS_UIModelDraw* a = Load(folder.Write("a.kss", Scene(NodeSpec{"a", 10, 10, 1, unit})));
+    KS_UIModelDraw* a = Load(folder.Write("a.kss", Scene(NodeShape{"a", 10, 10, 1, unit})));
     KS_UIModelDraw* templ = Get_UIModelDrawManager()->Register_Find(name.c_str());
     ASSERT_NE(templ, nullptr);
     EXPECT_EQ(NameOf(templ), "t1");
     EXPECT_TRUE(a->m_Children.empty());
-    folder.Write("tmpl.kss", Scene(NodeSpec{"t2"}));
-    Load(folder.Write("b.kss", Scene(NodeSpec{"b", 10, 10, 1, unit})));
+    folder.Write("tmpl.kss", Scene(NodeShape{"t2"}));
+    Load(folder.Write("b.kss", Scene(NodeShape{"b", 10, 10, 1, unit})));
     EXPECT_EQ(Get_UIModelDrawManager()->Register_Find(name.c_str()), templ);
     EXPECT_EQ(NameOf(templ), "t1");
     Get_UIModelDrawManager()->Unregister(name.c_str());
@@ -671,7 +671,7 @@ TEST_F(SceneFile, ContainerUnitBlocks)
     loaded.push_back(node);
     // Read by hand: a build would load the sub-scenes and the board's items.
     ks::file::KS_Json json;
-    ASSERT_TRUE(json.ParseText(Scene(NodeSpec{"n", 10, 10, 1, blocks}).c_str()));
+    ASSERT_TRUE(json.ParseText(Scene(NodeShape{"n", 10, 10, 1, blocks}).c_str()));
     KS_UIModel* model = Get_UIModelManager()->New("n");
     model->Load_Node_Block(&json, json.GetRoot()->m_list[0].Child());
     ASSERT_TRUE(node->Create(model));

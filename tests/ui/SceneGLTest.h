@@ -35,7 +35,7 @@ protected:
             ks::ui::Get_UIModelDrawManager()->Del(node);
         FontTest::TearDown();
     }
-    ks::ui::KS_UIModelDraw* Load(const NodeSpec& top)
+    ks::ui::KS_UIModelDraw* Load(const NodeShape& top)
     {
         ks::ui::KS_UIModelDraw* node = ks::ui::Get_UIModelDrawManager()->New();
         m_Loaded.push_back(node);

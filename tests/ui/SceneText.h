@@ -6,17 +6,17 @@
 
 namespace scenetest {
 
-struct NodeSpec {
+struct NodeShape {
     std::string name;
     float w = 100.0f;
     float h = 100.0f;
     int show = 1;
     std::string fields;  // more members, each followed by ", " (for example "\"Show\": 0, ")
-    std::vector<NodeSpec> children;
+    std::vector<NodeShape> children;
 };
 
 // One node block, "name": {...}, with its "Child List" when it has children.
-inline std::string Block(const NodeSpec& node)
+inline std::string Block(const NodeShape& node)
 {
     auto num = [](float v) { return std::to_string(v); };
     const float x = node.w / 2.0f, y = node.h / 2.0f;
@@ -40,6 +40,6 @@ inline std::string Block(const NodeSpec& node)
     return text + "}";
 }
 
-inline std::string Scene(const NodeSpec& top) { return "{" + Block(top) + "}"; }
+inline std::string Scene(const NodeShape& top) { return "{" + Block(top) + "}"; }
 
 }  // namespace scenetest

@@ -28,7 +28,7 @@ using ks::ui::KS_UI_Unit_2DSpine;
 using ks::ui::KS_UI_Unit_UIEffect;
 using ks::ui::KSS_UI_Event_Stack;
 using ks::ui::SceneBudget;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 using scenetest::Scene;
 
 namespace {
@@ -105,7 +105,7 @@ TEST_F(TreeBudget, ListBoardItemsWeighWhatTheyHold)
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
-        NodeSpec item{"item", 10, 10, 1, row.item};
+        NodeShape item{"item", 10, 10, 1, row.item};
         std::string itemScene = Scene(item);
         if (row.item.empty()) {
             // The mesh at the index limit, its vertices left out of the file.
@@ -116,7 +116,7 @@ TEST_F(TreeBudget, ListBoardItemsWeighWhatTheyHold)
         kstest::LogCapture log;
         KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
         const std::string board =
-            folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(row.count, itemPath)}));
+            folder.Write("board.kss", Scene(NodeShape{"top", 10, 10, 1, Board(row.count, itemPath)}));
         ASSERT_TRUE(top->Load_File(board.c_str()));
         const std::string lines = log.Take();
         ASSERT_FALSE(top->m_Children.empty());
@@ -162,10 +162,10 @@ TEST_F(TreeBudget, EffectsWeighTheirMostParticles)
                       : folder.File("none.json");
         const std::string item = folder.Write(
             "item.kss",
-            Scene(NodeSpec{"item", 10, 10, 1, "\"UIEffect\": {\"Type\": 0, \"File\": \"" + particles + "\"}, "}));
+            Scene(NodeShape{"item", 10, 10, 1, "\"UIEffect\": {\"Type\": 0, \"File\": \"" + particles + "\"}, "}));
         kstest::LogCapture log;
         KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
-        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(4096, item)})).c_str()));
+        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeShape{"top", 10, 10, 1, Board(4096, item)})).c_str()));
         const std::string lines = log.Take();
         ASSERT_FALSE(top->m_Children.empty());
         ASSERT_LT(top->m_Children.size(), 4096u);
@@ -196,7 +196,7 @@ TEST_F(TreeBudget, AnEffectWithoutRoomIsNotBuilt)
     const std::string particles =
         folder.Write("fx.json", "{\"EmittingRate\": 10, \"ParticleLimit\": 100, \"ParticleLife\": 9}");
     const std::string item =
-        folder.Write("item.kss", Scene(NodeSpec{"item", 10, 10, 1, "\"UIEffect\": {\"Type\": 0, \"File\": \"" +
+        folder.Write("item.kss", Scene(NodeShape{"item", 10, 10, 1, "\"UIEffect\": {\"Type\": 0, \"File\": \"" +
                                                                          particles + "\"}, "}));
     kstest::LogCapture log;
     KS_UIModelDraw* node = Keep(ks::ui::Get_UIModelDrawManager()->New());
@@ -270,12 +270,12 @@ TEST_F(TreeBudget, SkeletonItemsWeighTheirInstance)
                 R"(, "animations": {"short": {}, "long": {"bones": {"root": {)" +
                 repeat(R"("rotate": [{}])", row.timelines) + "}}}}}");
         const std::string item = folder.Write(
-            "item.kss", Scene(NodeSpec{"item", 10, 10, 1,
+            "item.kss", Scene(NodeShape{"item", 10, 10, 1,
                                        "\"2D Spine\": {\"Type\": 16, \"Spine File\": \"" + skeleton +
                                            "\", \"Atlas File\": \"" + atlas + "\", \"Animation ID\": 1}, "}));
         kstest::LogCapture log;
         KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
-        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeSpec{"top", 10, 10, 1, Board(4096, item)})).c_str()));
+        ASSERT_TRUE(top->Load_File(folder.Write("board.kss", Scene(NodeShape{"top", 10, 10, 1, Board(4096, item)})).c_str()));
         const std::string lines = log.Take();
         ASSERT_FALSE(top->m_Children.empty());
         ASSERT_NE(top->m_Children.front()->m_Model->Get<KS_UI_Unit_2DSpine>()->m_Instance, nullptr);
@@ -300,11 +300,11 @@ TEST_F(TreeBudget, SkeletonItemsWeighTheirInstance)
 // room (or depth) for builds nothing and writes one line.
 TEST_F(TreeBudget, EventLoadsSpendWhatTheTreeHasLeft)
 {
-    const std::string leaf = folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    const std::string leaf = folder.Write("leaf.kss", Scene(NodeShape{"leaf"}));
     // 4,097 nodes: a sheet and its 4,096 leaves.
-    const std::string sheet = folder.Write("sheet.kss", Scene(NodeSpec{"sheet", 10, 10, 1, Board(4096, leaf)}));
+    const std::string sheet = folder.Write("sheet.kss", Scene(NodeShape{"sheet", 10, 10, 1, Board(4096, leaf)}));
     const std::string self = folder.Write(
-        "self.kss", Scene(NodeSpec{"self", 10, 10, 1, R"("UI Event": {"Type": 11, "Count": 1, "Event ID": 7}, )"}));
+        "self.kss", Scene(NodeShape{"self", 10, 10, 1, R"("UI Event": {"Type": 11, "Count": 1, "Event ID": 7}, )"}));
     for (int i = 0; i < 16; ++i)
         folder.Write("heavy_" + std::to_string(i) + ".json", "{}");
     // Data files without end: every numbered name resolves to this one (".." after a name that
@@ -416,10 +416,10 @@ TEST(SceneBudgetPixels, AnySizeWeighs)
 TEST_F(TreeBudget, ReleasedNodesGiveTheirWeightBack)
 {
     const std::string item = folder.Write(
-        "item.kss", Scene(NodeSpec{"item", 10, 10, 1,
+        "item.kss", Scene(NodeShape{"item", 10, 10, 1,
                                    R"("String": {"Type": 6, "Count": 0, "strText": ")" + std::string(20000, 'x') +
                                        "\"}, "}));
-    const std::string child = folder.Write("child.kss", Scene(NodeSpec{"child", 10, 10, 1, Board(1000, item)}));
+    const std::string child = folder.Write("child.kss", Scene(NodeShape{"child", 10, 10, 1, Board(1000, item)}));
     KS_UIModelDraw* root = Keep(BuildTree(R"({"Name": "root", "ID": 1, "Scene Root": true,
                                                "Texture": {"Frames": 0, "Option": 1}})"));
     const int64_t bare = root->m_TreeWeight;

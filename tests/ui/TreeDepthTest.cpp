@@ -116,10 +116,10 @@ TEST(TreeDepth, NoNodeBelowTheDeepestLevel)
 TEST(TreeDepth, LoadsBuildDownToTheDeepestLevel)
 {
     ks::test::TempFolder folder;
-    scenetest::NodeSpec nested{"n0"};
-    scenetest::NodeSpec* at = &nested;
+    scenetest::NodeShape nested{"n0"};
+    scenetest::NodeShape* at = &nested;
     for (int i = 1; i < 40; ++i) {
-        at->children.push_back(scenetest::NodeSpec{"n" + std::to_string(i)});
+        at->children.push_back(scenetest::NodeShape{"n" + std::to_string(i)});
         at = &at->children.back();
     }
     const std::string file = folder.Write("nested.kss", scenetest::Scene(nested));

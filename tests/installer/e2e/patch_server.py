@@ -1,14 +1,15 @@
 #!/usr/bin/env python3
 """The platform's version API and patch server for whole-program runs, on 127.0.0.1 only.
 
-    patch_server.py start <state dir> --port P --ca <CA folder> [--owner PID]
+    patch_server.py start <state dir> --port P --ca <CA folder> [--owner PID] [--shared]
                                                       certificate, server, wait for it
     patch_server.py stop <state dir>                  stop it
-    patch_server.py serve <state dir> --port P [--owner PID]   the server itself
+    patch_server.py serve <state dir> --port P [--owner PID] [--shared]   the server itself
 
 start and stop find the folder's servers by their command lines, not by a ports.json, which an
 interrupted stop can leave naming a process that has ended (or another one since); start first
-stops every server of the folder. With --owner the server ends when that process has ended.
+stops every server of the folder. With --owner the server ends when that process has ended; with
+--shared other servers started so may listen on P too (each takes some of the connections).
 
 The network tests' fixture server with two listeners: HTTPS on port P, with a certificate for
 127.0.0.1 issued by the CA of <CA folder> (ca.pem, ca.key: the one the x86_64 build trusts), and
@@ -119,10 +120,16 @@ class Handler(nf.Handler):
 class Server(nf.Server):
     allow_reuse_address = True  # the fixed port again right after a stop
 
-    def __init__(self, name, port, context=None):
+    def __init__(self, name, port, context=None, shared=False):
         self.name = name
         self.context = context
+        self.shared = shared
         nf.socketserver.TCPServer.__init__(self, (nf.HOST, port), Handler)
+
+    def server_bind(self):
+        if self.shared:
+            self.socket.setsockopt(socket.SOL_SOCKET, socket.SO_REUSEPORT, 1)
+        super().server_bind()
 
 
 def end_with(owner):
@@ -135,12 +142,12 @@ def end_with(owner):
     os._exit(0)
 
 
-def serve(folder, port, owner=None):
+def serve(folder, port, owner=None, shared=False):
     if owner:
         threading.Thread(target=end_with, args=(owner,), daemon=True).start()
     nf.FILES = os.path.join(folder, 'files')
     os.makedirs(nf.FILES, exist_ok=True)
-    servers = [Server('https', port, nf.tls_context(folder, 'server')), Server('plain', 0)]
+    servers = [Server('https', port, nf.tls_context(folder, 'server'), shared), Server('plain', 0)]
     ports = {'pid': os.getpid(), 'https': port, 'plain': servers[1].server_address[1], 'files': nf.FILES}
     for s in servers:
         threading.Thread(target=s.serve_forever, daemon=True).start()
@@ -191,16 +198,18 @@ def stop(folder):
     return 0
 
 
-def start(folder, port, ca, owner=None):
+def start(folder, port, ca, owner=None, shared=False):
     os.makedirs(folder, exist_ok=True)
     stop(folder)
     nf.make_leaf(folder, 'server', os.path.join(os.path.abspath(ca), 'ca'), 'IP:127.0.0.1,DNS:localhost')
     command = [os.path.abspath(__file__), 'serve', folder, '--port', str(port)]
-    return nf.launch(folder, command + (['--owner', str(owner)] if owner else []), f'patch server (port {port})')
+    command += (['--owner', str(owner)] if owner else []) + (['--shared'] if shared else [])
+    return nf.launch(folder, command, f'patch server (port {port})')
 
 
 def main():
-    args = sys.argv[1:]
+    args = [a for a in sys.argv[1:] if a != '--shared']
+    shared = '--shared' in sys.argv[1:]
     options = dict(zip(args[2::2], args[3::2]))
     if len(args) < 2 or args[0] not in ('start', 'stop', 'serve'):
         sys.stderr.write(__doc__)
@@ -210,9 +219,9 @@ def main():
     if command == 'stop':
         return stop(folder)
     if command == 'serve':
-        serve(folder, int(options['--port']), owner)
+        serve(folder, int(options['--port']), owner, shared)
         return 0
-    return start(folder, int(options['--port']), options['--ca'], owner)
+    return start(folder, int(options['--port']), options['--ca'], owner, shared)
 
 
 if __name__ == '__main__':

@@ -20,7 +20,7 @@
 
 using ks::math::KSS_Matrix4;
 using ks::ui::KS_UIModelDraw;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 
 namespace {
 
@@ -30,13 +30,13 @@ constexpr int kRounds = 15;
 
 std::string BigScene()
 {
-    NodeSpec root{"root", 800, 600, 1, ""};
+    NodeShape root{"root", 800, 600, 1, ""};
     for (int g = 0; g < kGroups; ++g) {
-        NodeSpec group{"group" + std::to_string(g), 300, 200, 1,
+        NodeShape group{"group" + std::to_string(g), 300, 200, 1,
                        "\"Horizontal Parent\": 1, \"Vertical Parent\": 1, \"Horizontal\": 1, \"Pos x\": " +
                            std::to_string(g * 3) + ", \"Rotate z\": 0.05, "};
         for (int i = 0; i < kPerGroup; ++i)
-            group.children.push_back(NodeSpec{"item" + std::to_string(g) + "_" + std::to_string(i), 20, 10, 1,
+            group.children.push_back(NodeShape{"item" + std::to_string(g) + "_" + std::to_string(i), 20, 10, 1,
                                               "\"Horizontal Parent\": 2, \"Vertical\": 1, \"Pos y\": " +
                                                   std::to_string(i) + ", \"Scale x\": 1.5, "});
         root.children.push_back(group);

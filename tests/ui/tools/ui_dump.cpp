@@ -11,7 +11,7 @@
 #include "ui/KS_UI_Unit.h"
 
 using ks::ui::KS_UIModelDraw;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 
 namespace {
 
@@ -19,14 +19,14 @@ const char kCentred[] = "\"Horizontal Parent\": 1, \"Vertical Parent\": 1, \"Hor
 
 std::string TestScene()
 {
-    NodeSpec bar{"bar", 10, 12, 1,
+    NodeShape bar{"bar", 10, 12, 1,
                  "\"Horizontal Parent\": 3, \"Align Gap x\": 16, \"Align Gap z\": 16, \"Vertical Parent\": 2, "
                  "\"Vertical\": 2, \"Color\": {\"Type\": 0, \"Count\": 1, \"R\": 1, \"G\": 0.5, \"B\": 0, \"A\": 1}, "};
-    NodeSpec title{"title", 200, 30, 1, std::string(kCentred) + "\"Pos y\": -60, \"Rotate z\": 0.1, "};
-    NodeSpec hidden{"hidden", 40, 40, 2, "", {NodeSpec{"under"}}};
-    NodeSpec page{"page", 400, 300, 1, std::string(kCentred) + "\"Is Draw Rect\": \"true\", ", {title, bar, hidden}};
-    NodeSpec cover{"cover", 10, 10, 0, "\"FullScreen\": 1, \"Model Node\": {\"Type\": 15, \"Node Type\": 1}, "};
-    return scenetest::Scene(NodeSpec{"root", 800, 600, 1, "", {page, cover}});
+    NodeShape title{"title", 200, 30, 1, std::string(kCentred) + "\"Pos y\": -60, \"Rotate z\": 0.1, "};
+    NodeShape hidden{"hidden", 40, 40, 2, "", {NodeShape{"under"}}};
+    NodeShape page{"page", 400, 300, 1, std::string(kCentred) + "\"Is Draw Rect\": \"true\", ", {title, bar, hidden}};
+    NodeShape cover{"cover", 10, 10, 0, "\"FullScreen\": 1, \"Model Node\": {\"Type\": 15, \"Node Type\": 1}, "};
+    return scenetest::Scene(NodeShape{"root", 800, 600, 1, "", {page, cover}});
 }
 
 void Print(const KS_UIModelDraw* node, int depth)
