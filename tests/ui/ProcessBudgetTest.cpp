@@ -22,7 +22,7 @@ using ks::ui::KS_UIEvent;
 using ks::ui::KS_UIModelDraw;
 using ks::ui::KSS_UI_Event_Stack;
 using ks::ui::SceneBudget;
-using scenetest::NodeSpec;
+using scenetest::NodeShape;
 using scenetest::Scene;
 
 namespace {
@@ -45,11 +45,11 @@ protected:
         node->Load_File(path.c_str());
         return node;
     }
-    NodeSpec Leaves(const char* name, int count, const std::string& fields = "")
+    NodeShape Leaves(const char* name, int count, const std::string& fields = "")
     {
-        NodeSpec top{name, 10, 10, 1, fields};
+        NodeShape top{name, 10, 10, 1, fields};
         for (int i = 0; i < count; ++i)
-            top.children.push_back(NodeSpec{"n" + std::to_string(i), 10, 10, 1, fields});
+            top.children.push_back(NodeShape{"n" + std::to_string(i), 10, 10, 1, fields});
         return top;
     }
 
@@ -98,12 +98,12 @@ TEST_F(ProcessBudgetScenes, TemplatesAreOnePerFileAndLeaveWithTheirLastUser)
 {
     std::filesystem::create_directory(folder.File("sub"));
     const ks::test::WorkingFolder here(folder.Path());
-    folder.Write("tmpl.kss", Scene(NodeSpec{"t", 10, 10, 1, "", {NodeSpec{"t1"}, NodeSpec{"t2"}}}));
+    folder.Write("tmpl.kss", Scene(NodeShape{"t", 10, 10, 1, "", {NodeShape{"t1"}, NodeShape{"t2"}}}));
     const std::vector<std::string> spellings = {"tmpl", "tmpl.kss", "./tmpl.kss", "sub/../tmpl.kss", "TMPL.kss",
                                                 folder.File("tmpl")};
-    NodeSpec top{"root"};
+    NodeShape top{"root"};
     for (size_t i = 0; i < spellings.size(); ++i)
-        top.children.push_back(NodeSpec{"c" + std::to_string(i), 10, 10, 1,
+        top.children.push_back(NodeShape{"c" + std::to_string(i), 10, 10, 1,
                                         "\"Model Node\": {\"Type\": 15, \"Item Name\": \"" + spellings[i] + "\"}, "});
     const int64_t before = ProcessBudget::Held();
     ks::ui::KS_UIModelDrawManager* pool = Get_UIModelDrawManager();
@@ -140,7 +140,7 @@ TEST_F(ProcessBudgetScenes, TemplatesNamingEachOtherLeaveWithTheirUser)
 {
     const ks::test::WorkingFolder here(folder.Path());
     auto naming = [](const char* name, const char* other) {
-        return Scene(NodeSpec{name, 10, 10, 1, std::string("\"Model Node\": {\"Type\": 15, \"Item Name\": \"") + other +
+        return Scene(NodeShape{name, 10, 10, 1, std::string("\"Model Node\": {\"Type\": 15, \"Item Name\": \"") + other +
                                                    "\"}, "});
     };
     folder.Write("a.kss", naming("a", "b.kss"));

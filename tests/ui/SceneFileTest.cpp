@@ -116,7 +116,7 @@ TEST_F(SceneFile, SaveLoadSaveIsByteIdentical)
 // writes is refused whole.
 TEST_F(SceneFile, DeepestTreeSavedOverItsSceneReadsBack)
 {
-    const std::string path = folder.Write("deep.kss", Scene(NodeSpec{"top", 10, 10, 1, "", {NodeSpec{"side"}}}));
+    const std::string path = folder.Write("deep.kss", Scene(NodeShape{"top", 10, 10, 1, "", {NodeShape{"side"}}}));
     KS_UIModelDraw* top = Load(path);
     KS_UIModelDraw* last = top;
     for (int level = 1; level <= KS_UIModelDraw::kMaxDepth; ++level) {

@@ -461,7 +461,7 @@ TEST_F(TreeBudget, ATextureNotMadeWeighsNothing)
 {
     using ks::ui::KS_UI_Unit_RenderTarget;
     using ks::ui::KS_UI_Unit_WT;
-    const std::string leaf = folder.Write("leaf.kss", Scene(NodeSpec{"leaf"}));
+    const std::string leaf = folder.Write("leaf.kss", Scene(NodeShape{"leaf"}));
     const auto wt = [](int side) {
         return "\"WT\": {\"Type\": 8, \"Count\": 0, \"WT x\": " + std::to_string(side) + ", \"WT y\": " +
                std::to_string(side) + "}, ";
@@ -485,7 +485,7 @@ TEST_F(TreeBudget, ATextureNotMadeWeighsNothing)
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
         const std::string scene = folder.Write(
-            "scene.kss", Scene(NodeSpec{"top", 10, 10, 1, "", {NodeSpec{"big", 10, 10, 1, row.fields}}}));
+            "scene.kss", Scene(NodeShape{"top", 10, 10, 1, "", {NodeShape{"big", 10, 10, 1, row.fields}}}));
         KS_UIModelDraw* top = Keep(ks::ui::Get_UIModelDrawManager()->New());
         ASSERT_TRUE(top->Load_File(scene.c_str()));
         ASSERT_EQ(top->m_Children.size(), 1u);
@@ -524,7 +524,7 @@ namespace {
 // A scene of one node holding a text of `bytes` (3 bytes of weight a byte).
 std::string TextScene(const ks::test::TempFolder& folder, const std::string& name, size_t bytes)
 {
-    return folder.Write(name + ".kss", Scene(NodeSpec{name, 10, 10, 1,
+    return folder.Write(name + ".kss", Scene(NodeShape{name, 10, 10, 1,
                                                       R"("String": {"Type": 6, "Count": 0, "strText": ")" +
                                                           std::string(bytes, 'x') + "\"}, "}));
 }
