@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "EventFixture.h"
+#include "InputMix.h"
 #include "SceneText.h"
 #include "support/TempFolder.h"
 #include "ui/KS_UIModel.h"
@@ -804,21 +805,9 @@ TEST_F(EventDispatch, InputFindsRoomInAQueueKeptFullByItsTable)
         table.Process_Queue(false);
     }
     KS_UIModelDraw* a = Node("a");
-    const auto inputsQueued = [&] {
-        const std::deque<KSS_UI_Event_Stack> queue = table.Copy_Queue();
-        return std::count_if(queue.begin(), queue.end(), [a](const KSS_UI_Event_Stack& t) { return t.m_Node == a; });
-    };
+    const auto inputsQueued = [&] { return kstest::QueuedFor(table, a); };
     const int kInputs = 20;
-    const std::string log = EventLog([&] {
-        for (int i = 0; i < kInputs; ++i) {
-            if (i % 3 == 0)
-                table.Push_Event(2, root, a, i);
-            else if (i % 3 == 1)
-                KS_UIEvent::Push_GUI_Event(&table, root, a, 1, i);
-            else
-                KS_UIEvent::Push_GUI_Event(&table, std::string("edit"), a, 2, i);
-        }
-    });
+    const std::string log = EventLog([&] { kstest::PushInputMix(table, root, a, kInputs); });
     EXPECT_EQ(inputsQueued(), kInputs);
     EXPECT_EQ(table.Get_QueueCount(), bound);
     EXPECT_EQ(static_cast<int32_t>(table.Copy_Queue().size()), bound);

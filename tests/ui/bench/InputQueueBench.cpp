@@ -7,14 +7,13 @@
 #include "ui/KS_UIEvent.h"
 #include "ui/KS_UIModelDraw.h"
 #include "ui/KS_UIModelDrawManager.h"
+#include "ui/InputMix.h"
 
 #include <windows.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
-#include <deque>
-#include <string>
 
 using namespace ks::ui;
 
@@ -50,27 +49,16 @@ int main()
     table.Set_GUI_Callback(CountGui, "bench");
     const size_t bound = KS_UIEvent::kQueueBound;
     constexpr int kInputs = 20;
-    const auto queued = [&] {
-        const std::deque<KSS_UI_Event_Stack> queue = table.Copy_Queue();
-        return std::count_if(queue.begin(), queue.end(),
-                             [button](const KSS_UI_Event_Stack& t) { return t.m_Node == button; });
-    };
+    const auto queued = [&] { return kstest::QueuedFor(table, button); };
     table.Push_Event(1, root, nullptr, KSS_UI_Event_Stack::kNoValue);
     double longest = 0.0;
     int frame = 0, pushedAt = 0, full = 0;
-    long reached = -1;
+    int reached = -1;
     for (frame = 1; frame <= 200; ++frame) {
         if (pushedAt == 0 && static_cast<size_t>(table.Get_QueueCount()) >= bound) {
             pushedAt = frame;
             full = table.Get_QueueCount();
-            for (int i = 0; i < kInputs; ++i) {
-                if (i % 3 == 0)
-                    table.Push_Event(2, root, button, i);
-                else if (i % 3 == 1)
-                    KS_UIEvent::Push_GUI_Event(&table, root, button, 1, i);
-                else
-                    KS_UIEvent::Push_GUI_Event(&table, std::string("edit"), button, 2, i);
-            }
+            kstest::PushInputMix(table, root, button, kInputs);
             reached = queued();
         }
         const double start = Now();
@@ -83,7 +71,7 @@ int main()
     }
     std::printf("bench_input_queue: inputs pushed before frame %d with the queue at %d (bound %d), %d after\n",
                 pushedAt, full, static_cast<int>(bound), table.Get_QueueCount());
-    std::printf("bench_input_queue: %ld of %d inputs reached the queue; %d GUI triggers carried out by frame %d\n",
+    std::printf("bench_input_queue: %d of %d inputs reached the queue; %d GUI triggers carried out by frame %d\n",
                 reached, kInputs, g_GuiCarried, frame);
     std::printf("bench_input_queue: longest drain %.1f ms\n", longest);
     table.Process_Queue(true);
