@@ -1033,11 +1033,8 @@ void KS_Json::WriteNamed(std::string& out, const KSS_Branch* branch, const char*
     const bool list = branch->m_IsList;
     const bool hasMembers = !branch->m_list.empty();
     if (!top) {
-        if (*name) {
-            out += '"';
-            out += name;
-            out += "\":";
-        }
+        if (*name)
+            WriteKey(out, name);
         out += list ? '[' : '{';
         if (!list && hasMembers)
             out += "\r\n";
@@ -1079,10 +1076,14 @@ void KS_Json::WriteMember(std::string& out, const KSS_Member& member, int32_t de
         WriteNamed(out, child, (child->m_Flags & kRenamed) ? NameOf(child) : member.m_Key.c_str(), false, depth + 1);
         return;
     }
-    out += '"';
-    out += member.m_Key;
-    out += "\":";
+    WriteKey(out, member.m_Key);
     AppendValue(out, member);
+}
+
+void KS_Json::WriteKey(std::string& out, std::string_view key)
+{
+    AppendQuotedText(out, key);
+    out += ':';
 }
 
 const char* KS_Json::GetJSONString() { return m_Root ? GetJSONString_Branch(m_Root) : nullptr; }

@@ -236,6 +236,8 @@ public:
     // One member of an object, without its indentation: "key":value, or a branch whose members
     // are indented by depth + 1 tabs.
     static void WriteMember(std::string& out, const KSS_Member& member, int32_t depth);
+    // "key": with the key quoted as texts are (a double quote in it always escaped).
+    static void WriteKey(std::string& out, std::string_view key);
     static int32_t DetectValueType(const char* text);
 
     // Decimal readers shared by the typed getters: leading white space, sign, digits (and for the

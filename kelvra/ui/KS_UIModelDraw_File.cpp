@@ -173,7 +173,7 @@ bool MakeBlock(const std::vector<KS_UIModelDraw*>& group, int32_t depth, BlockTe
     const ks::file::KSS_Text name = root->m_list[0].m_Key;
     std::string* out = &text.m_Head;
     if (!name.empty())
-        *out += "\"" + std::string(name) + "\":";
+        KS_Json::WriteKey(*out, name);
     *out += "{\r\n";
     bool first = true;
     for (const ks::file::KSS_Member& member : block->m_list) {

@@ -155,6 +155,25 @@ TEST_F(SceneFile, DeepestTreeSavedOverItsSceneReadsBack)
     EXPECT_NE(log.Take().find("# Nesting deeper than 2306 levels"), std::string::npos);
 }
 
+// Names are kept as the file writes them (escapes and all); a name given by a script with bare
+// quotes in it is written with them escaped, as values are: a tree saved over its own scene
+// reads back whole, and the next save is the same file.
+TEST_F(SceneFile, NamesWithQuotesSaveOverTheirSceneAndReadBack)
+{
+    const std::string path = folder.Write("quoted.kss", R"({"say \"hi\"": {"Model Name": "say \"hi\"", "Child List": {
+        "back\\": {"Model Name": "back\\"}, "plain": {"Model Name": "plain"}}}})");
+    KS_UIModelDraw* top = Load(path);
+    EXPECT_EQ(Tree(top), R"(say \"hi\"(back\\,plain))");
+    KS_UIModelDraw* made = Named(top, "plain");
+    made->m_Model->m_Name = R"(a "b\" c\)";
+    made->m_Name = made->m_Model->m_Name;
+    ASSERT_EQ(top->Save_File(path.c_str()), 1);
+    KS_UIModelDraw* back = Load(path);
+    EXPECT_EQ(Tree(back), R"(say \"hi\"(back\\,a \"b\" c\\))");
+    ASSERT_EQ(back->Save_File(folder.File("again.kss").c_str()), 1);
+    EXPECT_EQ(ReadAll(folder.File("again.kss")), ReadAll(path));
+}
+
 TEST_F(SceneFile, PathsGetTheirExtensionUnlessTheyHoldIt)
 {
     KS_UIModelDraw* node = Load(folder.Write("plain.kss", Scene(NodeShape{"n"})));
