@@ -43,6 +43,20 @@ ReadResult ReadAndDecode(const char* path, bool premultiply)
     return result;
 }
 
+// Whether the process budget refused the read's result: its decode found no room for the
+// decoder's buffers, or a decoded picture finds none for `weight` (taken otherwise). A refusal
+// gives the decoder's buffers back and logs its line.
+bool Refused(ReadResult read, int64_t weight, const char* function, const char* what, const std::string& name)
+{
+    KSLoadIMG* image = KSLoadIMG::GetInstance();
+    if ((read == READ_NOT_DECODED && image->m_Refused) || (read == READ_DECODED && !ProcessBudget::Take(weight))) {
+        image->Trim();
+        ProcessBudget::Report(function, what, name.c_str());
+        return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 KS_FileTexture::KS_FileTexture()
@@ -104,11 +118,8 @@ bool KS_FileTexture::Create(const char* path, int32_t filter, int32_t wrap, int3
     KSLoadIMG* image = KSLoadIMG::GetInstance();
     // The GL texture's bytes: a grey picture is one byte a pixel.
     const int64_t weight = int64_t{image->m_Pow2Width} * image->m_Pow2Height * (image->m_ColourType == 0 ? 1 : 4);
-    if ((read == READ_NOT_DECODED && image->m_Refused) || (read == READ_DECODED && !ProcessBudget::Take(weight))) {
-        image->Trim();
-        ProcessBudget::Report(kFunction, "texture refused", m_Name.c_str());
+    if (Refused(read, weight, kFunction, "texture refused", m_Name))
         return false;
-    }
     if (read == READ_NOT_DECODED) {
         image->Trim();
         Logger::Report(nullptr, kFunction, "# Failed to KS_FileTexture::Create [%s]", m_Name.c_str());
@@ -162,11 +173,8 @@ const KS_FileTexture::KSS_Pixels& KS_FileTexture::Pixels()
     // RGBA results are kept in the decoder's own buffer; a grey one is widened into a new one.
     const bool grey = image->m_ColourType == 0;
     const int64_t weight = grey ? static_cast<int64_t>(pixels * 4) : 0;
-    if ((read == READ_NOT_DECODED && image->m_Refused) || (read == READ_DECODED && !ProcessBudget::Take(weight))) {
-        image->Trim();
-        ProcessBudget::Report(kFunction, "pixels refused", m_Name.c_str());
+    if (Refused(read, weight, kFunction, "pixels refused", m_Name))
         return m_Kept;
-    }
     if (read != READ_DECODED) {
         Logger::Report(nullptr, kFunction, read == READ_NO_FILE ? "# Failed to create file [%s]" : "# Failed to decode [%s]",
                        m_Name.c_str());

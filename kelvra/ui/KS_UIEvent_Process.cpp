@@ -52,23 +52,15 @@ void ReleaseNode(KS_UIModelDraw* node)
 
 std::vector<KS_UIModelDraw*> event_targets::NodesInRange(KS_UIModelDraw* root, int32_t first, int32_t last)
 {
-    // FindByEvent's order (self first, children in order, a KSS unit's sub-scenes and what lies
-    // below a node without model left out); of nodes sharing an id the first found stands.
+    // In FindByEvent's order: of nodes sharing an id the first found stands.
     std::vector<std::pair<uint32_t, KS_UIModelDraw*>> found;
-    std::vector<KS_UIModelDraw*> pending{root};
-    while (!pending.empty()) {
-        KS_UIModelDraw* node = pending.back();
-        pending.pop_back();
-        if (!node || !node->m_Model)
-            continue;
-        const uint32_t id = node->Get_EventID();
-        if (id >= static_cast<uint32_t>(first) && id <= static_cast<uint32_t>(last))
-            found.emplace_back(id, node);
-        const KS_UI_Unit_KSS* subScenes = node->m_Model->Get<KS_UI_Unit_KSS>();
-        for (auto child = node->m_Children.rbegin(); child != node->m_Children.rend(); ++child)
-            if (*child && !(subScenes && subScenes->IsLoadedNode(*child)))
-                pending.push_back(*child);
-    }
+    if (root)
+        root->Search_By_Event(false, [&](KS_UIModelDraw* node) {
+            const uint32_t id = node->Get_EventID();
+            if (id >= static_cast<uint32_t>(first) && id <= static_cast<uint32_t>(last))
+                found.emplace_back(id, node);
+            return false;
+        });
     std::stable_sort(found.begin(), found.end(),
                      [](const auto& a, const auto& b) { return a.first < b.first; });
     std::vector<KS_UIModelDraw*> nodes;

@@ -315,16 +315,23 @@ uint32_t KS_UIModelDraw::Get_EventID() const
 
 KS_UIModelDraw* KS_UIModelDraw::FindByEvent(uint32_t id, bool skipSceneRoots)
 {
-    if (id == 0 || !m_Model)
+    if (id == 0)
         return nullptr;
-    if (Get_EventID() == id)
+    return Search_By_Event(skipSceneRoots, [id](KS_UIModelDraw* node) { return node->Get_EventID() == id; });
+}
+
+KS_UIModelDraw* KS_UIModelDraw::Search_By_Event(bool skipSceneRoots, const std::function<bool(KS_UIModelDraw*)>& found)
+{
+    if (!m_Model)
+        return nullptr;
+    if (found(this))
         return this;
     const KS_UI_Unit_KSS* subScenes = m_Model->Get<KS_UI_Unit_KSS>();
     for (KS_UIModelDraw* child : m_Children) {
         if (!child || (subScenes && subScenes->IsLoadedNode(child)) || (skipSceneRoots && child->m_IsSceneRoot))
             continue;
-        if (KS_UIModelDraw* found = child->FindByEvent(id, skipSceneRoots))
-            return found;
+        if (KS_UIModelDraw* hit = child->Search_By_Event(skipSceneRoots, found))
+            return hit;
     }
     return nullptr;
 }

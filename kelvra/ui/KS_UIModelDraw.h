@@ -102,6 +102,9 @@ public:
     // without model. Never enters the nodes this node's KSS unit loaded, nor, with
     // skipSceneRoots, children that root a scene file.
     KS_UIModelDraw* FindByEvent(uint32_t id, bool skipSceneRoots);
+    // The nodes FindByEvent searches, in its order, offered to `found` until it answers true:
+    // that node, or null.
+    KS_UIModelDraw* Search_By_Event(bool skipSceneRoots, const std::function<bool(KS_UIModelDraw*)>& found);
     // The node named exactly so (bytes and length); null for a null name.
     KS_UIModelDraw* FindByName(const char* name);
     // The node itself when it is in this subtree.
